@@ -5,11 +5,11 @@
 #include "keepingsink.h"
 #include "synthetic.h"
 
-#include "app/appstate.h"
 #include "catalogue/booksearch.h"
 #include "common/clock.h"
+#include "maintenance/backups.h"
 #include "readers/readerregister.h"
-#include "store/backup.h"
+#include "session/session.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
 
@@ -22,18 +22,18 @@ namespace {
 
 std::vector<BenchResult> catalogueCases(const BenchContext &context)
 {
-    AppState state;
+    Session session;
+    Database &database = session.database();
     BenchDialogs dialogs;
     SystemClock clock;
-    if (ensureLibraryTables(state.database, dialogs, state.fieldDefinitions, databaseFilePath())
-        != 0)
+    if (!session.openLibrary().isEmpty())
         return {{u"catalogue set-up"_s, -1, 0, {}}};
     SyntheticLibrary library;
-    if (!library.addBooksWithMarkedTitles(state.database, 100000, 1000, u"琅琊"_s)
-        || !library.addReaders(state.database, 5000))
+    if (!library.addBooksWithMarkedTitles(database, 100000, 1000, u"琅琊"_s)
+        || !library.addReaders(database, 5000))
         return {{u"catalogue set-up"_s, -1, 0, {}}};
 
-    BookSearch search(state, clock, dialogs);
+    BookSearch search(database, clock, dialogs);
     KeepingSink sink;
     std::vector<BenchResult> results;
     const auto searchCase = [&](const QString &name, SearchKind kind, const QString &text,
@@ -55,23 +55,24 @@ std::vector<BenchResult> catalogueCases(const BenchContext &context)
                        medianMs(
                            context.runs, [] {},
                            [&] {
-                               const auto rows = readReaderList(state.recordSet);
+                               const auto rows = readReaderList(database);
                                return rows && rows->size() == 5000;
                            }),
                        200,
                        {}});
 
     // Grow the file to about 50 MB for the backup.
-    for (int round = 0; QFileInfo(databaseFilePath()).size() < 50'000'000 && round < 10; ++round) {
-        if (!library.addReportRows(state.database, 100000, 100000))
+    for (int round = 0; QFileInfo(session.databasePath()).size() < 50'000'000 && round < 10;
+         ++round) {
+        if (!library.addReportRows(database, 100000, 100000))
             break;
     }
     ManualClock backupClock(QDateTime(QDate(2016, 3, 21), QTime(8, 0)));
     const double backupMs = medianMs(
         context.runs, [&] { backupClock.advanceSeconds(1); },
-        [&] { return backupDatabase(backupClock); });
+        [&] { return backupDatabase(session, backupClock); });
     results.push_back(
-        {u"backup of a %1 MB database"_s.arg(QFileInfo(databaseFilePath()).size() / 1'000'000),
+        {u"backup of a %1 MB database"_s.arg(QFileInfo(session.databasePath()).size() / 1'000'000),
          backupMs,
          1000,
          {}});

@@ -4,9 +4,9 @@
 #include "benchmark.h"
 #include "synthetic.h"
 
-#include "app/appstate.h"
 #include "circulation/circulation.h"
 #include "common/clock.h"
+#include "session/session.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
 
@@ -26,20 +26,19 @@ public:
 
 std::vector<BenchResult> circulationCases(const BenchContext &context)
 {
-    AppState state;
+    Session session;
+    Database &database = session.database();
     BenchDialogs dialogs;
-    if (ensureLibraryTables(state.database, dialogs, state.fieldDefinitions, databaseFilePath())
-        != 0)
+    if (!session.openLibrary().isEmpty())
         return {{u"circulation set-up"_s, -1, 0, {}}};
     SyntheticLibrary library;
-    if (!library.addBooks(state.database, 100000) || !library.addReaders(state.database, 5000)
-        || !library.addReportRows(state.database, 198000, 100000)
-        || !library.addLoans(state.database, 2000))
+    if (!library.addBooks(database, 100000) || !library.addReaders(database, 5000)
+        || !library.addReportRows(database, 198000, 100000) || !library.addLoans(database, 2000))
         return {{u"circulation set-up"_s, -1, 0, {}}};
 
     ManualClock clock(QDateTime(QDate(2016, 3, 21), QTime(9, 0)));
     NoView view;
-    Circulation circulation(state, dialogs, clock, view);
+    Circulation circulation(database, dialogs, clock, view);
     // Readers near the end of the table and books near the end of the
     // catalogue: the scans cannot stop early.
     const QString card = SyntheticLibrary::cardNumber(4990);

@@ -5,13 +5,12 @@
 #include "benchmark.h"
 #include "synthetic.h"
 
-#include "app/appstate.h"
-#include "app/pageservices.h"
-#include "app/passwordfile.h"
 #include "catalogue/searchpage.h"
 #include "common/clock.h"
 #include "readers/readerspage.h"
 #include "reports/reportpage.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
 
@@ -32,23 +31,21 @@ int rows(const QWidget *page, const QString &list)
 
 std::vector<BenchResult> pageCases(const BenchContext &context)
 {
-    AppState state;
+    Session session;
+    Database &database = session.database();
     BenchDialogs dialogs;
     SystemClock clock;
-    PasswordFile passwordFile(context.folder + u"/stzy.ini"_s);
-    PageServices services{state, dialogs, clock, passwordFile};
-    if (ensureLibraryTables(state.database, dialogs, state.fieldDefinitions, databaseFilePath())
-        != 0)
+    PageContext pages{session, dialogs, clock};
+    if (!session.openLibrary().isEmpty())
         return {{u"page set-up"_s, -1, 0, {}}};
     SyntheticLibrary library;
-    if (!library.addBooksWithMarkedTitles(state.database, 100000, 1000, u"琅琊"_s)
-        || !library.addReaders(state.database, 5000)
-        || !state.database.execute(u"DELETE FROM 借阅报表"_s)
-        || !library.addReportRows(state.database, 200000, 100000))
+    if (!library.addBooksWithMarkedTitles(database, 100000, 1000, u"琅琊"_s)
+        || !library.addReaders(database, 5000) || !database.execute(u"DELETE FROM 借阅报表"_s)
+        || !library.addReportRows(database, 200000, 100000))
         return {{u"page set-up"_s, -1, 0, {}}};
 
     std::vector<BenchResult> results;
-    SearchPage search(services);
+    SearchPage search(pages);
     search.resize(798, 552);
     search.show();
     const auto searchCase = [&](const QString &name, int kind, const QString &text, int expected,
@@ -67,7 +64,7 @@ std::vector<BenchResult> pageCases(const BenchContext &context)
     searchCase(u"search page: title search listing 100,000 books"_s, 0, u"%"_s, 100000, 2000);
     searchCase(u"search page: a 500-row browsing page"_s, 3, {}, 500, 50);
 
-    ReadersPage readers(services);
+    ReadersPage readers(pages);
     readers.resize(798, 552);
     readers.show();
     results.push_back({u"readers page: list of 5,000 readers"_s,
@@ -82,9 +79,8 @@ std::vector<BenchResult> pageCases(const BenchContext &context)
 
     // About a quarter of the 200,000 report rows fall in each year.
     const int yearRows =
-        int(state.database.queryInteger(u"select count(*) from 借阅报表 where 年份=2016"_s)
-                .value_or(0));
-    ReportPage report(services);
+        int(database.queryInteger(u"select count(*) from 借阅报表 where 年份=2016"_s).value_or(0));
+    ReportPage report(pages);
     report.resize(798, 552);
     report.show();
     report.findChild<QAbstractSpinBox *>(u"编辑框1"_s)->stepBy(1);

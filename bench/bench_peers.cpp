@@ -9,14 +9,15 @@
 #include "keepingsink.h"
 #include "synthetic.h"
 
-#include "app/appstate.h"
 #include "catalogue/booksearch.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/gbk.h"
+#include "common/programfolder.h"
+#include "session/session.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
-#include "workbook/templates.h"
+#include "transfer/templates.h"
 #include "workbook/workbooklink.h"
 
 #include <QDir>
@@ -61,7 +62,8 @@ std::pair<double, qsizetype> sqliteShell(const BenchContext &context, const QStr
     std::vector<double> times;
     qsizetype rows = 0;
     for (int i = 0; i < context.runs; ++i) {
-        const ChildRun run = runChild(sqlite3, {databaseFilePath()}, {}, sql, out);
+        const ChildRun run =
+            runChild(sqlite3, {programFolder() + u'/' + kDatabaseFileName}, {}, sql, out);
         rows = lineCount(out);
         if (run.exitCode != 0)
             return {-1, rows};
@@ -70,12 +72,13 @@ std::pair<double, qsizetype> sqliteShell(const BenchContext &context, const QStr
     return {median(times), rows};
 }
 
-void searchPeers(const BenchContext &context, AppState &state, std::vector<BenchResult> &results)
+void searchPeers(const BenchContext &context, Session &session, std::vector<BenchResult> &results)
 {
+    Database &database = session.database();
     const QString sqlite3 = findProgram(u"sqlite3"_s);
     BenchDialogs dialogs;
     SystemClock clock;
-    BookSearch search(state, clock, dialogs);
+    BookSearch search(database, clock, dialogs);
     KeepingSink sink;
     struct Query
     {
@@ -201,18 +204,18 @@ void workbookPeers(const BenchContext &context, std::vector<BenchResult> &result
 
 std::vector<BenchResult> peerCases(const BenchContext &context)
 {
-    AppState state;
+    Session session;
+    Database &database = session.database();
     BenchDialogs dialogs;
-    if (ensureLibraryTables(state.database, dialogs, state.fieldDefinitions, databaseFilePath())
-        != 0)
+    if (!session.openLibrary().isEmpty())
         return {{u"peers set-up"_s, -1, 0, {}}};
     // The catalogue of the search cases: 1,000 of 100,000 titles carry 琅琊.
     SyntheticLibrary library;
-    if (!library.addBooksWithMarkedTitles(state.database, 100000, 1000, u"琅琊"_s))
+    if (!library.addBooksWithMarkedTitles(database, 100000, 1000, u"琅琊"_s))
         return {{u"peers set-up"_s, -1, 0, {}}};
 
     std::vector<BenchResult> results;
-    searchPeers(context, state, results);
+    searchPeers(context, session, results);
     workbookPeers(context, results);
     return results;
 }

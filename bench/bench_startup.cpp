@@ -64,16 +64,14 @@ std::vector<BenchResult> startupCases(const BenchContext &context)
 // four tables: its cost on a library of some years.
 std::vector<BenchResult> openingCases(const BenchContext &context)
 {
-    BenchDialogs dialogs;
-    FieldDefinitions fields;
+    const QString databasePath = context.folder + u'/' + kDatabaseFileName;
     {
         Database database;
         SyntheticLibrary library;
-        if (ensureLibraryTables(database, dialogs, fields, databaseFilePath()) != 0
+        if (!ensureLibraryTables(database, databasePath).isEmpty()
             || !library.addBooks(database, 100000) || !library.addReaders(database, 5000))
             return {{u"opening set-up"_s, -1, 0, {}}};
-        for (int round = 0; QFileInfo(databaseFilePath()).size() < 50'000'000 && round < 10;
-             ++round) {
+        for (int round = 0; QFileInfo(databasePath).size() < 50'000'000 && round < 10; ++round) {
             if (!library.addReportRows(database, 100000, 100000))
                 return {{u"opening set-up"_s, -1, 0, {}}};
         }
@@ -82,11 +80,11 @@ std::vector<BenchResult> openingCases(const BenchContext &context)
         context.runs, [] {},
         [&] {
             Database database;
-            return ensureLibraryTables(database, dialogs, fields, databaseFilePath()) == 0;
+            return ensureLibraryTables(database, databasePath).isEmpty();
         });
-    return {{u"table check opening a %1 MB database"_s.arg(QFileInfo(databaseFilePath()).size()
-                                                           / 1'000'000),
-             ms, 0, u"the file is checked whole on opening"_s}};
+    return {
+        {u"table check opening a %1 MB database"_s.arg(QFileInfo(databasePath).size() / 1'000'000),
+         ms, 0, u"the file is checked whole on opening"_s}};
 }
 
 const Registration registration("startup", startupCases);

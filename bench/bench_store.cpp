@@ -1,5 +1,4 @@
 // Data store: creating the tables and filling the catalogue.
-#include "benchdialogs.h"
 #include "benchmark.h"
 #include "synthetic.h"
 
@@ -16,13 +15,11 @@ namespace {
 std::vector<BenchResult> storeCases(const BenchContext &context)
 {
     const QString path = context.folder + u"/inserts.sdb"_s;
-    BenchDialogs dialogs;
     const double ms = medianMs(
         3, [&] { QFile::remove(path); },
         [&] {
             Database database;
-            FieldDefinitions fields;
-            if (ensureLibraryTables(database, dialogs, fields, path) != 0)
+            if (!ensureLibraryTables(database, path).isEmpty())
                 return false;
             SyntheticLibrary library;
             return library.addBooks(database, 100000);

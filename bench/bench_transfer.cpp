@@ -4,15 +4,16 @@
 #include "benchmark.h"
 #include "synthetic.h"
 
-#include "app/appstate.h"
-#include "catalogue/booktransfer.h"
 #include "common/clock.h"
 #include "common/statusview.h"
-#include "readers/readertransfer.h"
 #include "reports/lendingreport.h"
+#include "session/session.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
-#include "workbook/templates.h"
+#include "transfer/bookimport.h"
+#include "transfer/exports.h"
+#include "transfer/readerimport.h"
+#include "transfer/templates.h"
 #include "workbook/workbooklink.h"
 
 #include <QFile>
@@ -30,12 +31,12 @@ public:
 
 std::vector<BenchResult> transferCases(const BenchContext &context)
 {
-    AppState state;
+    Session session;
+    Database &database = session.database();
     BenchDialogs dialogs;
     ManualClock clock(QDateTime(QDate(2016, 3, 21), QTime(8, 0)));
     NoStatus status;
-    if (ensureLibraryTables(state.database, dialogs, state.fieldDefinitions, databaseFilePath())
-        != 0)
+    if (!session.openLibrary().isEmpty())
         return {{u"transfer set-up"_s, -1, 0, {}}};
     SyntheticLibrary library;
     const QString books = context.folder + u"/books.xls"_s;
@@ -48,10 +49,10 @@ std::vector<BenchResult> transferCases(const BenchContext &context)
          medianMs(
              context.runs,
              [&] {
-                 state.database.deleteAllRows(kBookTable);
+                 database.deleteAllRows(kBookTable);
                  clock.advanceSeconds(1);
              },
-             [&] { return importBooks(state, dialogs, clock, books, status) == 20000; }),
+             [&] { return importBooks(session, dialogs, clock, books, status) == 20000; }),
          1000,
          {}});
 
@@ -60,14 +61,14 @@ std::vector<BenchResult> transferCases(const BenchContext &context)
                        medianMs(
                            context.runs, [] {},
                            [&] {
-                               exportBooks(state, dialogs, status);
+                               exportBooks(database, dialogs, status);
                                return dialogs.lastNotice == u"导出图书数据成功！"_s;
                            }),
                        1000,
                        {}});
 
     // 5,000 readers in the table, and a sheet of 5,000 others.
-    if (!library.addReaders(state.database, 5000))
+    if (!library.addReaders(database, 5000))
         return results;
     const QString readers = context.folder + u"/readers.xls"_s;
     {
@@ -87,21 +88,21 @@ std::vector<BenchResult> transferCases(const BenchContext &context)
                        medianMs(
                            context.runs,
                            [&] {
-                               state.database.execute(u"delete from 读者数据 where 借书证号 > ?"_s,
-                                                      {SyntheticLibrary::cardNumber(5000)});
+                               database.execute(u"delete from 读者数据 where 借书证号 > ?"_s,
+                                                {SyntheticLibrary::cardNumber(5000)});
                            },
-                           [&] { return importReaders(state, dialogs, readers) == 5000; }),
+                           [&] { return importReaders(database, dialogs, readers) == 5000; }),
                        3000,
                        {}});
 
-    if (!library.addReportRows(state.database, 200000, 100000))
+    if (!library.addReportRows(database, 200000, 100000))
         return results;
     dialogs.file = context.folder + u"/report.xls"_s;
     results.push_back({u"report export of one year (about 50,000 rows)"_s,
                        medianMs(
                            context.runs, [] {},
                            [&] {
-                               exportReport(state, dialogs, u"2016"_s, status);
+                               exportReport(database, dialogs, u"2016"_s, status);
                                return QFile::exists(dialogs.file);
                            }),
                        0,

@@ -4,10 +4,10 @@
 
 #include "common/datetimetext.h"
 #include "store/schema.h"
+#include "transfer/templates.h"
 #include "workbook/biffrecords.h"
 #include "workbook/bytes.h"
 #include "workbook/compoundfile.h"
-#include "workbook/templates.h"
 #include "workbook/workbookfile.h"
 #include "workbook/workbooklink.h"
 

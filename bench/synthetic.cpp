@@ -3,7 +3,7 @@
 #include "common/datetimetext.h"
 #include "store/database.h"
 #include "store/schema.h"
-#include "workbook/templates.h"
+#include "transfer/templates.h"
 #include "workbook/workbooklink.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -10,7 +10,7 @@ command -v soffice >/dev/null || { echo "soffice not found: install libreoffice-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$root/build/asan/tests/workbook/write_workbook_sample" "$work/sample.xls" "$work/expected.csv"
+"$root/build/asan/tools/write_workbook_sample" "$work/sample.xls" "$work/expected.csv"
 # CSV: comma, double quote, UTF-8, from line 1, every text cell quoted.
 soffice -env:UserInstallation="file://$work/profile" --headless \
   --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true' \
@@ -36,7 +36,7 @@ declare -A headings=(
 for name in books readers report; do
   soffice -env:UserInstallation="file://$work/profile" --headless \
     --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true' \
-    --outdir "$work" "$root/src/workbook/templates/$name.xls" >/dev/null 2>&1
+    --outdir "$work" "$root/src/transfer/templates/$name.xls" >/dev/null 2>&1
   if [ "$(cat "$work/$name.csv" 2>/dev/null)" != "${headings[$name]}" ]; then
     echo "FAILED: template $name.xls reads in LibreOffice as: $(cat "$work/$name.csv" 2>/dev/null)" >&2
     exit 1

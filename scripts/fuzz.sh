@@ -19,7 +19,7 @@ cmake --build "$build" --target workbook_fuzzer
 corpus="$build/corpus"
 mkdir -p "$corpus" "$root/fuzz/regressions"
 # Seeds: the fixtures, the templates and the regressions.
-cp -n "$root"/tests/data/*.xls "$root"/src/workbook/templates/*.xls "$corpus"/ 2>/dev/null || true
+cp -n "$root"/tests/data/*.xls "$root"/src/transfer/templates/*.xls "$corpus"/ 2>/dev/null || true
 cp -n "$root"/fuzz/regressions/* "$corpus"/ 2>/dev/null || true
 # The fixtures' Workbook streams on their own, which the target reads as
 # bare streams.

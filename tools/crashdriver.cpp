@@ -14,18 +14,17 @@
 // The other commands print "ready" once the database is open, just before
 // the operation starts, and "done" when it has finished as it should; the
 // exit code is 0 only then.
-#include "app/appstate.h"
-#include "catalogue/booktransfer.h"
 #include "circulation/circulation.h"
 #include "circulation/loanstrings.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/programfolder.h"
 #include "common/statusview.h"
-#include "readers/readertransfer.h"
+#include "session/session.h"
 #include "store/schema.h"
-#include "store/tablecheck.h"
-#include "workbook/templates.h"
+#include "transfer/bookimport.h"
+#include "transfer/readerimport.h"
+#include "transfer/templates.h"
 #include "workbook/workbooklink.h"
 
 #include <QCoreApplication>
@@ -54,15 +53,6 @@ public:
     void showStatus(const QString &) override { }
 };
 
-class NoView final : public CirculationView
-{
-public:
-    void showAvailability(const QString &) override { }
-    void showBorrower(const QString &) override { }
-    void showLoans(const QString &, const QList<LoanRow> &rows) override { shown = rows; }
-    QList<LoanRow> shown;
-};
-
 QString bookNumber(int i)
 {
     return u"A%1"_s.arg(i, 6, 10, QLatin1Char('0'));
@@ -83,9 +73,9 @@ QStringList bookRow(int i)
     return row;
 }
 
-bool setUp(AppState &state, int books, int readers, int sheetRows)
+bool setUp(Session &session, int books, int readers, int sheetRows)
 {
-    Database &database = state.database;
+    Database &database = session.database();
     if (!database.beginTransaction())
         return false;
     for (int i = 1; i <= books; ++i) {
@@ -161,13 +151,12 @@ int main(int argc, char *argv[])
     if (command == u"setup"_s)
         QDir().mkpath(programFolder());
 
-    AppState state;
+    Session session;
     YesDialogs dialogs;
     // A set clock keeps every run's writes identical, so that a killed run
     // can be compared with an uninterrupted one byte for byte.
     ManualClock clock(QDateTime(QDate(2016, 3, 21), QTime(9, 30)));
-    if (ensureLibraryTables(state.database, dialogs, state.fieldDefinitions, databaseFilePath())
-        != 0) {
+    if (!session.openLibrary().isEmpty()) {
         std::fputs("cannot open the database\n", stderr);
         return 1;
     }
@@ -175,24 +164,24 @@ int main(int argc, char *argv[])
     if (command == u"setup"_s) {
         if (args.size() != 5)
             return usage();
-        return setUp(state, args[2].toInt(), args[3].toInt(), args[4].toInt()) ? 0 : 1;
+        return setUp(session, args[2].toInt(), args[3].toInt(), args[4].toInt()) ? 0 : 1;
     }
 
     const QString folder = programFolder();
     bool ok = false;
     NoStatus status;
-    NoView view;
-    Circulation circulation(state, dialogs, clock, view);
+    KeptCirculationView view;
+    Circulation circulation(session.database(), dialogs, clock, view);
     const auto ready = [] {
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
     };
     if (command == u"import-books"_s) {
         ready();
-        ok = importBooks(state, dialogs, clock, folder + u"/books.xls"_s, status) > 0;
+        ok = importBooks(session, dialogs, clock, folder + u"/books.xls"_s, status) > 0;
     } else if (command == u"import-readers"_s) {
         ready();
-        ok = importReaders(state, dialogs, folder + u"/readers.xls"_s) > 0;
+        ok = importReaders(session.database(), dialogs, folder + u"/readers.xls"_s) > 0;
     } else if (command == u"lend"_s && args.size() == 4) {
         ready();
         circulation.lend(args[2], args[3]);
@@ -201,7 +190,7 @@ int main(int argc, char *argv[])
         ready();
         circulation.showReaderLoans(args[2]);
         int row = 0;
-        while (row < view.shown.size() && view.shown[row].bookNumber != args[3])
+        while (row < view.rows.size() && view.rows[row].bookNumber != args[3])
             ++row;
         circulation.returnSelected(args[2], row);
         ok = dialogs.notices.isEmpty();

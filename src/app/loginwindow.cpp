@@ -1,6 +1,5 @@
 #include "app/loginwindow.h"
 
-#include "app/appstate.h"
 #include "app/passwordrules.h"
 #include "app/pictures.h"
 #include "app/verificationcode.h"
@@ -15,11 +14,10 @@
 
 namespace songtao {
 
-LoginWindow::LoginWindow(AppState &state, Dialogs &dialogs, const PasswordFile &passwordFile,
-                         RandomSource &random, QWidget *parent)
+LoginWindow::LoginWindow(Dialogs &dialogs, const PasswordFile &passwordFile, RandomSource &random,
+                         QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_ui(std::make_unique<Ui::LoginWindow>()),
-      m_state(state),
       m_dialogs(dialogs),
       m_passwordFile(passwordFile),
       m_random(random)
@@ -49,7 +47,7 @@ void LoginWindow::showEvent(QShowEvent *event)
     if (m_activated)
         return;
     m_activated = true;
-    m_state.passwordFailureCount = 0;
+    m_failureCount = 0;
     drawVerificationCode();
 }
 
@@ -80,14 +78,13 @@ void LoginWindow::drawVerificationCode()
     const VerificationDrawing drawing =
         songtao::drawVerificationCode(canvas->width(), canvas->height(), m_random);
     canvas->showDrawing(drawing);
-    m_state.verificationCode = drawing.code;
+    m_verificationCode = drawing.code;
 }
 
 void LoginWindow::runLoginCheck()
 {
-    const LoginResult result =
-        checkLogin(m_passwordFile, m_state.passwordFailureCount, m_state.verificationCode,
-                   m_ui->编辑框pass->text(), m_ui->编辑框_验证码->text());
+    const LoginResult result = checkLogin(m_passwordFile, m_failureCount, m_verificationCode,
+                                          m_ui->编辑框pass->text(), m_ui->编辑框_验证码->text());
     switch (result.outcome) {
     case LoginOutcome::PasswordMissing:
         m_dialogs.notify(result.message, kNoticeTitle);

@@ -12,7 +12,6 @@ class LoginWindow;
 
 namespace songtao {
 
-struct AppState;
 class Dialogs;
 class PasswordFile;
 class RandomSource;
@@ -23,9 +22,14 @@ class LoginWindow final : public QWidget
 {
     Q_OBJECT
 public:
-    LoginWindow(AppState &state, Dialogs &dialogs, const PasswordFile &passwordFile,
-                RandomSource &random, QWidget *parent = nullptr);
+    LoginWindow(Dialogs &dialogs, const PasswordFile &passwordFile, RandomSource &random,
+                QWidget *parent = nullptr);
     ~LoginWindow() override;
+
+    // The four characters drawn last, and the wrong passwords since the
+    // window was first shown.
+    const QString &verificationCode() const { return m_verificationCode; }
+    int failureCount() const { return m_failureCount; }
 
 Q_SIGNALS:
     // The password and the code were right: the main window is to open.
@@ -43,12 +47,13 @@ private:
     void runLoginCheck();
 
     std::unique_ptr<Ui::LoginWindow> m_ui;
-    AppState &m_state;
     Dialogs &m_dialogs;
     const PasswordFile &m_passwordFile;
     RandomSource &m_random;
     WindowDrag m_drag{this};
     bool m_activated = false;
+    QString m_verificationCode;
+    int m_failureCount = 0;
 };
 
 } // namespace songtao

@@ -1,12 +1,13 @@
-#include "app/appstate.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/messageboxdialogs.h"
-#include "app/pageservices.h"
 #include "app/passwordfile.h"
 #include "app/verificationcode.h"
 #include "common/clock.h"
 #include "common/programend.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
+#include "workbook/workbooklink.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -33,28 +34,30 @@ int main(int argc, char *argv[])
     font.setPixelSize(12);
     QApplication::setFont(font);
 
-    songtao::AppState state;
+    songtao::Session session;
     songtao::MessageBoxDialogs dialogs;
     songtao::SystemClock clock;
     songtao::PasswordFile passwordFile(songtao::PasswordFile::defaultPath());
     songtao::ClockSeededRandom random;
-    songtao::PageServices services{state, dialogs, clock, passwordFile};
+    songtao::PageContext context{session, dialogs, clock};
 
     // Ending the program is immediate, with exit code 0, from wherever it is
-    // asked for; the data objects are closed on the way out.
-    songtao::setProgramEndHandler([&state] {
-        state.closeData();
+    // asked for; no destructor runs, so the workbooks still open write their
+    // rows and the library is closed on the way out.
+    songtao::setProgramEndHandler([&session] {
+        songtao::WorkbookLink::flushAll();
+        session.close();
         std::fflush(nullptr);
         std::_Exit(0);
     });
 
     QPointer<songtao::LoginWindow> loginWindow =
-        new songtao::LoginWindow(state, dialogs, passwordFile, random);
+        new songtao::LoginWindow(dialogs, passwordFile, random);
     std::unique_ptr<songtao::MainWindow> mainWindow;
     dialogs.setParent(loginWindow);
     QObject::connect(loginWindow, &songtao::LoginWindow::loginAccepted, loginWindow, [&] {
         dialogs.setParent(nullptr);
-        mainWindow = std::make_unique<songtao::MainWindow>(services, loginWindow);
+        mainWindow = std::make_unique<songtao::MainWindow>(context, passwordFile, loginWindow);
         dialogs.setParent(mainWindow.get());
         mainWindow->show();
     });

@@ -1,8 +1,5 @@
 #include "app/mainwindow.h"
 
-#include "app/appstate.h"
-#include "app/mainwindowsteps.h"
-#include "app/pageservices.h"
 #include "app/passwordpage.h"
 #include "app/pictures.h"
 #include "app/tabcontrol.h"
@@ -11,10 +8,13 @@
 #include "catalogue/bookspage.h"
 #include "catalogue/searchpage.h"
 #include "circulation/lendingpage.h"
+#include "common/dialogs.h"
 #include "common/programend.h"
+#include "maintenance/datapage.h"
 #include "readers/readerspage.h"
 #include "reports/reportpage.h"
-#include "store/datapage.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
 #include "ui_mainwindow.h"
 
 #include <QMouseEvent>
@@ -25,6 +25,8 @@ namespace songtao {
 namespace {
 
 constexpr int kLendingPageIndex = 6;
+const QString kReadersPageName = QStringLiteral("读者管理");
+const QString kDataPageName = QStringLiteral("数据管理");
 
 WindowPlacement placementOf(Qt::WindowStates states)
 {
@@ -37,10 +39,11 @@ WindowPlacement placementOf(Qt::WindowStates states)
 
 } // namespace
 
-MainWindow::MainWindow(PageServices &services, QWidget *loginWindow, QWidget *parent)
+MainWindow::MainWindow(PageContext &context, const PasswordFile &passwordFile, QWidget *loginWindow,
+                       QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_ui(std::make_unique<Ui::MainWindow>()),
-      m_services(services)
+      m_context(context)
 {
     loadPictures();
     m_ui->setupUi(this);
@@ -68,27 +71,26 @@ MainWindow::MainWindow(PageServices &services, QWidget *loginWindow, QWidget *pa
     connect(m_ui->图形按钮_最大化, &QToolButton::clicked, this, &MainWindow::maximise);
     connect(m_ui->图形按钮_还原, &QToolButton::clicked, this, &MainWindow::restore);
 
-    addPages();
+    addPages(passwordFile);
     connect(m_ui->高级选择夹1, &TabControl::currentChanged, this, &MainWindow::pageChanged);
-    runSetUp(loginWindow);
+    setUp(loginWindow);
 }
 
 MainWindow::~MainWindow()
 {
-    m_booksPage->closeWorkbookPreview();
-    m_services.state.closeData();
+    m_context.session.close();
 }
 
-void MainWindow::addPages()
+void MainWindow::addPages(const PasswordFile &passwordFile)
 {
     TabControl *tabs = m_ui->高级选择夹1;
-    m_passwordPage = new PasswordPage(m_services);
-    m_dataPage = new DataPage(m_services);
-    m_booksPage = new BooksPage(m_services);
-    m_reportPage = new ReportPage(m_services);
-    m_readersPage = new ReadersPage(m_services);
-    m_searchPage = new SearchPage(m_services);
-    m_lendingPage = new LendingPage(m_services);
+    m_passwordPage = new PasswordPage(m_context.dialogs, passwordFile);
+    m_dataPage = new DataPage(m_context);
+    m_booksPage = new BooksPage(m_context);
+    m_reportPage = new ReportPage(m_context);
+    m_readersPage = new ReadersPage(m_context);
+    m_searchPage = new SearchPage(m_context);
+    m_lendingPage = new LendingPage(m_context);
     // In index order: the set-up selects by index, the page change step
     // compares names.
     for (QWidget *page :
@@ -100,39 +102,37 @@ void MainWindow::addPages()
     }
 }
 
-void MainWindow::runSetUp(QWidget *loginWindow)
+// Runs once when the window has been made, before it takes input.
+void MainWindow::setUp(QWidget *loginWindow)
 {
-    MainWindowSetUpHooks hooks;
-    hooks.destroyLoginWindow = [loginWindow] {
-        if (loginWindow) {
-            loginWindow->hide();
-            loginWindow->deleteLater();
-        }
-    };
-    hooks.prepareImportPreview = [this] {
-        m_booksPage->prepareImportPreview();
-    };
-    hooks.rowsPerPageText = [this] {
-        return m_searchPage->rowsPerPageText();
-    };
-    hooks.selectLendingPage = [this] {
-        m_ui->高级选择夹1->setCurrentIndex(kLendingPageIndex);
-    };
-    runMainWindowSetUp(m_services.state, m_services.dialogs, hooks);
+    if (loginWindow) {
+        loginWindow->hide();
+        loginWindow->deleteLater();
+    }
+    m_readerListPending = true;
+    m_booksPage->prepareImportPreview();
+    m_searchPage->startBrowsing();
+    m_ui->高级选择夹1->setCurrentIndex(kLendingPageIndex);
+    // Each table that cannot be made ready is reported, and the set-up goes on.
+    for (const QString &message : m_context.session.openLibrary())
+        m_context.dialogs.notify(message, kNoticeTitle);
 }
 
+// The reader list is filled on the first visit to its page after login; the
+// backup list on every visit to its page.
 void MainWindow::pageChanged()
 {
-    TabControl *tabs = m_ui->高级选择夹1;
-    PageChangeHooks hooks;
-    hooks.fillReaderList = [this] {
+    const auto selectedPageName = [this] {
+        TabControl *tabs = m_ui->高级选择夹1;
+        return tabs->tabText(tabs->currentIndex());
+    };
+    if (selectedPageName() == kReadersPageName && m_readerListPending) {
         m_readersPage->fillReaderList();
-    };
-    hooks.refreshBackupList = [this] {
+        m_readerListPending = false;
+    }
+    // Read afresh: the refill runs its own message boxes in between.
+    if (selectedPageName() == kDataPageName)
         m_dataPage->refreshBackupList();
-    };
-    runPageChange(
-        m_services.state, [tabs] { return tabs->tabText(tabs->currentIndex()); }, hooks);
 }
 
 void MainWindow::paintEvent(QPaintEvent *)
@@ -201,11 +201,11 @@ void MainWindow::trackZone(QPoint position)
     const ZoneHit hit = songtao::trackZone(position.x(), position.y(), width(), height());
     if (hit.isZone()) {
         setCursor(hit.cursor);
-        m_services.state.resizeZone = hit.name;
+        m_resizeZone = hit.name;
         m_dragAnywhere = false;
         return;
     }
-    m_services.state.resizeZone.clear();
+    m_resizeZone.clear();
     if (!m_dragAnywhere) {
         m_dragAnywhere = true;
         setCursor(Qt::ArrowCursor);
@@ -227,7 +227,7 @@ void MainWindow::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     // An empty zone means drag-anywhere is on: the press moves the window.
-    m_drag.start(zoneEdges(m_services.state.resizeZone), event->globalPosition().toPoint());
+    m_drag.start(zoneEdges(m_resizeZone), event->globalPosition().toPoint());
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *)

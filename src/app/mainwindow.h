@@ -12,10 +12,11 @@ class MainWindow;
 
 namespace songtao {
 
-struct PageServices;
+struct PageContext;
 class BooksPage;
 class DataPage;
 class LendingPage;
+class PasswordFile;
 class PasswordPage;
 class ReadersPage;
 class ReportPage;
@@ -30,9 +31,15 @@ class MainWindow final : public QWidget
 public:
     // Runs the set-up, which destroys `loginWindow` (later, from the event
     // loop, since the login window's own click handler is still running).
-    MainWindow(PageServices &services, QWidget *loginWindow, QWidget *parent = nullptr);
-    // The teardown: the workbook preview, then the data objects.
+    MainWindow(PageContext &context, const PasswordFile &passwordFile, QWidget *loginWindow,
+               QWidget *parent = nullptr);
+    // The teardown closes the library.
     ~MainWindow() override;
+
+    // The edge zone last found under the pointer, or empty.
+    const QString &resizeZone() const { return m_resizeZone; }
+    // True until the reader list has been filled once after login.
+    bool readerListPending() const { return m_readerListPending; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,8 +50,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void addPages();
-    void runSetUp(QWidget *loginWindow);
+    void addPages(const PasswordFile &passwordFile);
+    void setUp(QWidget *loginWindow);
     void runLayoutStep();
     void trackZone(QPoint position);
     void pageChanged();
@@ -52,7 +59,7 @@ private:
     void restore();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
-    PageServices &m_services;
+    PageContext &m_context;
     PasswordPage *m_passwordPage = nullptr;
     DataPage *m_dataPage = nullptr;
     BooksPage *m_booksPage = nullptr;
@@ -65,6 +72,8 @@ private:
     QRect m_normalGeometry;
     // Off while the pointer is in an edge zone: a press there resizes.
     bool m_dragAnywhere = true;
+    QString m_resizeZone;
+    bool m_readerListPending = false;
 };
 
 } // namespace songtao

@@ -1,17 +1,18 @@
 #include "app/passwordpage.h"
 
-#include "app/appstate.h"
-#include "app/formsettings.h"
-#include "app/pageservices.h"
 #include "app/passwordrules.h"
 #include "common/dialogs.h"
 #include "common/programend.h"
 #include "ui_passwordpage.h"
+#include "widgets/formsettings.h"
 
 namespace songtao {
 
-PasswordPage::PasswordPage(PageServices &services, QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::PasswordPage>()), m_services(services)
+PasswordPage::PasswordPage(Dialogs &dialogs, const PasswordFile &passwordFile, QWidget *parent)
+    : QWidget(parent),
+      m_ui(std::make_unique<Ui::PasswordPage>()),
+      m_dialogs(dialogs),
+      m_passwordFile(passwordFile)
 {
     m_ui->setupUi(this);
     applyFormSettings(this);
@@ -22,9 +23,8 @@ PasswordPage::~PasswordPage() = default;
 
 void PasswordPage::changePassword()
 {
-    const PasswordChangeResult result =
-        songtao::changePassword(m_services.passwordFile, m_services.state.passwordFailureCount,
-                                m_ui->编辑框_旧密码->text(), m_ui->编辑框_新密码->text());
+    const PasswordChangeResult result = songtao::changePassword(
+        m_passwordFile, m_failureCount, m_ui->编辑框_旧密码->text(), m_ui->编辑框_新密码->text());
     switch (result.outcome) {
     case PasswordChangeOutcome::EndProgram:
         endProgram();
@@ -40,7 +40,7 @@ void PasswordPage::changePassword()
     case PasswordChangeOutcome::Changed:
         break;
     }
-    m_services.dialogs.notify(result.message, kNoticeTitle);
+    m_dialogs.notify(result.message, kNoticeTitle);
 }
 
 } // namespace songtao

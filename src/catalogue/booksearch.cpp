@@ -1,15 +1,29 @@
 #include "catalogue/booksearch.h"
 
-#include "app/appstate.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
-#include "store/schema.h"
+#include "store/bookstable.h"
+#include "store/database.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
+namespace {
+
+void listRows(TableRows &rows, int firstNumber, BookListSink &sink)
+{
+    const int count = rows.total();
+    for (int i = 1; i <= count && rows.next(); ++i) {
+        sink.appendRow({firstNumber + i, rows.value(fieldIndex(BookField::Title)),
+                        rows.value(fieldIndex(BookField::Author)),
+                        rows.value(fieldIndex(BookField::BookNumber)),
+                        rows.value(fieldIndex(BookField::Shelf))});
+    }
+}
+
+} // namespace
 
 SearchOutcome BookSearch::search(SearchKind kind, const QString &text,
                                  const QString &rowsPerPageText, BookListSink &sink)
@@ -18,9 +32,9 @@ SearchOutcome BookSearch::search(SearchKind kind, const QString &text,
         sink.showStatus(u"请输入要搜索的内容"_s);
         return SearchOutcome::SearchTextMissing;
     }
-    m_state.pageStart = 0;
-    m_state.rowsPerPage = textToInt(rowsPerPageText);
-    if (m_state.rowsPerPage <= 0) {
+    m_pageStart = 0;
+    m_rowsPerPage = textToInt(rowsPerPageText);
+    if (m_rowsPerPage <= 0) {
         m_dialogs.notify(u"请输入大于0的数"_s, kNoticeTitle);
         return SearchOutcome::RowsPerPageNotPositive;
     }
@@ -32,94 +46,73 @@ void BookSearch::previousPage(SearchKind kind, BookListSink &sink)
 {
     // A rejected page size stays stored; paging with it would list the whole
     // catalogue unpaged or walk to negative offsets.
-    if (kind != SearchKind::AllBooks || m_state.pageStart == 0 || m_state.rowsPerPage <= 0)
+    if (kind != SearchKind::AllBooks || m_pageStart == 0 || m_rowsPerPage <= 0)
         return;
-    m_state.pageStart = std::max(0, m_state.pageStart - m_state.rowsPerPage);
+    m_pageStart = std::max(0, m_pageStart - m_rowsPerPage);
     fill(kind, {}, sink);
 }
 
 void BookSearch::nextPage(SearchKind kind, BookListSink &sink)
 {
-    if (kind != SearchKind::AllBooks || m_state.rowsPerPage <= 0)
+    if (kind != SearchKind::AllBooks || m_rowsPerPage <= 0)
         return;
     // Tested before advancing: past the end come empty pages, then the first.
-    if (m_state.bookTotal < m_state.pageStart)
-        m_state.pageStart = 0;
+    if (m_bookTotal < m_pageStart)
+        m_pageStart = 0;
     else
-        m_state.pageStart += m_state.rowsPerPage;
+        m_pageStart += m_rowsPerPage;
     fill(kind, {}, sink);
 }
 
-void BookSearch::countBooksIfNeeded()
+int BookSearch::bookTotal()
 {
-    if (m_state.bookTotal != 0)
-        return;
-    if (!m_state.bookTable.isOpen())
-        m_state.bookTable.open(kBookTable, m_state.database);
-    m_state.bookTotal = m_state.bookTable.rowCount();
-}
-
-void BookSearch::listRows(int firstNumber, BookListSink &sink)
-{
-    RecordSet &records = m_state.recordSet;
-    const int title = records.columnIndex(u"书名"_s);
-    const int author = records.columnIndex(u"著译者"_s);
-    const int number = records.columnIndex(u"图书编号"_s);
-    const int shelf = records.columnIndex(u"书架名称"_s);
-    const int count = records.recordCount();
-    for (int i = 1; i <= count && records.step(); ++i) {
-        sink.appendRow({firstNumber + i, records.readColumn(title), records.readColumn(author),
-                        records.readColumn(number), records.readColumn(shelf)});
+    // Counting 100,000 books on every page turn would cost more than the
+    // page; the count holds until anything is written to the database.
+    const qint64 stamp = m_database.changeStamp();
+    if (stamp != m_countedAt || m_bookTotal == 0) {
+        m_bookTotal = BooksTable(m_database).count();
+        m_countedAt = stamp;
     }
-    records.close();
+    return m_bookTotal;
 }
 
 void BookSearch::fill(SearchKind kind, const QString &text, BookListSink &sink)
 {
     sink.clearRows();
     const QDateTime start = m_clock.now();
-    countBooksIfNeeded();
-    const QString total = integerText(m_state.bookTotal);
-    RecordSet &records = m_state.recordSet;
+    const QString total = integerText(bookTotal());
+    BooksTable books(m_database);
 
     if (kind == SearchKind::AllBooks) {
-        // Integers of our own, not typed text: safe to write into the statement.
-        const QString statement = u"select * from 图书数据 limit %1 offset %2"_s.arg(
-            integerText(m_state.rowsPerPage), integerText(m_state.pageStart));
-        if (records.query(statement) && records.countAndRewind()) {
+        std::optional<TableRows> rows = books.page(m_rowsPerPage, m_pageStart);
+        if (rows && rows->count()) {
             sink.showStatus(u"正在显示符合条件的图书"_s);
-            listRows(m_state.pageStart, sink);
-        } else {
-            records.close();
+            listRows(*rows, m_pageStart, sink);
         }
         sink.showStatus(u"浏览全部图书，当前图书总数："_s + total);
         return;
     }
 
-    QString statement;
-    QString value = text;
+    std::optional<TableRows> rows;
     switch (kind) {
     case SearchKind::Title:
-        statement = u"select * from 图书数据 where 书名 like ?"_s;
-        value = u'%' + text + u'%';
+        rows = books.withTitleLike(u'%' + text + u'%');
         break;
     case SearchKind::BookNumber:
-        statement = u"select * from 图书数据 where 图书编号 = ?"_s;
+        rows = books.withBookNumber(text);
         break;
     case SearchKind::Barcode:
-        statement = u"select * from 图书数据 where 条形码 = ?"_s;
+        rows = books.withBarcode(text);
         break;
     case SearchKind::AllBooks:
         break;
     }
-    if (!records.query(statement, {value}) || !records.countAndRewind()) {
-        records.close();
+    if (!rows || !rows->count())
         return;
-    }
-    const int found = records.recordCount();
+    const int found = rows->total();
     const QDateTime end = m_clock.now();
     sink.showStatus(u"正在显示符合条件的图书"_s);
-    listRows(0, sink);
+    listRows(*rows, 0, sink);
     sink.showStatus(u"查询结束，耗时"_s + integerText(elapsedWholeSeconds(start, end))
                     + u"秒，搜索到"_s + integerText(found) + u"个记录，当前图书总数："_s + total);
 }

@@ -4,8 +4,8 @@
 
 namespace songtao {
 
-struct AppState;
 class Clock;
+class Database;
 class Dialogs;
 
 // The entries of the search kind box, in their order.
@@ -41,14 +41,19 @@ enum class SearchOutcome {
     RowsPerPageNotPositive, // focus belongs in the rows-per-page box
 };
 
-// Book search and browsing over the shared state's page start, rows per page
-// and cached book total.
+// Book search and browsing: owns the paging (page start, rows per page) and
+// the count of books it shows.
 class BookSearch
 {
 public:
-    BookSearch(AppState &state, Clock &clock, Dialogs &dialogs)
-        : m_state(state), m_clock(clock), m_dialogs(dialogs)
+    BookSearch(Database &database, Clock &clock, Dialogs &dialogs)
+        : m_database(database), m_clock(clock), m_dialogs(dialogs)
     { }
+
+    // The page size browsing starts with, before the first search.
+    void setRowsPerPage(int rows) { m_rowsPerPage = rows; }
+    int rowsPerPage() const { return m_rowsPerPage; }
+    int pageStart() const { return m_pageStart; }
 
     // The search button: checks the texts, resets paging, fills the list.
     SearchOutcome search(SearchKind kind, const QString &text, const QString &rowsPerPageText,
@@ -57,16 +62,21 @@ public:
     void previousPage(SearchKind kind, BookListSink &sink);
     void nextPage(SearchKind kind, BookListSink &sink);
 
-    // Queries and lists; the one place that reads the book table here.
+    // Queries and lists.
     void fill(SearchKind kind, const QString &text, BookListSink &sink);
 
 private:
-    void countBooksIfNeeded();
-    void listRows(int firstNumber, BookListSink &sink);
+    int bookTotal();
 
-    AppState &m_state;
+    Database &m_database;
     Clock &m_clock;
     Dialogs &m_dialogs;
+    // Rows skipped before the page shown when browsing all books.
+    int m_pageStart = 0;
+    int m_rowsPerPage = 0;
+    // The catalogue's size, counted again only once the database changed.
+    int m_bookTotal = 0;
+    qint64 m_countedAt = -1;
 };
 
 } // namespace songtao

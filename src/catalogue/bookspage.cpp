@@ -1,11 +1,12 @@
 #include "catalogue/bookspage.h"
 
-#include "app/formsettings.h"
-#include "app/pageservices.h"
-#include "catalogue/booktransfer.h"
 #include "common/dialogs.h"
-#include "common/programfolder.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
+#include "transfer/bookimport.h"
+#include "transfer/exports.h"
 #include "ui_bookspage.h"
+#include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
 #include "workbook/preview.h"
 
@@ -14,8 +15,8 @@ namespace {
 constexpr int kPreviewColumns = 26;
 }
 
-BooksPage::BooksPage(PageServices &services, QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::BooksPage>()), m_services(services)
+BooksPage::BooksPage(PageContext &context, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::BooksPage>()), m_context(context)
 {
     m_ui->setupUi(this);
     applyFormSettings(this);
@@ -39,14 +40,10 @@ void BooksPage::prepareImportPreview()
     }
 }
 
-void BooksPage::closeWorkbookPreview()
-{
-    // The preview reads the workbook once and keeps nothing open.
-}
-
 void BooksPage::chooseAndPreview()
 {
-    const QString path = m_services.dialogs.chooseFile(FileChoiceMode::Open, programFolder());
+    const QString path =
+        m_context.dialogs.chooseFile(FileChoiceMode::Open, m_context.session.dataFolder());
     if (path.isEmpty())
         return;
     m_ui->编辑框_图书文件路径->setText(path);
@@ -68,7 +65,7 @@ void BooksPage::importBooks()
 {
     m_ui->按钮_导入图书->setEnabled(false);
     LabelStatus status(m_ui->标签_图书导入状态);
-    songtao::importBooks(m_services.state, m_services.dialogs, m_services.clock,
+    songtao::importBooks(m_context.session, m_context.dialogs, m_context.clock,
                          m_ui->编辑框_图书文件路径->text(), status);
     m_ui->按钮_导入图书->setEnabled(true);
 }
@@ -77,7 +74,7 @@ void BooksPage::exportBooks()
 {
     m_ui->按钮_导出图书数据->setEnabled(false);
     LabelStatus status(m_ui->标签_图书导入状态, m_ui->编辑框_图书数据文件名);
-    songtao::exportBooks(m_services.state, m_services.dialogs, status);
+    songtao::exportBooks(m_context.session.database(), m_context.dialogs, status);
     m_ui->按钮_导出图书数据->setEnabled(true);
 }
 

@@ -1,10 +1,11 @@
 #include "catalogue/searchpage.h"
 
-#include "app/formsettings.h"
-#include "app/pageservices.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
 #include "ui_searchpage.h"
+#include "widgets/formsettings.h"
 #include "widgets/progressivetable.h"
 
 #include <QClipboard>
@@ -17,11 +18,11 @@ namespace {
 constexpr int kBookNumberColumn = 3;
 }
 
-SearchPage::SearchPage(PageServices &services, QWidget *parent)
+SearchPage::SearchPage(PageContext &context, QWidget *parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::SearchPage>()),
-      m_services(services),
-      m_search(services.state, services.clock, services.dialogs)
+      m_context(context),
+      m_search(context.session.database(), context.clock, context.dialogs)
 {
     m_ui->setupUi(this);
     applyFormSettings(this);
@@ -44,9 +45,9 @@ SearchPage::SearchPage(PageServices &services, QWidget *parent)
 
 SearchPage::~SearchPage() = default;
 
-QString SearchPage::rowsPerPageText() const
+void SearchPage::startBrowsing()
 {
-    return m_ui->编辑框_每页行数->text();
+    m_search.setRowsPerPage(textToInt(m_ui->编辑框_每页行数->text()));
 }
 
 SearchKind SearchPage::kind() const
@@ -85,7 +86,7 @@ void SearchPage::copyBookNumber()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(m_ui->编辑框_选中的图书编号->text());
-    m_services.dialogs.notify(clipboard->text(), u"剪辑板的内容"_s);
+    m_context.dialogs.notify(clipboard->text(), u"剪辑板的内容"_s);
 }
 
 void SearchPage::clearRows()

@@ -12,7 +12,7 @@ class SearchPage;
 
 namespace songtao {
 
-struct PageServices;
+struct PageContext;
 class ProgressiveTable;
 
 // "搜索图书": book search and paging through the catalogue.
@@ -20,11 +20,13 @@ class SearchPage final : public QWidget, private BookListSink
 {
     Q_OBJECT
 public:
-    explicit SearchPage(PageServices &services, QWidget *parent = nullptr);
+    explicit SearchPage(PageContext &context, QWidget *parent = nullptr);
     ~SearchPage() override;
 
-    // The text of the rows-per-page box, read at the main window's set-up.
-    QString rowsPerPageText() const;
+    // Browsing starts with the page size the rows-per-page box shows at the
+    // main window's set-up.
+    void startBrowsing();
+    const BookSearch &bookSearch() const { return m_search; }
 
 private:
     SearchKind kind() const;
@@ -37,7 +39,7 @@ private:
     void showStatus(const QString &text) override;
 
     std::unique_ptr<Ui::SearchPage> m_ui;
-    PageServices &m_services;
+    PageContext &m_context;
     std::unique_ptr<ProgressiveTable> m_results;
     BookSearch m_search;
 };

@@ -1,11 +1,15 @@
 #include "circulation/circulation.h"
 
-#include "app/appstate.h"
 #include "circulation/loanstrings.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
 #include "readers/readerregister.h"
+#include "store/bookstable.h"
+#include "store/database.h"
+#include "store/lenttable.h"
+#include "store/readerstable.h"
+#include "store/reporttable.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,9 +17,9 @@ namespace songtao {
 
 void Circulation::showReaderLoans(const QString &cardNumber)
 {
-    m_state.shownCardNumber = cardNumber;
+    m_shownCardNumber = cardNumber;
     m_shownRows.clear();
-    const std::optional<ReaderRecord> reader = lookupReader(m_state, cardNumber);
+    const std::optional<ReaderRecord> reader = lookupReader(m_database, cardNumber);
     if (!reader) {
         m_view.showLoans(u"无该借书证号！"_s, {});
         return;
@@ -24,37 +28,22 @@ void Circulation::showReaderLoans(const QString &cardNumber)
     m_view.showLoans(readerSummary(*reader, m_shownRows.size()), m_shownRows);
 }
 
-QString Circulation::lookUpTitle(const QString &bookNumber)
+LentStatus Circulation::checkAvailability(const QString &bookNumber, QString &title)
 {
-    RecordSet &records = m_state.recordSet;
-    QString title;
-    // Only the first matching row counts; without an index the scan can at
-    // least stop there.
-    if (records.query(u"select * from 图书数据 where 图书编号 = ? limit 1"_s, {bookNumber})
-        && records.step())
-        title = records.readColumn(u"书名"_s);
-    records.close();
-    return title;
-}
-
-LentStatus Circulation::checkAvailability(const QString &bookNumber)
-{
-    m_state.currentBookTitle = lookUpTitle(bookNumber);
-    if (m_state.currentBookTitle.isEmpty())
+    title = BooksTable(m_database).titleOf(bookNumber);
+    if (title.isEmpty())
         return LentStatus::Missing;
 
-    RecordSet &records = m_state.recordSet;
-    if (!records.query(u"select * from 借出数据 where 图书编号 = ? limit 1"_s, {bookNumber}))
+    std::optional<LentRecord> lent;
+    if (!LentTable(m_database).find(bookNumber, lent))
         return LentStatus::Missing;
-    LentStatus status = LentStatus::NeverLent;
-    if (records.step()) {
-        const QString borrower = records.readColumn(u"借书证号"_s);
-        status = borrower == kNoLoansMarker ? LentStatus::Returned : LentStatus::Out;
-        m_view.showBorrower(status == LentStatus::Out ? u"借阅者证号："_s + borrower : QString());
-    } else {
+    if (!lent) {
         m_view.showBorrower({});
+        return LentStatus::NeverLent;
     }
-    records.close();
+    const LentStatus status = lent->isOut() ? LentStatus::Out : LentStatus::Returned;
+    m_view.showBorrower(status == LentStatus::Out ? u"借阅者证号："_s + lent->cardNumber
+                                                  : QString());
     return status;
 }
 
@@ -62,7 +51,7 @@ bool Circulation::failWrite(const QString &message, const QString &title)
 {
     // Nothing of a failed lending or return may become durable, not even
     // through a later commit.
-    m_state.database.rollbackTransaction();
+    m_database.rollbackTransaction();
     m_dialogs.notify(message, title);
     return false;
 }
@@ -73,7 +62,7 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         m_dialogs.notify(u"请输入图书编号"_s, kNoticeTitle);
         return CirculationFocus::BookNumberBox;
     }
-    const std::optional<ReaderRecord> reader = lookupReader(m_state, cardNumber);
+    const std::optional<ReaderRecord> reader = lookupReader(m_database, cardNumber);
     if (!reader) {
         m_dialogs.notify(u"无该借书证号"_s, kNoticeTitle);
         return CirculationFocus::None;
@@ -86,7 +75,8 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
     }
 
     m_view.showAvailability(u"查询图书是否可借。。。"_s);
-    const LentStatus status = checkAvailability(bookNumber);
+    QString title;
+    const LentStatus status = checkAvailability(bookNumber, title);
     if (status == LentStatus::Missing) {
         m_view.showAvailability(u"无该图书编号！"_s);
         return CirculationFocus::None;
@@ -97,36 +87,34 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
     }
     m_view.showAvailability(u"该图书可借！"_s);
 
-    Database &database = m_state.database;
     const QDate today = m_clock.now().date();
     const QString lentOn = dateText(today);
-    const QString title = m_state.currentBookTitle;
-    database.beginTransaction();
+    m_database.beginTransaction();
 
-    if (!updateLoanStrings(database, cardNumber,
-                           withLoanAppended(*reader, bookNumber, lentOn, title))) {
+    if (!ReadersTable(m_database)
+             .updateLoans(cardNumber, withLoanAppended(*reader, bookNumber, lentOn, title))) {
         failWrite(u"更新读者数据失败"_s, kWarningTitle);
         return CirculationFocus::None;
     }
     m_view.showAvailability(u"成功记录所借图书！"_s);
 
-    if (!database.execute(u"insert into 借阅报表 values(?,?,?,?,?,'')"_s,
-                          {QString::number(today.year()), bookNumber, title,
-                           reader->className + u' ' + reader->name, lentOn})) {
+    if (!ReportTable(m_database)
+             .insertLending({QString::number(today.year()), bookNumber, title,
+                             reader->className + u' ' + reader->name, lentOn})) {
         failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
         return CirculationFocus::None;
     }
 
+    LentTable lentBooks(m_database);
     const bool lentWritten = status == LentStatus::NeverLent
-        ? database.execute(u"insert into 借出数据 values(?,?)"_s, {bookNumber, cardNumber})
-        : database.execute(u"update 借出数据 set 借书证号 = ? where 图书编号=?"_s,
-                           {cardNumber, bookNumber});
+        ? lentBooks.insert(bookNumber, cardNumber)
+        : lentBooks.setBorrower(bookNumber, cardNumber);
     if (!lentWritten) {
         failWrite(u"写入<是否借出>失败，请重新尝试借书操作！"_s, kUntitledTitle);
         return CirculationFocus::None;
     }
 
-    if (!database.commitTransaction()) {
+    if (!m_database.commitTransaction()) {
         failWrite(u"借书记录未能保存，请重新尝试借书操作！"_s, kNoticeTitle);
         m_view.showAvailability(u"该图书可借！"_s);
         showReaderLoans(cardNumber);
@@ -143,8 +131,8 @@ CirculationFocus Circulation::returnSelected(const QString &cardNumber, int sele
         m_dialogs.notify(u"未选择书本"_s, kNoticeTitle);
         return CirculationFocus::None;
     }
-    if (cardNumber != m_state.shownCardNumber) {
-        m_dialogs.notify(u"你已更改读者借书证号，该图书借阅者证号："_s + m_state.shownCardNumber,
+    if (cardNumber != m_shownCardNumber) {
+        m_dialogs.notify(u"你已更改读者借书证号，该图书借阅者证号："_s + m_shownCardNumber,
                          kNoticeTitle);
         return CirculationFocus::CardNumberBox;
     }
@@ -160,24 +148,23 @@ CirculationFocus Circulation::returnSelected(const QString &cardNumber, int sele
         titles << m_shownRows[i].title;
     }
     const QString returnedOn = dateText(m_clock.now().date());
-    Database &database = m_state.database;
-    database.beginTransaction();
+    m_database.beginTransaction();
 
-    if (!updateLoanStrings(database, cardNumber,
-                           {joinLoanItems(books), joinLoanItems(dates), joinLoanItems(titles)})) {
+    if (!ReadersTable(m_database)
+             .updateLoans(cardNumber,
+                          {joinLoanItems(books), joinLoanItems(dates), joinLoanItems(titles)})) {
         failWrite(u"更新还书信息失败"_s, kNoticeTitle);
         return CirculationFocus::None;
     }
-    if (!database.execute(u"update 借阅报表 set 还书日期=? where 图书编号=? and 还书日期=''"_s,
-                          {returnedOn, bookNumber})) {
+    if (!ReportTable(m_database).markReturned(bookNumber, returnedOn)) {
         failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
         return CirculationFocus::None;
     }
-    if (!database.execute(u"update 借出数据 set 借书证号 = '0' where 图书编号=?"_s, {bookNumber})) {
+    if (!LentTable(m_database).markReturned(bookNumber)) {
         failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
         return CirculationFocus::None;
     }
-    if (!database.commitTransaction()) {
+    if (!m_database.commitTransaction()) {
         failWrite(u"还书记录未能保存，请重新尝试还书操作！"_s, kNoticeTitle);
         return CirculationFocus::None;
     }

@@ -4,11 +4,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace songtao {
 
-struct AppState;
 class Clock;
+class Database;
 class Dialogs;
 
 // What lending, returning and the enquiry show on their page.
@@ -28,6 +29,25 @@ public:
     virtual void showLoans(const QString &readerText, const QList<LoanRow> &rows) = 0;
 };
 
+// A view that keeps what it was shown, for callers without a page: the
+// command line and the tools read the texts and the loans from it.
+class KeptCirculationView final : public CirculationView
+{
+public:
+    void showAvailability(const QString &text) override { availability << text; }
+    void showBorrower(const QString &text) override { borrower = text; }
+    void showLoans(const QString &text, const QList<LoanRow> &shown) override
+    {
+        readerText = text;
+        rows = shown;
+    }
+
+    QStringList availability;
+    QString borrower;
+    QString readerText;
+    QList<LoanRow> rows;
+};
+
 // Where the page puts the focus after an operation, if anywhere.
 enum class CirculationFocus { None, BookNumberBox, CardNumberBox };
 
@@ -40,8 +60,8 @@ enum class LentStatus { Missing, NeverLent, Returned, Out };
 class Circulation
 {
 public:
-    Circulation(AppState &state, Dialogs &dialogs, const Clock &clock, CirculationView &view)
-        : m_state(state), m_dialogs(dialogs), m_clock(clock), m_view(view)
+    Circulation(Database &database, Dialogs &dialogs, const Clock &clock, CirculationView &view)
+        : m_database(database), m_dialogs(dialogs), m_clock(clock), m_view(view)
     { }
 
     // The query button, and the refresh after every lending and return.
@@ -52,18 +72,20 @@ public:
     // Returns the loan at `selectedRow` of the list last shown.
     CirculationFocus returnSelected(const QString &cardNumber, int selectedRow);
 
-    // The title of the book with exactly this number, or empty.
-    QString lookUpTitle(const QString &bookNumber);
-    // Also sets the current book title and the borrower line.
-    LentStatus checkAvailability(const QString &bookNumber);
+    // The card number whose loans were shown last.
+    const QString &shownCardNumber() const { return m_shownCardNumber; }
+
+    // The book's state, and its title in `title`; also sets the borrower line.
+    LentStatus checkAvailability(const QString &bookNumber, QString &title);
 
 private:
     bool failWrite(const QString &message, const QString &title);
 
-    AppState &m_state;
+    Database &m_database;
     Dialogs &m_dialogs;
     const Clock &m_clock;
     CirculationView &m_view;
+    QString m_shownCardNumber;
     QList<LoanRow> m_shownRows;
 };
 

@@ -1,16 +1,17 @@
 #include "circulation/lendingpage.h"
 
-#include "app/formsettings.h"
-#include "app/pageservices.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
 #include "ui_lendingpage.h"
+#include "widgets/formsettings.h"
 #include "widgets/progressivetable.h"
 
 namespace songtao {
 
-LendingPage::LendingPage(PageServices &services, QWidget *parent)
+LendingPage::LendingPage(PageContext &context, QWidget *parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::LendingPage>()),
-      m_circulation(services.state, services.dialogs, services.clock, *this)
+      m_circulation(context.session.database(), context.dialogs, context.clock, *this)
 {
     m_ui->setupUi(this);
     applyFormSettings(this);

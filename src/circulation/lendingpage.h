@@ -12,7 +12,7 @@ class LendingPage;
 
 namespace songtao {
 
-struct PageServices;
+struct PageContext;
 class ProgressiveTable;
 
 // "借书还书": lending, returning and the loans of one reader.
@@ -20,7 +20,7 @@ class LendingPage final : public QWidget, private CirculationView
 {
     Q_OBJECT
 public:
-    explicit LendingPage(PageServices &services, QWidget *parent = nullptr);
+    explicit LendingPage(PageContext &context, QWidget *parent = nullptr);
     ~LendingPage() override;
 
 private:

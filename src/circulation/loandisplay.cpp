@@ -3,7 +3,8 @@
 #include "circulation/loanstrings.h"
 #include "common/datetimetext.h"
 #include "common/numbertext.h"
-#include "readers/readerrecord.h"
+#include "store/readerrecord.h"
+#include "store/schema.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,6 @@
 #include "circulation/loanstrings.h"
 
-#include "readers/readerrecord.h"
-#include "store/database.h"
+#include "store/schema.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,13 +43,6 @@ LoanStrings withLoanAppended(const ReaderRecord &reader, const QString &bookNumb
 {
     return {appended(reader.bookNumbers, bookNumber), appended(reader.lendingDates, dateText),
             appended(reader.titles, titleItem(title))};
-}
-
-bool updateLoanStrings(Database &database, const QString &cardNumber, const LoanStrings &loans)
-{
-    return database.execute(
-        u"update 读者数据 set 图书编号串=?,日期编号串=?,书名串=? where 借书证号=?"_s,
-        {loans.bookNumbers, loans.dates, loans.titles, cardNumber});
 }
 
 } // namespace songtao

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readers/readerrecord.h"
+#include "store/readerrecord.h"
 
 #include <QList>
 #include <QString>
@@ -9,14 +9,12 @@
 
 namespace songtao {
 
-struct AppState;
+class Database;
 class Dialogs;
-class RecordSet;
 
-// Finds the reader with exactly this card number (case-sensitive) and keeps
-// the result as the state's current reader; nothing for an empty card number,
-// an unknown one or a failed query.
-std::optional<ReaderRecord> lookupReader(AppState &state, const QString &cardNumber);
+// Finds the reader with exactly this card number (case-sensitive); nothing
+// for an empty card number, an unknown one or a failed query.
+std::optional<ReaderRecord> lookupReader(Database &database, const QString &cardNumber);
 
 struct ReaderListRow
 {
@@ -28,7 +26,7 @@ struct ReaderListRow
 };
 
 // Every reader in the table's order; nothing when the query fails.
-std::optional<QList<ReaderListRow>> readReaderList(RecordSet &records);
+std::optional<QList<ReaderListRow>> readReaderList(Database &database);
 
 // "当前读者数量：" + count + "个"
 QString readerCountText(qsizetype count);
@@ -45,7 +43,8 @@ struct RegisterOutcome
 class ReaderRegister
 {
 public:
-    ReaderRegister(AppState &state, Dialogs &dialogs) : m_state(state), m_dialogs(dialogs) { }
+    ReaderRegister(Database &database, Dialogs &dialogs) : m_database(database), m_dialogs(dialogs)
+    { }
 
     // The reader's class, name and card number, or nothing when the card
     // number is empty or unknown.
@@ -54,7 +53,7 @@ public:
     RegisterOutcome add(const QString &className, const QString &name, const QString &cardNumber);
 
 private:
-    AppState &m_state;
+    Database &m_database;
     Dialogs &m_dialogs;
 };
 

@@ -1,13 +1,14 @@
 #include "readers/readerspage.h"
 
-#include "app/appstate.h"
-#include "app/formsettings.h"
-#include "app/pageservices.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "readers/readerregister.h"
-#include "readers/readertransfer.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
+#include "transfer/exports.h"
+#include "transfer/readerimport.h"
 #include "ui_readerspage.h"
+#include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
 #include "widgets/progressivetable.h"
 
@@ -15,11 +16,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
-ReadersPage::ReadersPage(PageServices &services, QWidget *parent)
+ReadersPage::ReadersPage(PageContext &context, QWidget *parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::ReadersPage>()),
-      m_services(services),
-      m_register(std::make_unique<ReaderRegister>(services.state, services.dialogs))
+      m_context(context),
+      m_register(std::make_unique<ReaderRegister>(context.session.database(), context.dialogs))
 {
     m_ui->setupUi(this);
     applyFormSettings(this);
@@ -49,7 +50,7 @@ ReadersPage::~ReadersPage() = default;
 void ReadersPage::fillReaderList()
 {
     m_readers->clear();
-    const auto rows = readReaderList(m_services.state.recordSet);
+    const auto rows = readReaderList(m_context.session.database());
     if (!rows) {
         m_readers->finish();
         return;
@@ -100,7 +101,7 @@ void ReadersPage::apply(const RegisterOutcome &outcome)
 
 void ReadersPage::chooseImportFile()
 {
-    const QString path = m_services.dialogs.chooseFile(FileChoiceMode::Open, {});
+    const QString path = m_context.dialogs.chooseFile(FileChoiceMode::Open, {});
     if (!path.isEmpty())
         m_ui->编辑框读者信息文件路径->setText(path);
 }
@@ -111,10 +112,10 @@ void ReadersPage::importReaders()
     const QString path = m_ui->编辑框读者信息文件路径->text();
     if (path.isEmpty()) {
         m_ui->按钮导入读者->setEnabled(true);
-        m_services.dialogs.notify(u"未指定读者信息文件"_s, kNoticeTitle);
+        m_context.dialogs.notify(u"未指定读者信息文件"_s, kNoticeTitle);
         return;
     }
-    songtao::importReaders(m_services.state, m_services.dialogs, path);
+    songtao::importReaders(m_context.session.database(), m_context.dialogs, path);
     fillReaderList();
     m_ui->按钮导入读者->setEnabled(true);
 }
@@ -123,7 +124,7 @@ void ReadersPage::exportReaders()
 {
     m_ui->按钮_导出读者数据->setEnabled(false);
     LabelStatus status(m_ui->标签_读者导出状态, m_ui->编辑框_读者数据文件名);
-    songtao::exportReaders(m_services.state, m_services.dialogs, status);
+    songtao::exportReaders(m_context.session.database(), m_context.dialogs, status);
     m_ui->按钮_导出读者数据->setEnabled(true);
 }
 

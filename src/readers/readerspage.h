@@ -10,7 +10,7 @@ class ReadersPage;
 
 namespace songtao {
 
-struct PageServices;
+struct PageContext;
 struct RegisterOutcome;
 class ProgressiveTable;
 class ReaderRegister;
@@ -20,7 +20,7 @@ class ReadersPage final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ReadersPage(PageServices &services, QWidget *parent = nullptr);
+    explicit ReadersPage(PageContext &context, QWidget *parent = nullptr);
     ~ReadersPage() override;
 
     // Fills the reader list from the reader table; run on the first visit
@@ -37,7 +37,7 @@ private:
     void exportReaders();
 
     std::unique_ptr<Ui::ReadersPage> m_ui;
-    PageServices &m_services;
+    PageContext &m_context;
     std::unique_ptr<ProgressiveTable> m_readers;
     std::unique_ptr<ReaderRegister> m_register;
 };

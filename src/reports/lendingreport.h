@@ -7,10 +7,7 @@
 
 namespace songtao {
 
-struct AppState;
-class Dialogs;
-class RecordSet;
-class StatusView;
+class Database;
 
 struct ReportRow
 {
@@ -23,11 +20,8 @@ struct ReportRow
     friend bool operator==(const ReportRow &, const ReportRow &) = default;
 };
 
-// The lendings of one year in lending order; nothing when the query fails.
-std::optional<QList<ReportRow>> readReport(RecordSet &records, const QString &yearText);
-
-// The lendings of one year to a workbook chosen in save mode; every step is
-// reported on the status line.
-void exportReport(AppState &state, Dialogs &dialogs, const QString &yearText, StatusView &status);
+// The lendings of the year the text names (read as the year box reads it),
+// in lending order; nothing when the query fails.
+std::optional<QList<ReportRow>> readReport(Database &database, const QString &yearText);
 
 } // namespace songtao

@@ -1,17 +1,18 @@
 #include "reports/reportpage.h"
 
-#include "app/appstate.h"
-#include "app/formsettings.h"
-#include "app/pageservices.h"
 #include "reports/lendingreport.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
+#include "transfer/exports.h"
 #include "ui_reportpage.h"
+#include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
 #include "widgets/progressivetable.h"
 
 namespace songtao {
 
-ReportPage::ReportPage(PageServices &services, QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::ReportPage>()), m_services(services)
+ReportPage::ReportPage(PageContext &context, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::ReportPage>()), m_context(context)
 {
     m_ui->setupUi(this);
     applyFormSettings(this);
@@ -27,7 +28,7 @@ void ReportPage::view()
 {
     m_ui->按钮_查阅借阅报表->setEnabled(false);
     m_rows->clear();
-    if (const auto rows = readReport(m_services.state.recordSet, m_ui->编辑框1->text())) {
+    if (const auto rows = readReport(m_context.session.database(), m_ui->编辑框1->text())) {
         for (const ReportRow &row : *rows)
             m_rows->append({row.bookNumber, row.title, row.borrower, row.lentOn, row.returnedOn});
     }
@@ -39,7 +40,8 @@ void ReportPage::exportReport()
 {
     m_ui->按钮_导出借阅报表->setEnabled(false);
     LabelStatus status(m_ui->标签_导出借阅报表进度);
-    songtao::exportReport(m_services.state, m_services.dialogs, m_ui->编辑框1->text(), status);
+    songtao::exportReport(m_context.session.database(), m_context.dialogs, m_ui->编辑框1->text(),
+                          status);
     m_ui->按钮_导出借阅报表->setEnabled(true);
 }
 

@@ -10,7 +10,7 @@ class ReportPage;
 
 namespace songtao {
 
-struct PageServices;
+struct PageContext;
 class ProgressiveTable;
 
 // "开放记录": the lending report of one year.
@@ -18,7 +18,7 @@ class ReportPage final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ReportPage(PageServices &services, QWidget *parent = nullptr);
+    explicit ReportPage(PageContext &context, QWidget *parent = nullptr);
     ~ReportPage() override;
 
 private:
@@ -26,7 +26,7 @@ private:
     void exportReport();
 
     std::unique_ptr<Ui::ReportPage> m_ui;
-    PageServices &m_services;
+    PageContext &m_context;
     std::unique_ptr<ProgressiveTable> m_rows;
 };
 

@@ -64,8 +64,6 @@ bool Database::open(const QString &path, bool createIfMissing)
     sqlite3 *connection = nullptr;
     const QByteArray fileName = path.toUtf8(); // the platform's own file name
     if (sqlite3_open_v2(fileName.constData(), &connection, flags, nullptr) != SQLITE_OK) {
-        m_lastError = connection != nullptr ? QString::fromUtf8(sqlite3_errmsg(connection))
-                                            : u"out of memory"_s;
         sqlite3_close_v2(connection);
         return false;
     }
@@ -74,7 +72,6 @@ bool Database::open(const QString &path, bool createIfMissing)
     // that nothing is ever written into a damaged file to spread the damage.
     // (About 0.1 s for a 50 MB file.)
     if (!isSound(connection) || !registerGbkLike(connection)) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(connection));
         sqlite3_close_v2(connection);
         return false;
     }
@@ -102,13 +99,6 @@ void Database::clearStatementCache()
     m_statements.clear();
 }
 
-bool Database::fail()
-{
-    m_lastError = m_connection != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_connection))
-                                          : u"database not open"_s;
-    return false;
-}
-
 sqlite3_stmt *Database::cachedStatement(const QString &statement)
 {
     if (sqlite3_stmt *cached = m_statements.value(statement)) {
@@ -128,7 +118,6 @@ sqlite3_stmt *Database::cachedStatement(const QString &statement)
     for (; tail != nullptr && *tail != '\0'; ++tail) {
         if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t') {
             sqlite3_finalize(prepared);
-            m_lastError = u"more than one statement"_s;
             return nullptr;
         }
     }
@@ -141,24 +130,20 @@ sqlite3_stmt *Database::cachedStatement(const QString &statement)
 bool Database::execute(const QString &statement, const QStringList &values)
 {
     if (m_connection == nullptr || statement.trimmed().isEmpty())
-        return fail();
+        return false;
     if (m_transactionBegun && !inTransaction()) {
-        m_lastError = u"the transaction was rolled back by SQLite"_s;
+        // SQLite rolled back a transaction of ours on its own.
         return false;
     }
     sqlite3_stmt *prepared = cachedStatement(statement);
     if (prepared == nullptr)
-        return fail();
-    if (!bindTextValues(prepared, values)) {
-        m_lastError = u"values do not fit the statement"_s;
         return false;
-    }
+    if (!bindTextValues(prepared, values))
+        return false;
     int rc = sqlite3_step(prepared);
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(prepared);
     const bool ok = rc == SQLITE_DONE;
-    if (!ok)
-        fail();
     sqlite3_reset(prepared);
     sqlite3_clear_bindings(prepared);
     return ok;
@@ -201,16 +186,24 @@ std::optional<qint64> Database::queryInteger(const QString &statement, const QSt
     if (m_connection == nullptr)
         return std::nullopt;
     sqlite3_stmt *prepared = cachedStatement(statement);
-    if (prepared == nullptr || !bindTextValues(prepared, values)) {
-        fail();
+    if (prepared == nullptr || !bindTextValues(prepared, values))
         return std::nullopt;
-    }
     std::optional<qint64> result;
     if (sqlite3_step(prepared) == SQLITE_ROW)
         result = sqlite3_column_int64(prepared, 0);
     sqlite3_reset(prepared);
     sqlite3_clear_bindings(prepared);
     return result;
+}
+
+qint64 Database::changeStamp()
+{
+    if (m_connection == nullptr)
+        return -1;
+    // data_version moves with every commit of another connection; our own
+    // changes are counted by SQLite. Both only grow while the file is open.
+    const qint64 others = queryInteger(u"PRAGMA data_version"_s).value_or(0);
+    return (others << 40) + sqlite3_total_changes64(m_connection);
 }
 
 bool Database::tableExists(const QString &name)

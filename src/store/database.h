@@ -57,20 +57,22 @@ public:
     // existence checks; nothing when the statement fails or returns no row.
     std::optional<qint64> queryInteger(const QString &statement, const QStringList &values = {});
 
-    // The raw connection, for the record set and the book table.
+    // Changes since the connection opened, made by it or committed by another
+    // connection to the same file: while it stays the same, every table reads
+    // as it did, so a count taken earlier still holds.
+    qint64 changeStamp();
+
+    // The raw connection, for the record set.
     sqlite3 *connection() const { return m_connection; }
-    QString lastError() const { return m_lastError; }
 
 private:
     sqlite3_stmt *cachedStatement(const QString &statement);
     void clearStatementCache();
-    bool fail();
 
     sqlite3 *m_connection = nullptr;
     // Imports run the same insert thousands of times; preparing it once
     // keeps a 20,000-row import well under a second.
     QHash<QString, sqlite3_stmt *> m_statements;
-    QString m_lastError;
     // Set by beginTransaction(), cleared when it is committed or rolled back.
     bool m_transactionBegun = false;
 };

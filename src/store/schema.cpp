@@ -1,7 +1,5 @@
 #include "store/schema.h"
 
-#include "common/programfolder.h"
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
@@ -33,9 +31,10 @@ const QStringList &readerColumns()
     return columns;
 }
 
-QString databaseFilePath()
+const QStringList &reportColumns()
 {
-    return programFolder() + u"/数据库.sdb"_s;
+    static const QStringList columns = libraryTables().at(3).columnNames.split(u',').mid(1);
+    return columns;
 }
 
 } // namespace songtao

@@ -1,46 +1,46 @@
 #include "store/tablecheck.h"
 
-#include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "store/database.h"
+#include "store/fielddefinition.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
-bool checkTable(Database &database, Dialogs &dialogs, FieldDefinitions &fields,
-                const QString &databasePath, const TableLayout &table)
+QStringList checkTable(Database &database, const QString &databasePath, const TableLayout &table)
 {
-    if (!database.isOpen() && !database.open(databasePath, true)) {
-        dialogs.notify(u"打开数据库失败"_s, kNoticeTitle);
-        return false;
-    }
+    if (!database.isOpen() && !database.open(databasePath, true))
+        return {u"打开数据库失败"_s};
     if (database.tableExists(table.name))
-        return true;
+        return {};
 
     const QStringList names = table.columnNames.split(u',');
     const QStringList sizes = table.columnSizes.split(u',');
-    if (names.size() != sizes.size()) {
-        dialogs.notify(u"提供的字段名称个数与字段大小个数不一致！"_s, kNoticeTitle);
-        return false;
-    }
-    fields.clear();
+    if (names.size() != sizes.size())
+        return {u"提供的字段名称个数与字段大小个数不一致！"_s};
+    FieldDefinitions fields;
     for (qsizetype i = 0; i < names.size(); ++i)
         fields.append({names[i], kTextFieldType, textToInt(sizes[i])});
-    return database.createTable(table.name, fields);
+    if (!database.createTable(table.name, fields))
+        return {QString()}; // creation fails without a message of its own
+    return {};
 }
 
-int ensureLibraryTables(Database &database, Dialogs &dialogs, FieldDefinitions &fields,
-                        const QString &databasePath)
+QStringList ensureLibraryTables(Database &database, const QString &databasePath)
 {
-    int failures = 0;
+    QStringList messages;
     for (const TableLayout &table : libraryTables()) {
-        if (!checkTable(database, dialogs, fields, databasePath, table)) {
-            dialogs.notify(table.failureMessage, kNoticeTitle);
-            ++failures;
+        const QStringList failed = checkTable(database, databasePath, table);
+        if (failed.isEmpty())
+            continue;
+        for (const QString &message : failed) {
+            if (!message.isEmpty())
+                messages << message;
         }
+        messages << table.failureMessage;
     }
-    return failures;
+    return messages;
 }
 
 } // namespace songtao

@@ -50,9 +50,9 @@ QHash<QString, quint16> headingsOf(const SheetData &sheet)
 
 } // namespace
 
-// The program ends through std::exit, which destroys no object on the stack
-// or the heap: the links still alive then write their inserts from here,
-// when static objects are destroyed.
+// Every link alive, so that ending the program (std::_Exit, or std::exit,
+// which destroys no object on the stack or the heap) can still write their
+// inserts: through flushAll(), and when static objects are destroyed.
 class WorkbookLink::LiveLinks
 {
 public:
@@ -63,11 +63,12 @@ public:
     }
     void add(WorkbookLink *link) { m_links.insert(link); }
     void remove(WorkbookLink *link) { m_links.erase(link); }
-    ~LiveLinks()
+    void flushAll()
     {
         for (WorkbookLink *link : m_links)
             link->flush();
     }
+    ~LiveLinks() { flushAll(); }
 
 private:
     std::set<WorkbookLink *> m_links;
@@ -115,9 +116,9 @@ bool WorkbookLink::isConnected() const
     return m_connection != nullptr;
 }
 
-QString WorkbookLink::path() const
+void WorkbookLink::flushAll()
 {
-    return m_connection ? m_connection->path : QString();
+    LiveLinks::instance().flushAll();
 }
 
 std::shared_ptr<SheetData> WorkbookLink::sheet(const QString &name, int *index)

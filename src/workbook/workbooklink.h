@@ -44,7 +44,7 @@ private:
 // Inserted rows are kept in memory and written to the file, atomically, when
 // the link disconnects, when a later connect replaces it, when an insert
 // fails (so that the rows before it are in the file), when it is destroyed,
-// and when the program ends while it is still alive.
+// and through flushAll() when the program ends while it is still alive.
 class WorkbookLink
 {
 public:
@@ -59,7 +59,6 @@ public:
     // connection is closed first (its inserts written).
     bool connect(const QString &path);
     bool isConnected() const;
-    QString path() const;
 
     // The rows below row 1 of the named worksheet (letter case ignored)
     // whose `column` cell does not read as the empty text. Nothing when not
@@ -79,6 +78,10 @@ public:
     // file could not be written; the connection is closed either way.
     // Without a connection, or without inserts, there is nothing to write.
     bool disconnect();
+
+    // Writes the inserted rows of every link alive: the program ends through
+    // std::_Exit, which runs no destructor.
+    static void flushAll();
 
 private:
     struct Connection;

@@ -1,11 +1,11 @@
-#include "app/appstate.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
-#include "app/pageservices.h"
 #include "app/passwordfile.h"
 #include "app/tabcontrol.h"
 #include "app/verificationcode.h"
 #include "common/clock.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 #include "support/uitesting.h"
@@ -316,8 +316,8 @@ class FormLayout : public testing::Test
 protected:
     FormLayout()
     {
-        login = new LoginWindow(state, dialogs, passwordFile, random);
-        main = std::make_unique<MainWindow>(services, nullptr);
+        login = new LoginWindow(dialogs, passwordFile, random);
+        main = std::make_unique<MainWindow>(context, passwordFile, nullptr);
     }
     ~FormLayout() override { delete login; }
 
@@ -327,12 +327,12 @@ protected:
     }
 
     test::TempFolder folder;
-    AppState state;
+    Session session;
     test::ScriptedDialogs dialogs;
     ManualClock clock{QDateTime(QDate(2016, 3, 21), QTime(15, 40, 6))};
     PasswordFile passwordFile{folder.file(u"stzy.ini"_s)};
     ClockSeededRandom random;
-    PageServices services{state, dialogs, clock, passwordFile};
+    PageContext context{session, dialogs, clock};
     LoginWindow *login = nullptr;
     std::unique_ptr<MainWindow> main;
 };

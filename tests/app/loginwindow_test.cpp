@@ -21,7 +21,7 @@ class LoginWindowTest : public test::UiFixture
 protected:
     LoginWindowTest()
     {
-        window = new LoginWindow(state, dialogs, passwordFile, random);
+        window = new LoginWindow(dialogs, passwordFile, random);
         passwordBox = control<QLineEdit>(window, u"编辑框pass"_s);
         codeBox = control<QLineEdit>(window, u"编辑框_验证码"_s);
         canvas = control<CodeCanvas>(window, u"画板1"_s);
@@ -51,10 +51,9 @@ protected:
 
 TEST_F(LoginWindowTest, ShowingResetsTheCountAndDrawsACode)
 {
-    state.passwordFailureCount = 3;
     show();
-    EXPECT_EQ(state.passwordFailureCount, 0);
-    const QString code = state.verificationCode;
+    EXPECT_EQ(window->failureCount(), 0);
+    const QString code = window->verificationCode();
     ASSERT_EQ(code.size(), 4);
     EXPECT_EQ(canvas->drawing().code, code);
     EXPECT_EQ(canvas->drawing().lines.size(), 5);
@@ -68,13 +67,13 @@ TEST_F(LoginWindowTest, EmptyPasswordAsksForItAndNothingElse)
             storePassword(u"quill"_s);
         show();
         dialogs.clear();
-        attempt({}, state.verificationCode);
+        attempt({}, window->verificationCode());
         ASSERT_EQ(dialogs.shown().size(), 1);
         EXPECT_EQ(dialogs.shown()[0].text, u"请输入密码"_s);
         EXPECT_EQ(dialogs.shown()[0].title, u"提示"_s);
         EXPECT_EQ(dialogs.shown()[0].icon, MessageIcon::None);
         EXPECT_EQ(window->focusWidget(), passwordBox);
-        EXPECT_EQ(state.passwordFailureCount, 0);
+        EXPECT_EQ(window->failureCount(), 0);
         EXPECT_EQ(passwordFile.read().isEmpty(), !withFile);
     }
 }
@@ -83,13 +82,13 @@ TEST_F(LoginWindowTest, FirstUseResetsToTheDefaultPasswordWhichThenOpens)
 {
     QSignalSpy accepted(window, &LoginWindow::loginAccepted);
     show();
-    const QString code = state.verificationCode;
+    const QString code = window->verificationCode();
     attempt(u"whatever"_s, code);
     EXPECT_EQ(dialogs.noticeTexts(),
               QStringList({u"第一次使用本程序，密码已重置为：quill，建议修改登录密码。"_s}));
     EXPECT_EQ(passwordBox->text(), u"whatever"_s);
-    EXPECT_EQ(state.verificationCode, code);
-    EXPECT_EQ(state.passwordFailureCount, 0);
+    EXPECT_EQ(window->verificationCode(), code);
+    EXPECT_EQ(window->failureCount(), 0);
     EXPECT_EQ(readProfileString(test::readFileBytes(passwordFile.path()), "login", "pass"),
               storedPasswordText(u"quill"));
     EXPECT_EQ(accepted.count(), 0);
@@ -103,7 +102,7 @@ TEST_F(LoginWindowTest, FifthWrongPasswordEndsTheProgramAfterItsMessage)
 {
     storePassword(u"quill"_s);
     show();
-    const QString code = state.verificationCode;
+    const QString code = window->verificationCode();
     int endsDuringLastNotice = -1;
     dialogs.onNotice([&](const auto &) { endsDuringLastNotice = programEnds; });
     for (int count = 1; count <= 5; ++count) {
@@ -114,7 +113,7 @@ TEST_F(LoginWindowTest, FifthWrongPasswordEndsTheProgramAfterItsMessage)
         EXPECT_TRUE(passwordBox->text().isEmpty());
         EXPECT_EQ(window->focusWidget(), passwordBox);
         // A wrong password leaves the code as drawn.
-        EXPECT_EQ(state.verificationCode, code);
+        EXPECT_EQ(window->verificationCode(), code);
         EXPECT_EQ(programEnds, count < 5 ? 0 : 1);
     }
     EXPECT_EQ(endsDuringLastNotice, 0);
@@ -127,9 +126,9 @@ TEST_F(LoginWindowTest, FourWrongPasswordsThenTheRightOneOpens)
     show();
     for (int i = 0; i < 4; ++i)
         attempt(u"x"_s, u"bad"_s);
-    attempt(u"quill"_s, state.verificationCode);
+    attempt(u"quill"_s, window->verificationCode());
     EXPECT_EQ(accepted.count(), 1);
-    EXPECT_EQ(state.passwordFailureCount, 4);
+    EXPECT_EQ(window->failureCount(), 4);
     EXPECT_EQ(programEnds, 0);
 }
 
@@ -138,19 +137,19 @@ TEST_F(LoginWindowTest, CodeInTheWrongCaseGivesANewCode)
     storePassword(u"quill"_s);
     QSignalSpy accepted(window, &LoginWindow::loginAccepted);
     show();
-    const QString code = state.verificationCode;
+    const QString code = window->verificationCode();
     attempt(u"quill"_s, code.toLower());
     EXPECT_EQ(dialogs.noticeTexts(), QStringList({u"验证码不正确，注意区分大小写。"_s}));
     EXPECT_TRUE(codeBox->text().isEmpty());
     EXPECT_EQ(window->focusWidget(), codeBox);
     EXPECT_EQ(passwordBox->text(), u"quill"_s);
-    EXPECT_EQ(state.passwordFailureCount, 0);
-    EXPECT_NE(state.verificationCode, code);
-    EXPECT_EQ(canvas->drawing().code, state.verificationCode);
+    EXPECT_EQ(window->failureCount(), 0);
+    EXPECT_NE(window->verificationCode(), code);
+    EXPECT_EQ(canvas->drawing().code, window->verificationCode());
 
     attempt(u"quill"_s, code);
     EXPECT_EQ(accepted.count(), 0);
-    attempt(u"quill"_s, state.verificationCode);
+    attempt(u"quill"_s, window->verificationCode());
     EXPECT_EQ(accepted.count(), 1);
 }
 
@@ -160,7 +159,7 @@ TEST_F(LoginWindowTest, UserNameBoxHasNoEffect)
     QSignalSpy accepted(window, &LoginWindow::loginAccepted);
     show();
     control<QLineEdit>(window, u"编辑框name"_s)->setText(u"someone"_s);
-    attempt(u"quill"_s, state.verificationCode);
+    attempt(u"quill"_s, window->verificationCode());
     EXPECT_EQ(accepted.count(), 1);
 }
 

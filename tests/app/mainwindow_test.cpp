@@ -1,6 +1,8 @@
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
+#include "app/passwordpage.h"
 #include "app/tabcontrol.h"
+#include "catalogue/searchpage.h"
 #include "store/schema.h"
 #include "support/uitesting.h"
 #include "uifixture.h"
@@ -25,7 +27,7 @@ class MainWindowTest : public test::UiFixture
 protected:
     void open(QWidget *loginWindow = nullptr)
     {
-        window = std::make_unique<MainWindow>(services, loginWindow);
+        window = std::make_unique<MainWindow>(context, passwordFile, loginWindow);
         tabs = control<TabControl>(window.get(), u"高级选择夹1"_s);
     }
 
@@ -62,7 +64,7 @@ protected:
 TEST_F(MainWindowTest, SetUpAfterLoginReplacesTheLoginWindow)
 {
     storePassword(u"quill"_s);
-    auto *login = new LoginWindow(state, dialogs, passwordFile, random);
+    auto *login = new LoginWindow(dialogs, passwordFile, random);
     QObject::connect(login, &LoginWindow::loginAccepted, login, [&] { open(login); });
     bool loginDestroyed = false;
     QObject watcher;
@@ -73,7 +75,7 @@ TEST_F(MainWindowTest, SetUpAfterLoginReplacesTheLoginWindow)
         QTest::mouseClick(control<QPushButton>(login, u"按钮登录系统"_s), Qt::LeftButton);
     }
     control<QLineEdit>(login, u"编辑框pass"_s)->setText(u"quill"_s);
-    control<QLineEdit>(login, u"编辑框_验证码"_s)->setText(state.verificationCode);
+    control<QLineEdit>(login, u"编辑框_验证码"_s)->setText(login->verificationCode());
     QTest::mouseClick(control<QPushButton>(login, u"按钮登录系统"_s), Qt::LeftButton);
     ASSERT_NE(window, nullptr);
 
@@ -83,20 +85,20 @@ TEST_F(MainWindowTest, SetUpAfterLoginReplacesTheLoginWindow)
 
     EXPECT_EQ(tabs->currentIndex(), 6);
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), u"借书还书"_s);
-    EXPECT_EQ(state.rowsPerPage, 500);
-    EXPECT_TRUE(state.readerPagePending);
-    EXPECT_EQ(state.passwordFailureCount, 0);
-    EXPECT_EQ(state.pageStart, 0);
-    EXPECT_EQ(state.bookTotal, 0);
-    EXPECT_TRUE(QFile::exists(databaseFilePath()));
+    const BookSearch &search = window->findChild<SearchPage *>()->bookSearch();
+    EXPECT_EQ(search.rowsPerPage(), 500);
+    EXPECT_EQ(search.pageStart(), 0);
+    EXPECT_TRUE(window->readerListPending());
+    EXPECT_EQ(window->findChild<PasswordPage *>()->failureCount(), 0);
+    EXPECT_TRUE(QFile::exists(test::databaseFile()));
     for (const TableLayout &table : libraryTables())
-        EXPECT_TRUE(state.database.tableExists(table.name));
+        EXPECT_TRUE(database.tableExists(table.name));
     EXPECT_EQ(dialogs.noticeTexts().size(), 2); // the two wrong passwords only
 }
 
 TEST_F(MainWindowTest, UnopenableDatabaseIsReportedPerTableAndTheWindowStays)
 {
-    ASSERT_TRUE(QDir().mkpath(databaseFilePath()));
+    ASSERT_TRUE(QDir().mkpath(test::databaseFile()));
     open();
     EXPECT_EQ(
         dialogs.noticeTexts(),
@@ -139,7 +141,7 @@ TEST_F(MainWindowTest, ZoneTrackingSetsPointerAndZoneOnTheBackgroundOnly)
     };
     for (const auto &move : moves) {
         moveTo(move.at);
-        EXPECT_EQ(state.resizeZone, move.zone) << move.at.x() << "," << move.at.y();
+        EXPECT_EQ(window->resizeZone(), move.zone) << move.at.x() << "," << move.at.y();
         EXPECT_EQ(window->cursor().shape(), move.cursor) << move.at.x() << "," << move.at.y();
     }
 }
@@ -159,7 +161,7 @@ TEST_F(MainWindowTest, ZonePressResizesByHandWithoutAWindowManager)
 
     // The left edge: the right edge stays, and the minimum holds.
     moveTo({3, 300});
-    ASSERT_EQ(state.resizeZone, u"左"_s);
+    ASSERT_EQ(window->resizeZone(), u"左"_s);
     press({3, 300});
     moveTo(local({203, 300}, start));
     release(local({203, 300}, start));
@@ -173,7 +175,7 @@ TEST_F(MainWindowTest, PressAfterLeavingAZoneMovesTheWindow)
     const QPoint start = window->pos();
     moveTo({799, 300});
     moveTo({400, 30});
-    EXPECT_TRUE(state.resizeZone.isEmpty());
+    EXPECT_TRUE(window->resizeZone().isEmpty());
     press({400, 30});
     moveTo(local({440, 50}, start));
     release(local({440, 50}, start));
@@ -259,15 +261,15 @@ TEST_F(MainWindowTest, PageVisitsFillTheReaderListOnceAndTheBackupListEachTime)
     auto *backups = control<QListWidget>(window.get(), u"列表框1"_s);
     auto *readers = control<QTableView>(window.get(), u"超级列表框_显示读者信息"_s);
     const auto addReader = [this](const QString &card) {
-        ASSERT_TRUE(state.database.execute(
-            u"insert into 读者数据 values('班','名',?,'0','0','0')"_s, {card}));
+        ASSERT_TRUE(
+            database.execute(u"insert into 读者数据 values('班','名',?,'0','0','0')"_s, {card}));
     };
 
     addReader(u"1"_s);
     ASSERT_TRUE(test::writeFileBytes(folder.file(u"数据库2016年3月21日.sdb"_s), "x"));
     tabs->setCurrentIndex(4);
     EXPECT_EQ(readers->model()->rowCount(), 1);
-    EXPECT_FALSE(state.readerPagePending);
+    EXPECT_FALSE(window->readerListPending());
     EXPECT_EQ(backups->count(), 0);
 
     addReader(u"2"_s);
@@ -283,9 +285,9 @@ TEST_F(MainWindowTest, PageVisitsFillTheReaderListOnceAndTheBackupListEachTime)
 TEST_F(MainWindowTest, TeardownClosesTheData)
 {
     open();
-    ASSERT_TRUE(state.database.isOpen());
+    ASSERT_TRUE(database.isOpen());
     window.reset();
-    EXPECT_FALSE(state.database.isOpen());
+    EXPECT_FALSE(database.isOpen());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ class PasswordPageTest : public test::UiFixture
 {
 protected:
     PasswordPageTest()
-        : page(services),
+        : page(dialogs, passwordFile),
           oldBox(control<QLineEdit>(&page, u"编辑框_旧密码"_s)),
           newBox(control<QLineEdit>(&page, u"编辑框_新密码"_s))
     {
@@ -52,14 +52,13 @@ TEST_F(PasswordPageTest, EmptyBoxesAreNamedAndTakeTheFocus)
 TEST_F(PasswordPageTest, TypedPasswordsAreChangedAndTheBoxesKeepThem)
 {
     storePassword(u"quill"_s);
-    state.passwordFailureCount = 3;
     QTest::keyClicks(oldBox, u"quill"_s);
     QTest::keyClicks(newBox, u"bamboo-7"_s);
     EXPECT_EQ(oldBox->echoMode(), QLineEdit::Password);
     QTest::mouseClick(control<QPushButton>(&page, u"按钮_修改登录信息"_s), Qt::LeftButton);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList({u"修改密码成功！"_s}));
     EXPECT_EQ(passwordFile.read(), storedPasswordText(u"bamboo-7"));
-    EXPECT_EQ(state.passwordFailureCount, 0);
+    EXPECT_EQ(page.failureCount(), 0);
     EXPECT_EQ(oldBox->text(), u"quill"_s);
     EXPECT_EQ(newBox->text(), u"bamboo-7"_s);
 }

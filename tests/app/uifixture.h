@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/appstate.h"
-#include "app/pageservices.h"
 #include "app/passwordfile.h"
 #include "app/passwordtransform.h"
 #include "app/verificationcode.h"
 #include "common/clock.h"
 #include "common/programend.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
@@ -44,12 +44,13 @@ protected:
     }
 
     TempFolder folder;
-    AppState state;
+    Session session;
+    Database &database = session.database();
     ScriptedDialogs dialogs;
     ManualClock clock{QDateTime(QDate(2016, 3, 21), QTime(15, 40, 6))};
     PasswordFile passwordFile{folder.file(QStringLiteral("stzy.ini"))};
     CountingRandom random;
-    PageServices services{state, dialogs, clock, passwordFile};
+    PageContext context{session, dialogs, clock};
     int programEnds = 0;
 
 private:

@@ -37,13 +37,13 @@ class BookSearchTest : public test::LibraryFixture
 protected:
     void addNumberedBooks(int count)
     {
-        ASSERT_TRUE(state.database.beginTransaction());
+        ASSERT_TRUE(database.beginTransaction());
         for (int i = 1; i <= count; ++i)
             addBook(u"B%1"_s.arg(i), u"书%1"_s.arg(i));
-        ASSERT_TRUE(state.database.commitTransaction());
+        ASSERT_TRUE(database.commitTransaction());
     }
 
-    BookSearch search{state, clock, dialogs};
+    BookSearch search{database, clock, dialogs};
     CollectingSink sink;
 };
 
@@ -63,7 +63,7 @@ TEST_F(BookSearchTest, TitleSearchListsEveryMatchWithTimingAndTotal)
     EXPECT_EQ(sink.statuses,
               (QStringList{u"正在显示符合条件的图书"_s,
                            u"查询结束，耗时0秒，搜索到2个记录，当前图书总数：3"_s}));
-    EXPECT_EQ(state.rowsPerPage, 500);
+    EXPECT_EQ(search.rowsPerPage(), 500);
 }
 
 TEST_F(BookSearchTest, ExactKindsAreCaseSensitiveAndWildcardsWorkInTitles)
@@ -105,7 +105,7 @@ TEST_F(BookSearchTest, ElapsedSecondsRunFromStartToEndOfTheQuery)
         mutable QDateTime m_now{QDate(2016, 3, 21), QTime(23, 59, 58)};
     } ticking;
     addBook(u"A1"_s, u"书"_s);
-    BookSearch timed(state, ticking, dialogs);
+    BookSearch timed(database, ticking, dialogs);
     timed.search(SearchKind::Title, u"书"_s, u"500"_s, sink);
     EXPECT_EQ(sink.statuses.constLast(), u"查询结束，耗时3秒，搜索到1个记录，当前图书总数：1"_s);
 }
@@ -128,13 +128,13 @@ TEST_F(BookSearchTest, RefusesMissingTextAndNonPositivePageSize)
                   SearchOutcome::RowsPerPageNotPositive);
         EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"请输入大于0的数"_s});
         EXPECT_EQ(dialogs.shown().constFirst().title, u"提示"_s);
-        EXPECT_EQ(state.pageStart, 0);
+        EXPECT_EQ(search.pageStart(), 0);
         EXPECT_EQ(sink.rows.size(), 1);
     }
-    EXPECT_EQ(state.rowsPerPage, -5);
+    EXPECT_EQ(search.rowsPerPage(), -5);
     // Paging with the rejected size does nothing rather than listing everything.
     search.nextPage(SearchKind::AllBooks, sink);
-    EXPECT_EQ(state.pageStart, 0);
+    EXPECT_EQ(search.pageStart(), 0);
     EXPECT_EQ(sink.rows.size(), 1);
 }
 
@@ -146,13 +146,13 @@ TEST_F(BookSearchTest, BrowsingPagesNumberRowsAndWrapAfterAnEmptyPage)
     EXPECT_EQ(sink.numbers().last(), 500);
     EXPECT_EQ(sink.statuses.constLast(), u"浏览全部图书，当前图书总数：1000"_s);
 
-    QList<int> starts{state.pageStart};
+    QList<int> starts{search.pageStart()};
     QList<qsizetype> sizes{sink.rows.size()};
     for (int i = 0; i < 4; ++i) {
         search.nextPage(SearchKind::AllBooks, sink);
-        starts << state.pageStart;
+        starts << search.pageStart();
         sizes << sink.rows.size();
-        if (state.pageStart == 500) {
+        if (search.pageStart() == 500) {
             EXPECT_EQ(sink.numbers().first(), 501);
             EXPECT_EQ(sink.numbers().last(), 1000);
         }
@@ -165,38 +165,49 @@ TEST_F(BookSearchTest, BrowsingPagesNumberRowsAndWrapAfterAnEmptyPage)
     sink.statuses.clear();
     search.previousPage(SearchKind::AllBooks, sink);
     EXPECT_TRUE(sink.statuses.isEmpty());
-    state.pageStart = 300;
+    search.search(SearchKind::AllBooks, {}, u"300"_s, sink);
+    search.nextPage(SearchKind::AllBooks, sink);
+    ASSERT_EQ(search.pageStart(), 300);
+    search.setRowsPerPage(500);
     search.previousPage(SearchKind::AllBooks, sink);
-    EXPECT_EQ(state.pageStart, 0);
+    EXPECT_EQ(search.pageStart(), 0);
     EXPECT_EQ(sink.numbers().first(), 1);
     // Paging buttons do nothing for the search kinds.
-    state.pageStart = 500;
+    search.nextPage(SearchKind::AllBooks, sink);
+    ASSERT_EQ(search.pageStart(), 500);
     search.previousPage(SearchKind::Title, sink);
     search.nextPage(SearchKind::Barcode, sink);
-    EXPECT_EQ(state.pageStart, 500);
+    EXPECT_EQ(search.pageStart(), 500);
 }
 
-TEST_F(BookSearchTest, TotalIsCachedUntilResetAndRecountedWhileZero)
+// The total is counted once and kept while nothing is written; any write
+// (an import, a clearing, a book added, another program's commit) counts
+// again, so the total shown is never stale.
+TEST_F(BookSearchTest, TotalFollowsEveryChangeOfTheCatalogue)
 {
     search.search(SearchKind::AllBooks, {}, u"500"_s, sink);
     EXPECT_EQ(sink.statuses.constLast(), u"浏览全部图书，当前图书总数：0"_s);
     addBook(u"A1"_s, u"书"_s);
-    search.search(SearchKind::AllBooks, {}, u"500"_s, sink); // 0 means "count again"
+    search.search(SearchKind::AllBooks, {}, u"500"_s, sink);
     EXPECT_EQ(sink.statuses.constLast(), u"浏览全部图书，当前图书总数：1"_s);
     addBook(u"A2"_s, u"书"_s);
     search.search(SearchKind::AllBooks, {}, u"500"_s, sink);
-    EXPECT_EQ(sink.statuses.constLast(), u"浏览全部图书，当前图书总数：1"_s);
-    EXPECT_EQ(sink.rows.size(), 2);
-    state.bookTotal = 0; // as an import or a clearing does
-    search.search(SearchKind::AllBooks, {}, u"500"_s, sink);
     EXPECT_EQ(sink.statuses.constLast(), u"浏览全部图书，当前图书总数：2"_s);
+    EXPECT_EQ(sink.rows.size(), 2);
+
+    // A second connection, as a command run beside the window.
+    Database other;
+    ASSERT_TRUE(other.open(session.databasePath(), false));
+    ASSERT_TRUE(other.execute(u"delete from 图书数据 where 图书编号 = 'A1'"_s));
+    search.search(SearchKind::AllBooks, {}, u"500"_s, sink);
+    EXPECT_EQ(sink.statuses.constLast(), u"浏览全部图书，当前图书总数：1"_s);
 }
 
 TEST_F(BookSearchTest, AFailedQueryLeavesTheListEmpty)
 {
     addBook(u"A1"_s, u"书"_s);
     search.search(SearchKind::Title, u"书"_s, u"500"_s, sink);
-    ASSERT_TRUE(state.database.execute(u"DROP TABLE 图书数据"_s));
+    ASSERT_TRUE(database.execute(u"DROP TABLE 图书数据"_s));
     sink.statuses.clear();
     search.search(SearchKind::Title, u"书"_s, u"500"_s, sink);
     EXPECT_TRUE(sink.rows.isEmpty());

@@ -8,23 +8,6 @@
 
 namespace songtao::test {
 
-class RecordingView final : public CirculationView
-{
-public:
-    void showAvailability(const QString &text) override { availability << text; }
-    void showBorrower(const QString &text) override { borrower = text; }
-    void showLoans(const QString &text, const QList<LoanRow> &shown) override
-    {
-        readerText = text;
-        rows = shown;
-    }
-
-    QStringList availability;
-    QString borrower;
-    QString readerText;
-    QList<LoanRow> rows;
-};
-
 // A small library: two readers, three books, one of them with "|" in its title.
 class CirculationFixture : public LibraryFixture
 {
@@ -65,21 +48,21 @@ protected:
     {
         for (const Fault &fault : faults) {
             const QStringList before = allTables();
-            ASSERT_TRUE(state.database.execute(
-                QStringLiteral("CREATE TRIGGER fault BEFORE ") + fault.event
-                + QStringLiteral(" ON ") + fault.table
-                + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'fault'); END")));
+            ASSERT_TRUE(
+                database.execute(QStringLiteral("CREATE TRIGGER fault BEFORE ") + fault.event
+                                 + QStringLiteral(" ON ") + fault.table
+                                 + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'fault'); END")));
             dialogs.clear();
             operation();
             EXPECT_EQ(dialogs.noticeTexts(), QStringList{fault.message});
-            EXPECT_FALSE(state.database.inTransaction());
-            ASSERT_TRUE(state.database.execute(QStringLiteral("DROP TRIGGER fault")));
+            EXPECT_FALSE(database.inTransaction());
+            ASSERT_TRUE(database.execute(QStringLiteral("DROP TRIGGER fault")));
             EXPECT_EQ(allTables(), before) << fault.message.toStdString();
         }
     }
 
-    RecordingView view;
-    Circulation circulation{state, dialogs, clock, view};
+    KeptCirculationView view;
+    Circulation circulation{database, dialogs, clock, view};
 };
 
 } // namespace songtao::test

@@ -25,12 +25,12 @@ TEST_F(LendingTest, FirstLendingWritesAllThreeTablesAndShowsTheLoan)
     ASSERT_EQ(view.rows.size(), 1);
     EXPECT_EQ(view.rows[0],
               (LoanRow{u"A00001"_s, u"红楼梦"_s, u"2016年5月5日"_s, u"2016年5月10日"_s, u"5"_s}));
-    EXPECT_FALSE(state.database.inTransaction());
+    EXPECT_FALSE(database.inTransaction());
 }
 
 TEST_F(LendingTest, ReturnedBookReusesItsRowAndSecondLoanAppends)
 {
-    ASSERT_TRUE(state.database.execute(u"insert into 借出数据 values('A00002','0')"_s));
+    ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A00002','0')"_s));
     circulation.lend(u"201409001"_s, u"A00001"_s);
     clock.advanceSeconds(86400);
     circulation.lend(u"201409001"_s, u"A00002"_s);
@@ -107,21 +107,21 @@ TEST_F(LendingTest, AFailedWriteLeavesAllFourTablesAsTheyWere)
          {u"INSERT"_s, u"借出数据"_s, u"写入<是否借出>失败，请重新尝试借书操作！"_s}},
         [this] { circulation.lend(u"201409001"_s, u"A00001"_s); });
     // The update path of an earlier-returned book fails the same way.
-    ASSERT_TRUE(state.database.execute(u"update 借出数据 set 借书证号='0'"_s));
+    ASSERT_TRUE(database.execute(u"update 借出数据 set 借书证号='0'"_s));
     const QStringList before = allTables();
-    ASSERT_TRUE(state.database.execute(
+    ASSERT_TRUE(database.execute(
         u"CREATE TRIGGER fault BEFORE UPDATE ON 借出数据 BEGIN SELECT RAISE(ABORT, 'fault'); END"_s));
     dialogs.clear();
     circulation.lend(u"201409001"_s, u"A00002"_s);
     EXPECT_EQ(dialogs.shown().value(0).title, u"信息："_s);
-    ASSERT_TRUE(state.database.execute(u"DROP TRIGGER fault"_s));
+    ASSERT_TRUE(database.execute(u"DROP TRIGGER fault"_s));
     EXPECT_EQ(allTables(), before);
 
     dialogs.clear();
     circulation.lend(u"201409001"_s, u"A00001"_s);
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    state.closeData(); // only committed work survives a close
-    ASSERT_TRUE(state.database.open(databaseFilePath(), false));
+    session.close(); // only committed work survives a close
+    ASSERT_TRUE(database.open(test::databaseFile(), false));
     EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00002|0"_s, u"A00001|201409001"_s}));
     EXPECT_EQ(tableRows(kReportTable).size(), 2);
 }

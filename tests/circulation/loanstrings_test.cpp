@@ -1,6 +1,6 @@
 #include "circulation/loandisplay.h"
 #include "circulation/loanstrings.h"
-#include "readers/readerrecord.h"
+#include "store/readerrecord.h"
 
 #include <gtest/gtest.h>
 

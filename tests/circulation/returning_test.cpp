@@ -42,7 +42,7 @@ TEST_F(ReturningTest, ReturningTheMiddleLoanKeepsDatesWithTheirBooks)
 TEST_F(ReturningTest, ReturningTheOnlyLoanOnTheSameDayWritesTheMarkers)
 {
     // An open report row of an earlier year is stamped too: the year is no condition.
-    ASSERT_TRUE(state.database.execute(
+    ASSERT_TRUE(database.execute(
         u"insert into 借阅报表 values('2015','A00001','红楼梦','旧 读者','2015年12月30日','')"_s));
     circulation.lend(u"201409001"_s, u"A00001"_s);
     circulation.returnSelected(u"201409001"_s, 0);
@@ -76,7 +76,7 @@ TEST_F(ReturningTest, GuardsSelectionAndTheShownCard)
     circulation.showReaderLoans(u"999"_s);
     EXPECT_EQ(view.readerText, u"无该借书证号！"_s);
     EXPECT_TRUE(view.rows.isEmpty());
-    EXPECT_EQ(state.shownCardNumber, u"999"_s);
+    EXPECT_EQ(circulation.shownCardNumber(), u"999"_s);
     dialogs.clear();
     circulation.returnSelected(u"999"_s, 0);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"未选择书本"_s});

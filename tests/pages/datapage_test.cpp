@@ -1,5 +1,5 @@
+#include "maintenance/datapage.h"
 #include "pagefixture.h"
-#include "store/datapage.h"
 #include "store/schema.h"
 
 #include <QFile>
@@ -31,8 +31,8 @@ TEST_F(DataPageTest, BackupIsListedAndConfirmed)
     EXPECT_EQ(backups(), QStringList{folder.path() + u"/数据库2016年3月21日15时40分6秒.sdb"_s});
 
     // A backup that cannot be made says so; the list is refreshed all the same.
-    state.closeData();
-    ASSERT_TRUE(QFile::remove(databaseFilePath()));
+    session.close();
+    ASSERT_TRUE(QFile::remove(test::databaseFile()));
     dialogs.clear();
     clock.advanceSeconds(1);
     click(u"按钮_备份数据库"_s);
@@ -43,7 +43,6 @@ TEST_F(DataPageTest, BackupIsListedAndConfirmed)
 TEST_F(DataPageTest, ClearingAsksThenBacksUpAndEmpties)
 {
     addBook(u"A1"_s, u"书"_s);
-    state.bookTotal = 1;
     dialogs.answerConfirmations({false, true});
     click(u"按钮_清空图书数据"_s);
     EXPECT_TRUE(backups().isEmpty());
@@ -51,10 +50,9 @@ TEST_F(DataPageTest, ClearingAsksThenBacksUpAndEmpties)
     click(u"按钮_清空图书数据"_s);
     EXPECT_EQ(backups().size(), 1);
     EXPECT_TRUE(tableRows(kBookTable).isEmpty());
-    EXPECT_EQ(state.bookTotal, 0);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{}); // a successful emptying says nothing
 
-    state.closeData();
+    session.close();
     dialogs.answerConfirmations({true});
     clock.advanceSeconds(1);
     click(u"按钮_清空读者数据"_s);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/pageservices.h"
-#include "app/passwordfile.h"
+#include "session/pagecontext.h"
 #include "support/libraryfixture.h"
 #include "support/uitesting.h"
 
@@ -22,7 +21,7 @@ protected:
     void SetUp() override
     {
         LibraryFixture::SetUp();
-        page = std::make_unique<Page>(services);
+        page = std::make_unique<Page>(context);
         page->resize(798, 552);
     }
 
@@ -69,8 +68,7 @@ protected:
         return page->focusWidget() == page->template findChild<QWidget *>(name);
     }
 
-    PasswordFile passwordFile{folder.file(QStringLiteral("stzy.ini"))};
-    PageServices services{state, dialogs, clock, passwordFile};
+    PageContext context{session, dialogs, clock};
     std::unique_ptr<Page> page;
 };
 

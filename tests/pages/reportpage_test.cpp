@@ -29,9 +29,9 @@ TEST_F(ReportPageTest, SpinnerKeepsTheYearWithinRange)
 
 TEST_F(ReportPageTest, ViewAndExportOneYear)
 {
-    ASSERT_TRUE(state.database.execute(
+    ASSERT_TRUE(database.execute(
         u"insert into 借阅报表 values('2015','A1','红楼梦','一班 甲','2015年3月21日','')"_s));
-    ASSERT_TRUE(state.database.execute(
+    ASSERT_TRUE(database.execute(
         u"insert into 借阅报表 values('2016','A2','西游记','一班 甲','2016年3月21日','')"_s));
     click(u"按钮_查阅借阅报表"_s);
     const QString rows = u"超级列表框_借阅报表显示"_s;

@@ -61,10 +61,10 @@ TEST_F(SearchPageTest, MissingInputPutsTheFocusInItsBox)
 TEST_F(SearchPageTest, BrowsingEnablesPagingAndNumbersRowsThroughTheTable)
 {
     EXPECT_FALSE(button(u"按钮_上页"_s)->isEnabled());
-    ASSERT_TRUE(state.database.beginTransaction());
+    ASSERT_TRUE(database.beginTransaction());
     for (int i = 1; i <= 7; ++i)
         addBook(u"B%1"_s.arg(i), u"书"_s);
-    ASSERT_TRUE(state.database.commitTransaction());
+    ASSERT_TRUE(database.commitTransaction());
 
     chooseKind(3);
     EXPECT_EQ(edit(u"编辑框_要搜索的书名"_s)->text(), u""_s);

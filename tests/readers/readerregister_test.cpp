@@ -10,37 +10,33 @@ namespace {
 class ReaderRegisterTest : public test::LibraryFixture
 {
 protected:
-    ReaderRegister readers{state, dialogs};
+    ReaderRegister readers{database, dialogs};
 };
 
 TEST_F(ReaderRegisterTest, LookupKeepsSixNamedFieldsEvenWithCommas)
 {
     addReader(u"初一,3班"_s, u"张,三"_s, u"2014,01"_s, u"A1|"_s, u"2016年3月21日|"_s, u"红楼梦|"_s);
-    const auto found = lookupReader(state, u"2014,01"_s);
+    const auto found = lookupReader(database, u"2014,01"_s);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found,
               (ReaderRecord{u"初一,3班"_s, u"张,三"_s, u"2014,01"_s, u"A1|"_s, u"2016年3月21日|"_s,
                             u"红楼梦|"_s}));
-    EXPECT_EQ(state.currentReader, *found);
 
-    // Unknown, case-different and empty card numbers find nothing and clear it.
-    for (const QString &card : {u"2014,02"_s, u""_s}) {
-        state.currentReader = *found;
-        EXPECT_FALSE(lookupReader(state, card).has_value());
-        EXPECT_TRUE(state.currentReader.isEmpty());
-    }
+    // Unknown, case-different and empty card numbers find nothing.
+    for (const QString &card : {u"2014,02"_s, u""_s})
+        EXPECT_FALSE(lookupReader(database, card).has_value());
     addReader(u"班"_s, u"名"_s, u"A1"_s);
-    EXPECT_FALSE(lookupReader(state, u"a1"_s).has_value());
+    EXPECT_FALSE(lookupReader(database, u"a1"_s).has_value());
 }
 
 TEST_F(ReaderRegisterTest, ListShowsRawLoanStringsAndCount)
 {
-    EXPECT_EQ(readReaderList(state.recordSet)->size(), 0);
+    EXPECT_EQ(readReaderList(database)->size(), 0);
     EXPECT_EQ(readerCountText(0), u"当前读者数量：0个"_s);
 
     addReader(u"一班"_s, u"甲"_s, u"1"_s);
     addReader(u"二班"_s, u"乙"_s, u"2"_s, u"A1|B2|"_s, u"d|d|"_s, u"t|t|"_s);
-    const auto rows = readReaderList(state.recordSet);
+    const auto rows = readReaderList(database);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 2);
     EXPECT_EQ(rows->at(0).number, 1);
@@ -52,8 +48,8 @@ TEST_F(ReaderRegisterTest, ListShowsRawLoanStringsAndCount)
     EXPECT_EQ(rows->at(1).booksOut, u"A1|B2|"_s);
     EXPECT_EQ(readerCountText(rows->size()), u"当前读者数量：2个"_s);
 
-    ASSERT_TRUE(state.database.execute(u"DROP TABLE 读者数据"_s));
-    EXPECT_FALSE(readReaderList(state.recordSet).has_value());
+    ASSERT_TRUE(database.execute(u"DROP TABLE 读者数据"_s));
+    EXPECT_FALSE(readReaderList(database).has_value());
 }
 
 TEST_F(ReaderRegisterTest, ViewFillsOnlyForAKnownCard)
@@ -128,7 +124,7 @@ TEST_F(ReaderRegisterTest, AddChecksCompletenessAndDuplicates)
               (QStringList{u"一班|甲|A1|0|0|0"_s, u"二班|乙|a1|0|0|0"_s,
                            u"三,班|O'Neil|x'); --|0|0|0"_s}));
 
-    ASSERT_TRUE(state.database.execute(u"DROP TABLE 读者数据"_s));
+    ASSERT_TRUE(database.execute(u"DROP TABLE 读者数据"_s));
     dialogs.clear();
     EXPECT_FALSE(readers.add(u"班"_s, u"名"_s, u"B1"_s).refillList); // query fails: no message
     EXPECT_TRUE(dialogs.shown().isEmpty());

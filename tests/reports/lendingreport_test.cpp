@@ -1,6 +1,7 @@
 #include "reports/lendingreport.h"
 #include "store/schema.h"
 #include "support/transferfixture.h"
+#include "transfer/exports.h"
 
 #include <QDir>
 
@@ -19,24 +20,24 @@ protected:
         for (const QString &row : {u"2016|A1|红楼梦|一班 甲|2016年3月21日|2016年3月26日"_s,
                                    u"2015|A2|西游记|二班 乙|2015年5月1日|"_s,
                                    u"2016|A3|O'Brien|三班 丙|2016年4月1日|"_s})
-            ASSERT_TRUE(state.database.execute(u"insert into 借阅报表 values(?,?,?,?,?,?)"_s,
-                                               row.split(u'|')));
+            ASSERT_TRUE(
+                database.execute(u"insert into 借阅报表 values(?,?,?,?,?,?)"_s, row.split(u'|')));
     }
     test::RecordingStatus status;
 };
 
 TEST_F(LendingReportTest, ViewListsOneYearInLendingOrder)
 {
-    const auto rows = readReport(state.recordSet, u"2016"_s);
+    const auto rows = readReport(database, u"2016"_s);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 2);
     EXPECT_EQ(
         rows->at(0),
         (ReportRow{u"A1"_s, u"红楼梦"_s, u"一班 甲"_s, u"2016年3月21日"_s, u"2016年3月26日"_s}));
     EXPECT_EQ(rows->at(1).returnedOn, u""_s);
-    EXPECT_TRUE(readReport(state.recordSet, u"2017"_s)->isEmpty());
-    ASSERT_TRUE(state.database.execute(u"DROP TABLE 借阅报表"_s));
-    EXPECT_FALSE(readReport(state.recordSet, u"2016"_s).has_value());
+    EXPECT_TRUE(readReport(database, u"2017"_s)->isEmpty());
+    ASSERT_TRUE(database.execute(u"DROP TABLE 借阅报表"_s));
+    EXPECT_FALSE(readReport(database, u"2016"_s).has_value());
 }
 
 TEST_F(LendingReportTest, ExportWritesTheYearWithProgress)
@@ -44,7 +45,7 @@ TEST_F(LendingReportTest, ExportWritesTheYearWithProgress)
     const QString path = folder.file(u"report.xls"_s);
     test::writeWorkbook(path, u"Sheet1"_s, {u"图书编号"_s}, {{u"旧"_s}, {u"旧"_s}, {u"旧"_s}});
     dialogs.answerFileChoices({path});
-    exportReport(state, dialogs, u"2016"_s, status);
+    exportReport(database, dialogs, u"2016"_s, status);
     EXPECT_EQ(status.statuses,
               (QStringList{u"准备导出数据……"_s, u"1/2"_s, u"2/2"_s, u"导出借阅报表成功！"_s}));
     EXPECT_TRUE(dialogs.noticeTexts().isEmpty());
@@ -60,7 +61,7 @@ TEST_F(LendingReportTest, AnEmptyYearExportsTheHeadingRowOnly)
 {
     const QString path = folder.file(u"empty.xls"_s);
     dialogs.answerFileChoices({path});
-    exportReport(state, dialogs, u"2014"_s, status);
+    exportReport(database, dialogs, u"2014"_s, status);
     EXPECT_EQ(status.statuses, (QStringList{u"准备导出数据……"_s, u"导出借阅报表成功！"_s}));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(readWorkbook(path, u"Sheet1"_s, u"图书编号"_s, {}).isEmpty());
@@ -68,18 +69,18 @@ TEST_F(LendingReportTest, AnEmptyYearExportsTheHeadingRowOnly)
 
 TEST_F(LendingReportTest, ExportStopsAtEachFailure)
 {
-    exportReport(state, dialogs, u"2016"_s, status); // cancelled
+    exportReport(database, dialogs, u"2016"_s, status); // cancelled
     EXPECT_EQ(status.statuses, QStringList{u"准备导出数据……"_s});
 
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"dir.xls"_s));
     dialogs.answerFileChoices({folder.file(u"dir.xls"_s)});
-    exportReport(state, dialogs, u"2016"_s, status);
+    exportReport(database, dialogs, u"2016"_s, status);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s});
 
-    ASSERT_TRUE(state.database.execute(u"DROP TABLE 借阅报表"_s));
+    ASSERT_TRUE(database.execute(u"DROP TABLE 借阅报表"_s));
     status.statuses.clear();
     dialogs.answerFileChoices({folder.file(u"q.xls"_s)});
-    exportReport(state, dialogs, u"2016"_s, status);
+    exportReport(database, dialogs, u"2016"_s, status);
     EXPECT_EQ(status.statuses.constLast(), u"操作失败，可能没有借阅数据！"_s);
 }
 
@@ -106,7 +107,7 @@ TEST_F(LendingReportTest, AWriteThatFailsAtTheEndIsReported)
     const QString path = folder.file(u"sabotaged.xls"_s);
     SabotagingStatus sabotage(path);
     dialogs.answerFileChoices({path});
-    exportReport(state, dialogs, u"2016"_s, sabotage);
+    exportReport(database, dialogs, u"2016"_s, sabotage);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"导出数据失败！"_s});
     EXPECT_NE(sabotage.texts.constLast(), u"导出借阅报表成功！"_s);
 }

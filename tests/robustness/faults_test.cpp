@@ -4,16 +4,18 @@
 // nothing: the database file is whole afterwards and holds what it held.
 #include "mounts.h"
 
-#include "catalogue/booktransfer.h"
 #include "circulation/circulation.h"
+#include "common/dialogs.h"
 #include "common/programfolder.h"
+#include "maintenance/backups.h"
+#include "maintenance/clearing.h"
 #include "readers/readerregister.h"
-#include "readers/readertransfer.h"
-#include "reports/lendingreport.h"
-#include "store/backup.h"
+#include "session/session.h"
 #include "store/schema.h"
-#include "store/tablecheck.h"
 #include "support/transferfixture.h"
+#include "transfer/bookimport.h"
+#include "transfer/exports.h"
+#include "transfer/readerimport.h"
 #include "workbook/workbooklink.h"
 
 #include <QDir>
@@ -34,15 +36,6 @@ void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 const QString kImportFailed = u"导入失败，图书数据未能保存，没有导入任何图书！"_s;
-
-class NoView final : public CirculationView
-{
-public:
-    void showAvailability(const QString &) override { }
-    void showBorrower(const QString &) override { }
-    void showLoans(const QString &, const QList<LoanRow> &rows) override { shown = rows; }
-    QList<LoanRow> shown;
-};
 
 // SQLite's own verdict on a file, read through a connection of its own.
 QString integrity(const QString &path)
@@ -71,31 +64,29 @@ protected:
     // written to the program's folder and closed again.
     void makeLibrary(int books = 3)
     {
-        AppState maker;
-        ASSERT_EQ(ensureLibraryTables(maker.database, dialogs, maker.fieldDefinitions,
-                                      databaseFilePath()),
-                  0);
-        Database &database = maker.database;
-        ASSERT_TRUE(database.beginTransaction());
+        Session maker;
+        ASSERT_EQ(maker.openLibrary(), QStringList());
+        Database &made = maker.database();
+        ASSERT_TRUE(made.beginTransaction());
         for (int i = 1; i <= books; ++i) {
             QStringList row(16, u"值"_s);
             row[1] = u"A%1"_s.arg(i, 5, 10, QLatin1Char('0'));
             row[5] = u"书名%1"_s.arg(i);
-            ASSERT_TRUE(database.execute(
+            ASSERT_TRUE(made.execute(
                 u"insert into 图书数据 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s, row));
         }
-        ASSERT_TRUE(database.execute(u"insert into 读者数据 values(?,?,?,?,?,?)"_s,
-                                     {u"初一(3)班"_s, u"张三"_s, u"201409001"_s, u"A00001|"_s,
-                                      u"2016年3月18日|"_s, u"书名1|"_s}));
+        ASSERT_TRUE(made.execute(u"insert into 读者数据 values(?,?,?,?,?,?)"_s,
+                                 {u"初一(3)班"_s, u"张三"_s, u"201409001"_s, u"A00001|"_s,
+                                  u"2016年3月18日|"_s, u"书名1|"_s}));
         ASSERT_TRUE(
-            database.execute(u"insert into 读者数据 values(?,?,?,?,?,?)"_s,
-                             {u"初二(1)班"_s, u"李四"_s, u"201409002"_s, u"0"_s, u"0"_s, u"0"_s}));
-        ASSERT_TRUE(database.execute(
+            made.execute(u"insert into 读者数据 values(?,?,?,?,?,?)"_s,
+                         {u"初二(1)班"_s, u"李四"_s, u"201409002"_s, u"0"_s, u"0"_s, u"0"_s}));
+        ASSERT_TRUE(made.execute(
             u"insert into 借阅报表 values(?,?,?,?,?,'')"_s,
             {u"2016"_s, u"A00001"_s, u"书名1"_s, u"初一(3)班 张三"_s, u"2016年3月18日"_s}));
         ASSERT_TRUE(
-            database.execute(u"insert into 借出数据 values(?,?)"_s, {u"A00001"_s, u"201409001"_s}));
-        ASSERT_TRUE(database.commitTransaction());
+            made.execute(u"insert into 借出数据 values(?,?)"_s, {u"A00001"_s, u"201409001"_s}));
+        ASSERT_TRUE(made.commitTransaction());
     }
 
     // Workbooks to import, kept outside the program's folder.
@@ -115,27 +106,31 @@ protected:
     // tables that could not be made ready.
     int openLibrary()
     {
-        return ensureLibraryTables(state.database, dialogs, state.fieldDefinitions,
-                                   databaseFilePath());
+        int failedTables = 0;
+        for (const QString &message : session.openLibrary()) {
+            dialogs.notify(message, kNoticeTitle, MessageIcon::None);
+            failedTables += message.endsWith(u"初始化失败"_s) ? 1 : 0;
+        }
+        return failedTables;
     }
 
     // Every operation that writes the database, as the pages run them.
     void tryEveryWrite()
     {
-        Circulation circulation(state, dialogs, clock, view);
+        Circulation circulation(database, dialogs, clock, view);
         circulation.lend(u"201409002"_s, u"A00002"_s);
         circulation.showReaderLoans(u"201409001"_s);
         circulation.returnSelected(u"201409001"_s, 0);
         dialogs.answerConfirmations({true});
-        importBooks(state, dialogs, clock, bookWorkbook, status);
-        importReaders(state, dialogs, readerWorkbook);
-        ReaderRegister readers(state, dialogs);
+        importBooks(session, dialogs, clock, bookWorkbook, status);
+        importReaders(database, dialogs, readerWorkbook);
+        ReaderRegister readers(database, dialogs);
         readers.add(u"初三(1)班"_s, u"赵六"_s, u"201409009"_s);
         dialogs.answerConfirmations({true});
         readers.remove(u"201409002"_s);
         dialogs.answerConfirmations({true});
         clock.advanceSeconds(1);
-        clearTable(ClearTarget::Books, state, dialogs, clock);
+        clearTable(ClearTarget::Books, session, dialogs, clock);
     }
 
     QStringList successMessages() const
@@ -153,11 +148,12 @@ protected:
     test::TempFolder folder;
     const QString bookWorkbook = folder.file(u"books.xls"_s);
     const QString readerWorkbook = folder.file(u"readers.xls"_s);
-    AppState state;
+    Session session;
+    Database &database = session.database();
     test::ScriptedDialogs dialogs;
     ManualClock clock{QDateTime(QDate(2016, 3, 21), QTime(15, 40, 6))};
     test::RecordingStatus status;
-    NoView view;
+    KeptCirculationView view;
 };
 
 // Damage anywhere in the file: refused when it is opened, before anything
@@ -180,10 +176,10 @@ TEST_P(DamagedAtStart, RefusedWithTheMessagesAndLeftAsItWas)
 {
     makeLibrary(3000);
     makeWorkbooks();
-    const QByteArray whole = test::readFileBytes(databaseFilePath());
+    const QByteArray whole = test::readFileBytes(test::databaseFile());
     ASSERT_GT(whole.size(), 8 * 4096);
     const QByteArray damaged = GetParam().apply(whole);
-    ASSERT_TRUE(test::writeFileBytes(databaseFilePath(), damaged));
+    ASSERT_TRUE(test::writeFileBytes(test::databaseFile(), damaged));
 
     EXPECT_EQ(openLibrary(), 4);
     EXPECT_EQ(
@@ -195,8 +191,8 @@ TEST_P(DamagedAtStart, RefusedWithTheMessagesAndLeftAsItWas)
     tryEveryWrite();
     EXPECT_EQ(successMessages(), QStringList{});
     EXPECT_TRUE(dialogs.noticeTexts().contains(kImportFailed));
-    state.closeData();
-    EXPECT_EQ(test::readFileBytes(databaseFilePath()), damaged);
+    session.close();
+    EXPECT_EQ(test::readFileBytes(test::databaseFile()), damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,8 +231,8 @@ TEST_F(Faults, AReadOnlyDatabaseFileIsUsedForReadingAndNothingIsLost)
 {
     makeLibrary();
     makeWorkbooks();
-    const QByteArray before = test::readFileBytes(databaseFilePath());
-    test::ReadOnlyFile readOnly(databaseFilePath());
+    const QByteArray before = test::readFileBytes(test::databaseFile());
+    test::ReadOnlyFile readOnly(test::databaseFile());
     if (!readOnly.mounted())
         GTEST_SKIP() << "a read-only bind mount needs root";
 
@@ -248,12 +244,12 @@ TEST_F(Faults, AReadOnlyDatabaseFileIsUsedForReadingAndNothingIsLost)
               (QStringList{u"更新读者数据失败"_s, u"更新还书信息失败"_s, kImportFailed,
                            u"共导入 0 个读者信息"_s, u"添加读者表失败"_s, u"清空图书数据失败"_s}));
     // Reading goes on: the book import's backup and an export work.
-    EXPECT_EQ(listBackups().size(), 2);
+    EXPECT_EQ(listBackups(programFolder()).size(), 2);
     dialogs.answerFileChoices({folder.file(u"export.xls"_s)});
-    exportBooks(state, dialogs, status);
+    exportBooks(database, dialogs, status);
     EXPECT_EQ(dialogs.noticeTexts().constLast(), u"导出图书数据成功！"_s);
-    state.closeData();
-    EXPECT_EQ(test::readFileBytes(databaseFilePath()), before);
+    session.close();
+    EXPECT_EQ(test::readFileBytes(test::databaseFile()), before);
 }
 
 TEST_F(Faults, AReadOnlyFolderRefusesWritesBackupsAndExports)
@@ -264,7 +260,7 @@ TEST_F(Faults, AReadOnlyFolderRefusesWritesBackupsAndExports)
     overrideProgramFolder(disk.path());
     makeLibrary();
     makeWorkbooks();
-    const QByteArray before = test::readFileBytes(databaseFilePath());
+    const QByteArray before = test::readFileBytes(test::databaseFile());
     ASSERT_TRUE(disk.makeReadOnly());
 
     EXPECT_EQ(openLibrary(), 0);
@@ -274,22 +270,22 @@ TEST_F(Faults, AReadOnlyFolderRefusesWritesBackupsAndExports)
     EXPECT_EQ(dialogs.noticeTexts(),
               (QStringList{u"更新读者数据失败"_s, u"更新还书信息失败"_s, u"备份数据库失败"_s,
                            u"共导入 0 个读者信息"_s, u"添加读者表失败"_s, u"备份数据库失败"_s}));
-    EXPECT_TRUE(listBackups().isEmpty());
-    EXPECT_FALSE(backupDatabase(clock));
+    EXPECT_TRUE(listBackups(programFolder()).isEmpty());
+    EXPECT_FALSE(backupDatabase(session, clock));
 
     for (const auto &exportTo : {exportBooks, exportReaders}) {
         dialogs.clear();
         dialogs.answerFileChoices({disk.file(u"export.xls"_s)});
-        exportTo(state, dialogs, status);
+        exportTo(database, dialogs, status);
         EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s});
     }
     dialogs.clear();
     dialogs.answerFileChoices({disk.file(u"report.xls"_s)});
-    exportReport(state, dialogs, u"2016"_s, status);
+    exportReport(database, dialogs, u"2016"_s, status);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s});
     EXPECT_FALSE(QFile::exists(disk.file(u"export.xls"_s)));
-    state.closeData();
-    EXPECT_EQ(test::readFileBytes(databaseFilePath()), before);
+    session.close();
+    EXPECT_EQ(test::readFileBytes(test::databaseFile()), before);
     overrideProgramFolder(folder.path());
 }
 
@@ -304,12 +300,12 @@ TEST_F(Faults, AFullDiskDuringABookImportKeepsNoneOfItsRows)
     makeWorkbooks(60000);
     ASSERT_EQ(openLibrary(), 0);
     dialogs.answerConfirmations({true});
-    EXPECT_EQ(importBooks(state, dialogs, clock, bookWorkbook, status), 0);
+    EXPECT_EQ(importBooks(session, dialogs, clock, bookWorkbook, status), 0);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{kImportFailed});
-    EXPECT_EQ(state.database.queryInteger(u"select count(*) from 图书数据"_s), 3);
-    EXPECT_FALSE(state.database.inTransaction());
-    state.closeData();
-    EXPECT_EQ(integrity(databaseFilePath()), u"ok"_s);
+    EXPECT_EQ(database.queryInteger(u"select count(*) from 图书数据"_s), 3);
+    EXPECT_FALSE(database.inTransaction());
+    session.close();
+    EXPECT_EQ(integrity(test::databaseFile()), u"ok"_s);
     overrideProgramFolder(folder.path());
 }
 
@@ -323,15 +319,15 @@ TEST_F(Faults, AnExportThatNoLongerFitsIsAFailureAndLeavesTheBareTemplate)
         GTEST_SKIP() << "mounting a tmpfs needs root";
     const QString path = disk.file(u"图书.xls"_s);
     dialogs.answerFileChoices({path});
-    exportBooks(state, dialogs, status);
+    exportBooks(database, dialogs, status);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"导出数据失败！"_s});
     WorkbookLink written;
     ASSERT_TRUE(written.connect(path));
     const std::optional<SheetRows> rows = written.rowsWhereNotEmpty(u"Sheet1"_s, u"图书编号"_s);
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(rows->count(), 0);
-    EXPECT_EQ(state.database.queryInteger(u"select count(*) from 图书数据"_s), 20000);
-    EXPECT_FALSE(state.database.inTransaction());
+    EXPECT_EQ(database.queryInteger(u"select count(*) from 图书数据"_s), 20000);
+    EXPECT_FALSE(database.inTransaction());
 }
 
 TEST_F(Faults, AFullDiskRefusesEveryWriteAndLosesNothing)
@@ -343,19 +339,19 @@ TEST_F(Faults, AFullDiskRefusesEveryWriteAndLosesNothing)
     makeLibrary();
     makeWorkbooks();
     ASSERT_EQ(openLibrary(), 0);
-    const QByteArray before = test::readFileBytes(databaseFilePath());
+    const QByteArray before = test::readFileBytes(test::databaseFile());
     ASSERT_TRUE(disk.fill());
 
     tryEveryWrite();
     EXPECT_EQ(successMessages(), QStringList{});
-    EXPECT_TRUE(listBackups().isEmpty());
+    EXPECT_TRUE(listBackups(programFolder()).isEmpty());
     dialogs.clear();
     dialogs.answerFileChoices({disk.file(u"export.xls"_s)});
-    exportBooks(state, dialogs, status);
+    exportBooks(database, dialogs, status);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s});
-    state.closeData();
-    EXPECT_EQ(test::readFileBytes(databaseFilePath()), before);
-    EXPECT_EQ(integrity(databaseFilePath()), u"ok"_s);
+    session.close();
+    EXPECT_EQ(test::readFileBytes(test::databaseFile()), before);
+    EXPECT_EQ(integrity(test::databaseFile()), u"ok"_s);
     overrideProgramFolder(folder.path());
 }
 

@@ -189,8 +189,8 @@ class HostilePasswords : public test::UiFixture
 TEST_F(HostilePasswords, ChangedToAndThenAcceptedAtLogin)
 {
     ASSERT_TRUE(passwordFile.write(storedPasswordText(u"quill"_s)));
-    PasswordPage page(services);
-    LoginWindow login(state, dialogs, passwordFile, random);
+    PasswordPage page(dialogs, passwordFile);
+    LoginWindow login(dialogs, passwordFile, random);
     QSignalSpy accepted(&login, &LoginWindow::loginAccepted);
     login.show();
     QString current = u"quill"_s;
@@ -211,11 +211,11 @@ TEST_F(HostilePasswords, ChangedToAndThenAcceptedAtLogin)
         QTest::mouseClick(test::control<QPushButton>(&login, u"按钮登录系统"_s), Qt::LeftButton);
         EXPECT_EQ(accepted.count(), before);
         test::control<QLineEdit>(&login, u"编辑框pass"_s)->setText(current);
-        test::control<QLineEdit>(&login, u"编辑框_验证码"_s)->setText(state.verificationCode);
+        test::control<QLineEdit>(&login, u"编辑框_验证码"_s)->setText(login.verificationCode());
         QTest::mouseClick(test::control<QPushButton>(&login, u"按钮登录系统"_s), Qt::LeftButton);
         EXPECT_EQ(accepted.count(), before + 1) << text.toStdString();
     }
-    EXPECT_EQ(state.passwordFailureCount, 0);
+    EXPECT_EQ(login.failureCount(), 0);
 }
 
 } // namespace

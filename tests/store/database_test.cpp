@@ -1,9 +1,8 @@
-#include "store/booktable.h"
+#include "store/bookstable.h"
 #include "store/database.h"
 #include "store/recordset.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
-#include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
 #include <QFile>
@@ -12,7 +11,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
-using songtao::test::ScriptedDialogs;
 using songtao::test::TempFolder;
 
 namespace {
@@ -23,9 +21,7 @@ class LibraryDatabase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FieldDefinitions fields;
-        ScriptedDialogs dialogs;
-        ASSERT_EQ(ensureLibraryTables(database, dialogs, fields, databaseFilePath()), 0);
+        ASSERT_EQ(ensureLibraryTables(database, test::databaseFile()), QStringList());
     }
 
     QStringList column(const QString &statement, const QString &name,
@@ -119,7 +115,7 @@ TEST_F(LibraryDatabase, RollbackAndCloseDiscardTheOpenTransaction)
     ASSERT_TRUE(database.beginTransaction());
     ASSERT_TRUE(database.execute(u"insert into 借出数据 values(?,?)"_s, {u"A3"_s, u"3"_s}));
     database.close();
-    ASSERT_TRUE(database.open(databaseFilePath(), false));
+    ASSERT_TRUE(database.open(test::databaseFile(), false));
     EXPECT_EQ(count(), 1);
 }
 
@@ -157,43 +153,34 @@ TEST_F(LibraryDatabase, OpenWithoutCreateNeedsAnExistingFile)
     Database other;
     EXPECT_FALSE(other.open(folder.file(u"missing.sdb"_s), false));
     EXPECT_FALSE(QFile::exists(folder.file(u"missing.sdb"_s)));
-    EXPECT_TRUE(other.open(databaseFilePath(), false));
+    EXPECT_TRUE(other.open(test::databaseFile(), false));
     EXPECT_FALSE(other.open(u""_s, true));
     EXPECT_FALSE(other.isOpen());
 }
 
-TEST_F(LibraryDatabase, BookTableCountsTheRowsAtEachCall)
+TEST_F(LibraryDatabase, BookCountFollowsEveryWrite)
 {
-    BookTable books;
-    EXPECT_EQ(books.rowCount(), 0);
-    EXPECT_FALSE(books.open(u"没有的表"_s, database));
-    EXPECT_FALSE(books.isOpen());
-    ASSERT_TRUE(books.open(kBookTable, database));
-    EXPECT_EQ(books.rowCount(), 0);
+    BooksTable books(database);
+    EXPECT_EQ(books.count(), 0);
     const QStringList row(16, u"x"_s);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(database.execute(
-            u"insert into 图书数据 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s, row));
-    EXPECT_EQ(books.rowCount(), 3);
-    ASSERT_TRUE(database.deleteAllRows(kBookTable));
-    EXPECT_EQ(books.rowCount(), 0);
-    books.close();
-    EXPECT_FALSE(books.isOpen());
-    EXPECT_EQ(books.rowCount(), 0);
+        ASSERT_TRUE(books.insert(row));
+    EXPECT_EQ(books.count(), 3);
+    ASSERT_TRUE(books.clear());
+    EXPECT_EQ(books.count(), 0);
+    database.close();
+    EXPECT_EQ(books.count(), 0);
 }
 
 TEST(LegacyDatabase, OpensAFileWrittenByAnotherToolAndUsesItUnchanged)
 {
     TempFolder folder;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/legacy.sdb"), databaseFilePath()));
-    QFile::setPermissions(databaseFilePath(), QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray before = test::readFileBytes(databaseFilePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/legacy.sdb"), test::databaseFile()));
+    QFile::setPermissions(test::databaseFile(), QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = test::readFileBytes(test::databaseFile());
 
     Database database;
-    ScriptedDialogs dialogs;
-    FieldDefinitions fields;
-    EXPECT_EQ(ensureLibraryTables(database, dialogs, fields, databaseFilePath()), 0);
-    EXPECT_TRUE(fields.isEmpty()); // nothing had to be created
+    EXPECT_EQ(ensureLibraryTables(database, test::databaseFile()), QStringList());
 
     RecordSet records(database);
     ASSERT_TRUE(records.query(u"select * from 图书数据 where 图书编号 = ?"_s, {u"A00002"_s}));
@@ -215,7 +202,7 @@ TEST(LegacyDatabase, OpensAFileWrittenByAnotherToolAndUsesItUnchanged)
         database.queryInteger(u"select count(*) from 图书数据 where 书名 like ?"_s, {u"%君子%"_s}),
         1);
     database.close();
-    EXPECT_EQ(test::readFileBytes(databaseFilePath()), before);
+    EXPECT_EQ(test::readFileBytes(test::databaseFile()), before);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
-#include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
 #include <QDir>
@@ -13,7 +12,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
-using songtao::test::ScriptedDialogs;
 using songtao::test::TempFolder;
 
 namespace {
@@ -43,12 +41,9 @@ TEST(TableCheck, CreatesTheFourTablesWithTheirExactStatementsInGbk)
 {
     TempFolder folder;
     Database database;
-    ScriptedDialogs dialogs;
-    FieldDefinitions fields;
-    EXPECT_EQ(databaseFilePath(), folder.file(u"数据库.sdb"_s));
+    EXPECT_EQ(test::databaseFile(), folder.file(u"数据库.sdb"_s));
 
-    EXPECT_EQ(ensureLibraryTables(database, dialogs, fields, databaseFilePath()), 0);
-    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(ensureLibraryTables(database, test::databaseFile()), QStringList());
     EXPECT_TRUE(database.isOpen());
     EXPECT_TRUE(QFile::exists(folder.file(u"数据库.sdb"_s)));
     database.close();
@@ -59,29 +54,23 @@ TEST(TableCheck, CreatesTheFourTablesWithTheirExactStatementsInGbk)
         u"CREATE TABLE 借出数据 (图书编号 TEXT(15), 借书证号 TEXT(20))"_s,
         u"CREATE TABLE 借阅报表 (年份 TEXT(4), 图书编号 TEXT(10), 书名 TEXT(50), 借阅者 TEXT(15), 借书日期 TEXT(11), 还书日期 TEXT(11))"_s,
     };
-    const auto schema = rawSchema(databaseFilePath());
+    const auto schema = rawSchema(test::databaseFile());
     ASSERT_EQ(schema.size(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(schema[i].first, toGbk(libraryTables()[i].name));
         EXPECT_EQ(schema[i].second, toGbk(expected[i])) << i;
     }
-    // The field definitions of the last creation.
-    ASSERT_EQ(fields.size(), 6);
-    EXPECT_EQ(fields[4], (FieldDefinition{u"借书日期"_s, kTextFieldType, 11}));
 }
 
 TEST(TableCheck, UsesAnExistingTableUnchanged)
 {
     TempFolder folder;
     Database database;
-    ASSERT_TRUE(database.open(databaseFilePath(), true));
+    ASSERT_TRUE(database.open(test::databaseFile(), true));
     ASSERT_TRUE(database.execute(u"CREATE TABLE 读者数据 (姓名 TEXT, 备注 TEXT)"_s));
-    ScriptedDialogs dialogs;
-    FieldDefinitions fields;
-    EXPECT_TRUE(checkTable(database, dialogs, fields, databaseFilePath(), libraryTables()[0]));
-    EXPECT_TRUE(fields.isEmpty());
+    EXPECT_EQ(checkTable(database, test::databaseFile(), libraryTables()[0]), QStringList());
     database.close();
-    EXPECT_EQ(rawSchema(databaseFilePath()).value(0).second,
+    EXPECT_EQ(rawSchema(test::databaseFile()).value(0).second,
               toGbk(u"CREATE TABLE 读者数据 (姓名 TEXT, 备注 TEXT)"_s));
 }
 
@@ -89,12 +78,9 @@ TEST(TableCheck, RefusesColumnListsOfDifferentLengths)
 {
     TempFolder folder;
     Database database;
-    ScriptedDialogs dialogs;
-    FieldDefinitions fields;
     const TableLayout broken{u"试验"_s, u"甲,乙,丙"_s, u"1,2"_s, u"x"_s};
-    EXPECT_FALSE(checkTable(database, dialogs, fields, databaseFilePath(), broken));
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"提供的字段名称个数与字段大小个数不一致！"_s});
-    EXPECT_EQ(dialogs.shown().value(0).title, u"提示"_s);
+    EXPECT_EQ(checkTable(database, test::databaseFile(), broken),
+              QStringList{u"提供的字段名称个数与字段大小个数不一致！"_s});
     EXPECT_FALSE(database.tableExists(u"试验"_s));
 }
 
@@ -102,12 +88,10 @@ TEST(TableCheck, SizesAreReadAsLeadingIntegers)
 {
     TempFolder folder;
     Database database;
-    ScriptedDialogs dialogs;
-    FieldDefinitions fields;
     const TableLayout odd{u"试验"_s, u"甲,乙,丙"_s, u" 7,x,-3"_s, u"x"_s};
-    ASSERT_TRUE(checkTable(database, dialogs, fields, databaseFilePath(), odd));
+    ASSERT_EQ(checkTable(database, test::databaseFile(), odd), QStringList());
     database.close();
-    EXPECT_EQ(rawSchema(databaseFilePath()).value(0).second,
+    EXPECT_EQ(rawSchema(test::databaseFile()).value(0).second,
               toGbk(u"CREATE TABLE 试验 (甲 TEXT(7), 乙 TEXT, 丙 TEXT)"_s));
 }
 
@@ -119,15 +103,12 @@ TEST(TableCheck, UnopenableFileGivesBothMessagesForEveryTable)
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"数据库.sdb"_s));
     ASSERT_TRUE(test::writeFileBytes(folder.file(u"corrupt.sdb"_s),
                                      QByteArray("this is not a database file").repeated(200)));
-    const QString paths[] = {databaseFilePath(), folder.file(u"no/such/folder/数据库.sdb"_s),
+    const QString paths[] = {test::databaseFile(), folder.file(u"no/such/folder/数据库.sdb"_s),
                              folder.file(u"corrupt.sdb"_s)};
     for (const QString &path : paths) {
         Database database;
-        ScriptedDialogs dialogs;
-        FieldDefinitions fields;
-        EXPECT_EQ(ensureLibraryTables(database, dialogs, fields, path), 4);
         EXPECT_EQ(
-            dialogs.noticeTexts(),
+            ensureLibraryTables(database, path),
             (QStringList{u"打开数据库失败"_s, u"读者数据库初始化失败"_s, u"打开数据库失败"_s,
                          u"图书数据库初始化失败"_s, u"打开数据库失败"_s, u"借出数据库初始化失败"_s,
                          u"打开数据库失败"_s, u"借阅报表数据库初始化失败"_s}))

@@ -1,7 +1,7 @@
 #include "support/libraryfixture.h"
 
+#include "store/recordset.h"
 #include "store/schema.h"
-#include "store/tablecheck.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -9,9 +9,7 @@ namespace songtao::test {
 
 void LibraryFixture::SetUp()
 {
-    ASSERT_EQ(
-        ensureLibraryTables(state.database, dialogs, state.fieldDefinitions, databaseFilePath()),
-        0);
+    ASSERT_EQ(session.openLibrary(), QStringList());
 }
 
 void LibraryFixture::addBook(const QString &bookNumber, const QString &title,
@@ -23,22 +21,22 @@ void LibraryFixture::addBook(const QString &bookNumber, const QString &title,
     row[5] = title;
     row[6] = author;
     row[13] = shelf;
-    ASSERT_TRUE(state.database.execute(
-        u"insert into 图书数据 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s, row));
+    ASSERT_TRUE(
+        database.execute(u"insert into 图书数据 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s, row));
 }
 
 void LibraryFixture::addReader(const QString &className, const QString &name,
                                const QString &cardNumber, const QString &books,
                                const QString &dates, const QString &titles)
 {
-    ASSERT_TRUE(state.database.execute(u"insert into 读者数据 values(?,?,?,?,?,?)"_s,
-                                       {className, name, cardNumber, books, dates, titles}));
+    ASSERT_TRUE(database.execute(u"insert into 读者数据 values(?,?,?,?,?,?)"_s,
+                                 {className, name, cardNumber, books, dates, titles}));
 }
 
 QStringList LibraryFixture::tableRows(const QString &table)
 {
     QStringList rows;
-    RecordSet records(state.database);
+    RecordSet records(database);
     EXPECT_TRUE(records.query(u"select * from "_s + table));
     const QStringList columns = records.columnNames();
     while (records.step()) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/appstate.h"
 #include "common/clock.h"
+#include "session/session.h"
+#include "store/database.h"
 #include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
@@ -11,7 +12,7 @@
 
 namespace songtao::test {
 
-// A library in a fresh folder: the shared state with its four tables made,
+// A library in a fresh folder: the session with its four tables made,
 // scripted dialogs and a clock that stands at 21 March 2016 15:40:06.
 class LibraryFixture : public ::testing::Test
 {
@@ -28,7 +29,8 @@ protected:
     QStringList tableRows(const QString &table);
 
     TempFolder folder;
-    AppState state;
+    Session session;
+    Database &database = session.database();
     ScriptedDialogs dialogs;
     ManualClock clock{QDateTime(QDate(2016, 3, 21), QTime(15, 40, 6))};
 };

@@ -1,6 +1,7 @@
 #include "support/tempfolder.h"
 
 #include "common/programfolder.h"
+#include "store/schema.h"
 
 #include <QFile>
 
@@ -14,6 +15,11 @@ TempFolder::TempFolder()
 TempFolder::~TempFolder()
 {
     overrideProgramFolder({});
+}
+
+QString databaseFile()
+{
+    return programFolder() + u'/' + kDatabaseFileName;
 }
 
 QByteArray readFileBytes(const QString &path)

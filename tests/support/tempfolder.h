@@ -22,6 +22,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The library's database file in the program's folder (a TempFolder's while
+// one is alive).
+QString databaseFile();
+
 // The bytes of a file, or empty when it cannot be read.
 QByteArray readFileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);

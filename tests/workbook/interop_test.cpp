@@ -2,7 +2,7 @@
 #include "samplerows.h"
 
 #include "support/tempfolder.h"
-#include "workbook/templates.h"
+#include "transfer/templates.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "fixtures.h"
 
 #include "support/tempfolder.h"
-#include "workbook/templates.h"
+#include "transfer/templates.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,79 @@
+#include "maintenance/backups.h"
+
+#include "common/clock.h"
+#include "common/datetimetext.h"
+#include "session/session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+// Byte-for-byte, through a temporary file that replaces the destination only
+// once complete and flushed to disk.
+bool copyWhole(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = source.read(buffer.data(), kChunk);
+        if (read < 0) {
+            target.cancelWriting();
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (target.write(buffer.constData(), read) != read) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    if (!target.flush() || ::fsync(target.handle()) != 0) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
+}
+
+} // namespace
+
+QString backupFileName(const QDateTime &moment)
+{
+    return u"数据库"_s + dateTimeText(moment) + u".sdb"_s;
+}
+
+bool backupDatabase(const Session &session, const Clock &clock)
+{
+    const QString source = session.databasePath();
+    const QString backup = session.dataFolder() + u'/' + backupFileName(clock.now());
+    if (!copyWhole(source, backup))
+        return false;
+    const QFileInfo copied(backup);
+    return copied.isFile() && copied.size() == QFileInfo(source).size();
+}
+
+QStringList listBackups(const QString &folder)
+{
+    const QStringList names =
+        QDir(folder).entryList({u"数据库*年*月*日*.sdb"_s}, QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString &name : names)
+        paths << folder + u'/' + name;
+    return paths;
+}
+
+} // namespace songtao

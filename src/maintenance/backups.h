@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace songtao {
+
+class Clock;
+class Session;
+
+// The backup's file name for a moment: 数据库 + date-time text + .sdb.
+QString backupFileName(const QDateTime &moment);
+
+// Copies the library's database file to a dated backup in its folder,
+// replacing a backup of the same name. True only when the copy itself
+// succeeded and the backup has the database file's size: a copy cut short
+// (a full disk) or an older file left under the name is no backup.
+bool backupDatabase(const Session &session, const Clock &clock);
+
+// Full paths of the backups in `folder` (files named 数据库*年*月*日*.sdb),
+// by name.
+QStringList listBackups(const QString &folder);
+
+// Shown when a backup could not be made: the step it guards does not run,
+// and the librarian learns why rather than seeing nothing happen.
+inline const QString kBackupFailedText = QStringLiteral("备份数据库失败");
+
+} // namespace songtao

@@ -1,0 +1,82 @@
+#include "store/bookstable.h"
+
+#include "store/database.h"
+#include "store/schema.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+const QString &selectAll()
+{
+    static const QString statement = u"select * from "_s + kBookTable;
+    return statement;
+}
+
+} // namespace
+
+int BooksTable::count()
+{
+    static const QString statement = u"select count(*) from "_s + kBookTable;
+    return int(m_database.queryInteger(statement).value_or(0));
+}
+
+std::optional<TableRows> BooksTable::select(const QString &condition, const QStringList &values)
+{
+    return TableRows::open(m_database, selectAll() + condition, values, bookColumns());
+}
+
+std::optional<TableRows> BooksTable::page(int rows, int offset)
+{
+    // Integers of our own, not typed text: safe to write into the statement.
+    return select(u" limit %1 offset %2"_s.arg(rows).arg(offset), {});
+}
+
+std::optional<TableRows> BooksTable::withTitleLike(const QString &pattern)
+{
+    static const QString condition = u" where "_s + column::kTitle + u" like ?"_s;
+    return select(condition, {pattern});
+}
+
+std::optional<TableRows> BooksTable::withBookNumber(const QString &value)
+{
+    static const QString condition = u" where "_s + column::kBookNumber + u" = ?"_s;
+    return select(condition, {value});
+}
+
+std::optional<TableRows> BooksTable::withBarcode(const QString &value)
+{
+    static const QString condition = u" where "_s + column::kBarcode + u" = ?"_s;
+    return select(condition, {value});
+}
+
+std::optional<TableRows> BooksTable::all()
+{
+    return select({}, {});
+}
+
+QString BooksTable::titleOf(const QString &bookNumber)
+{
+    // Only the first matching row counts; without an index the scan can at
+    // least stop there.
+    static const QString condition = u" where "_s + column::kBookNumber + u" = ? limit 1"_s;
+    std::optional<TableRows> rows = select(condition, {bookNumber});
+    if (!rows || !rows->next())
+        return {};
+    return rows->value(fieldIndex(BookField::Title));
+}
+
+bool BooksTable::insert(const QStringList &values)
+{
+    static const QString statement =
+        u"insert into "_s + kBookTable + u" values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s;
+    return m_database.execute(statement, values);
+}
+
+bool BooksTable::clear()
+{
+    return m_database.deleteAllRows(kBookTable);
+}
+
+} // namespace songtao

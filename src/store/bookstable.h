@@ -1,0 +1,72 @@
+#pragma once
+
+#include "store/tablerows.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace songtao {
+
+class Database;
+
+// Positions of the book table's sixteen columns, in their stored order
+// (bookColumns()): the rows of every book query come in this order.
+enum class BookField : int {
+    Barcode,
+    BookNumber,
+    ClassNumber,
+    Category,
+    CopyNumber,
+    Title,
+    Author,
+    Publisher,
+    Pages,
+    Format,
+    Edition,
+    Printing,
+    Price,
+    Shelf,
+    ReceivedOn,
+    IsLent,
+};
+inline constexpr int kBookFieldCount = 16;
+
+inline qsizetype fieldIndex(BookField field)
+{
+    return static_cast<qsizetype>(field);
+}
+
+// Every statement on 图书数据 (the catalogue).
+class BooksTable
+{
+public:
+    explicit BooksTable(Database &database) : m_database(database) { }
+
+    // Rows the table holds now; 0 when it cannot be counted.
+    int count();
+
+    // `rows` books from `offset` on, in table order.
+    std::optional<TableRows> page(int rows, int offset);
+    // Books whose title matches the GBK-aware LIKE pattern.
+    std::optional<TableRows> withTitleLike(const QString &pattern);
+    // Books whose number, or barcode, is exactly `value` (letter case counts).
+    std::optional<TableRows> withBookNumber(const QString &value);
+    std::optional<TableRows> withBarcode(const QString &value);
+    std::optional<TableRows> all();
+
+    // The title of the first book with exactly this number, or empty.
+    QString titleOf(const QString &bookNumber);
+
+    // One row of sixteen values in column order.
+    bool insert(const QStringList &values);
+    bool clear();
+
+private:
+    std::optional<TableRows> select(const QString &condition, const QStringList &values);
+
+    Database &m_database;
+};
+
+} // namespace songtao

@@ -1,0 +1,53 @@
+#include "store/lenttable.h"
+
+#include "store/database.h"
+#include "store/schema.h"
+#include "store/tablerows.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+
+bool LentRecord::isOut() const
+{
+    return cardNumber != kNoLoansMarker;
+}
+
+bool LentTable::find(const QString &bookNumber, std::optional<LentRecord> &found)
+{
+    static const QString statement =
+        u"select * from "_s + kLentTable + u" where "_s + column::kBookNumber + u" = ? limit 1"_s;
+    found.reset();
+    std::optional<TableRows> rows = TableRows::open(m_database, statement, {bookNumber},
+                                                    {column::kBookNumber, column::kCardNumber});
+    if (!rows)
+        return false;
+    if (rows->next())
+        found = LentRecord{rows->value(0), rows->value(1)};
+    return true;
+}
+
+bool LentTable::insert(const QString &bookNumber, const QString &cardNumber)
+{
+    static const QString statement = u"insert into "_s + kLentTable + u" values(?,?)"_s;
+    return m_database.execute(statement, {bookNumber, cardNumber});
+}
+
+bool LentTable::setBorrower(const QString &bookNumber, const QString &cardNumber)
+{
+    static const QString statement = u"update "_s + kLentTable + u" set "_s + column::kCardNumber
+        + u" = ? where "_s + column::kBookNumber + u"=?"_s;
+    return m_database.execute(statement, {cardNumber, bookNumber});
+}
+
+bool LentTable::markReturned(const QString &bookNumber)
+{
+    return setBorrower(bookNumber, kNoLoansMarker);
+}
+
+bool LentTable::clear()
+{
+    return m_database.deleteAllRows(kLentTable);
+}
+
+} // namespace songtao

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace songtao {
+
+class Database;
+
+// A book's row of the lent-out table: who holds it, or the no-loans marker
+// once it came back.
+struct LentRecord
+{
+    QString bookNumber;
+    QString cardNumber;
+
+    bool isOut() const;
+};
+
+// Every statement on 借出数据 (which book is out, and to whom).
+class LentTable
+{
+public:
+    explicit LentTable(Database &database) : m_database(database) { }
+
+    // The first row of the book, or nothing when the book has none; false
+    // when the table cannot be read.
+    bool find(const QString &bookNumber, std::optional<LentRecord> &found);
+
+    bool insert(const QString &bookNumber, const QString &cardNumber);
+    bool setBorrower(const QString &bookNumber, const QString &cardNumber);
+    bool markReturned(const QString &bookNumber);
+    bool clear();
+
+private:
+    Database &m_database;
+};
+
+} // namespace songtao

@@ -1,0 +1,107 @@
+#include "store/readerstable.h"
+
+#include "store/database.h"
+#include "store/schema.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+ReaderRecord readerOf(const TableRows &rows)
+{
+    return {rows.value(0), rows.value(1), rows.value(2),
+            rows.value(3), rows.value(4), rows.value(5)};
+}
+
+const QString &selectAll()
+{
+    static const QString statement = u"select * from "_s + kReaderTable;
+    return statement;
+}
+
+} // namespace
+
+bool ReadersTable::lookup(const QString &cardNumber, std::optional<ReaderRecord> &found)
+{
+    // Only the first row of a card number counts.
+    static const QString statement =
+        selectAll() + u" where "_s + column::kCardNumber + u" = ? limit 1"_s;
+    found.reset();
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {cardNumber}, readerColumns());
+    if (!rows)
+        return false;
+    if (rows->next())
+        found = readerOf(*rows);
+    return true;
+}
+
+std::optional<ReaderRecord> ReadersTable::find(const QString &cardNumber)
+{
+    std::optional<ReaderRecord> found;
+    lookup(cardNumber, found);
+    return found;
+}
+
+std::optional<TableRows> ReadersTable::rows()
+{
+    return TableRows::open(m_database, selectAll(), {}, readerColumns());
+}
+
+std::optional<QList<ReaderRecord>> ReadersTable::all()
+{
+    std::optional<TableRows> rows = this->rows();
+    if (!rows || !rows->count())
+        return std::nullopt;
+    QList<ReaderRecord> readers;
+    readers.reserve(rows->total());
+    while (rows->next())
+        readers.append(readerOf(*rows));
+    return readers;
+}
+
+std::optional<QSet<QString>> ReadersTable::cardNumbers()
+{
+    static const QString statement =
+        u"select "_s + column::kCardNumber + u" from "_s + kReaderTable;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {}, {column::kCardNumber});
+    if (!rows)
+        return std::nullopt;
+    QSet<QString> cards;
+    while (rows->next())
+        cards.insert(rows->value(0));
+    return cards;
+}
+
+bool ReadersTable::insert(const ReaderRecord &reader)
+{
+    static const QString statement = u"insert into "_s + kReaderTable + u" values(?,?,?,?,?,?)"_s;
+    return m_database.execute(statement,
+                              {reader.className, reader.name, reader.cardNumber, reader.bookNumbers,
+                               reader.lendingDates, reader.titles});
+}
+
+bool ReadersTable::remove(const QString &cardNumber)
+{
+    static const QString statement =
+        u"delete from "_s + kReaderTable + u" where "_s + column::kCardNumber + u" = ?"_s;
+    return m_database.execute(statement, {cardNumber});
+}
+
+bool ReadersTable::updateLoans(const QString &cardNumber, const LoanStrings &loans)
+{
+    static const QString statement = u"update "_s + kReaderTable + u" set "_s + column::kBookNumbers
+        + u"=?,"_s + column::kLendingDates + u"=?,"_s + column::kTitles + u"=? where "_s
+        + column::kCardNumber + u"=?"_s;
+    return m_database.execute(statement,
+                              {loans.bookNumbers, loans.dates, loans.titles, cardNumber});
+}
+
+bool ReadersTable::clear()
+{
+    return m_database.deleteAllRows(kReaderTable);
+}
+
+} // namespace songtao

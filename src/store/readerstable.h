@@ -1,0 +1,46 @@
+#pragma once
+
+#include "store/readerrecord.h"
+#include "store/tablerows.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace songtao {
+
+class Database;
+
+// Every statement on 读者数据 (the reader register and the loan strings).
+class ReadersTable
+{
+public:
+    explicit ReadersTable(Database &database) : m_database(database) { }
+
+    // The first reader with exactly this card number (letter case counts);
+    // nothing when there is none or the table cannot be read.
+    std::optional<ReaderRecord> find(const QString &cardNumber);
+    // The same, telling a failed reading (false) from a reader not found.
+    bool lookup(const QString &cardNumber, std::optional<ReaderRecord> &found);
+    // Every reader in table order; nothing when the table cannot be read.
+    std::optional<QList<ReaderRecord>> all();
+    // The six columns of every reader, in their stored order.
+    std::optional<TableRows> rows();
+    // The card numbers in the table; nothing when it cannot be read.
+    std::optional<QSet<QString>> cardNumbers();
+
+    bool insert(const ReaderRecord &reader);
+    // Deletes every row of the card number; none matching still succeeds.
+    bool remove(const QString &cardNumber);
+    // Writes the three loan strings of the reader with this card number; a
+    // card that matches no row still succeeds, as the statement does.
+    bool updateLoans(const QString &cardNumber, const LoanStrings &loans);
+    bool clear();
+
+private:
+    Database &m_database;
+};
+
+} // namespace songtao

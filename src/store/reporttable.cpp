@@ -1,0 +1,34 @@
+#include "store/reporttable.h"
+
+#include "store/database.h"
+#include "store/schema.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+
+bool ReportTable::insertLending(const ReportEntry &entry)
+{
+    static const QString statement = u"insert into "_s + kReportTable + u" values(?,?,?,?,?,'')"_s;
+    return m_database.execute(
+        statement, {entry.year, entry.bookNumber, entry.title, entry.borrower, entry.lentOn});
+}
+
+bool ReportTable::markReturned(const QString &bookNumber, const QString &returnedOn)
+{
+    static const QString statement = u"update "_s + kReportTable + u" set "_s + column::kReturnedOn
+        + u"=? where "_s + column::kBookNumber + u"=? and "_s + column::kReturnedOn + u"=''"_s;
+    return m_database.execute(statement, {returnedOn, bookNumber});
+}
+
+std::optional<TableRows> ReportTable::year(int year)
+{
+    // The year stands in the statement as a bare number, which matches the
+    // stored text through the column's text affinity. It is an integer of
+    // ours, never typed text, so nothing typed can reach the statement.
+    const QString statement = u"select * from "_s + kReportTable + u" where "_s + column::kYear
+        + u'=' + QString::number(year);
+    return TableRows::open(m_database, statement, {}, reportColumns());
+}
+
+} // namespace songtao

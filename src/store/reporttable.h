@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/tablerows.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace songtao {
+
+class Database;
+
+// One lending as the report records it.
+struct ReportEntry
+{
+    QString year;
+    QString bookNumber;
+    QString title;
+    QString borrower; // class and name
+    QString lentOn;
+};
+
+// Every statement on 借阅报表 (the lending report).
+class ReportTable
+{
+public:
+    explicit ReportTable(Database &database) : m_database(database) { }
+
+    // A lending, not returned yet (its return date empty).
+    bool insertLending(const ReportEntry &entry);
+    // Dates the book's lendings that are not returned yet.
+    bool markReturned(const QString &bookNumber, const QString &returnedOn);
+    // The lendings of one year in table order, as reportColumns().
+    std::optional<TableRows> year(int year);
+
+private:
+    Database &m_database;
+};
+
+} // namespace songtao

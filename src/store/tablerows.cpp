@@ -1,0 +1,55 @@
+#include "store/tablerows.h"
+
+#include "store/recordset.h"
+
+namespace songtao {
+
+TableRows::TableRows(std::unique_ptr<RecordSet> records) : m_records(std::move(records))
+{ }
+TableRows::TableRows(TableRows &&) noexcept = default;
+TableRows &TableRows::operator=(TableRows &&) noexcept = default;
+TableRows::~TableRows() = default;
+
+std::optional<TableRows> TableRows::open(Database &database, const QString &statement,
+                                         const QStringList &values, const QStringList &columns)
+{
+    auto records = std::make_unique<RecordSet>(database);
+    if (!records->query(statement, values))
+        return std::nullopt;
+    TableRows rows(std::move(records));
+    rows.m_indexes.reserve(columns.size());
+    for (const QString &column : columns)
+        rows.m_indexes << rows.m_records->columnIndex(column);
+    return rows;
+}
+
+bool TableRows::count()
+{
+    return m_records->countAndRewind();
+}
+
+int TableRows::total() const
+{
+    return m_records->recordCount();
+}
+
+bool TableRows::next()
+{
+    return m_records->step();
+}
+
+QString TableRows::value(qsizetype index) const
+{
+    return m_records->readColumn(m_indexes.value(index, -1));
+}
+
+QStringList TableRows::values() const
+{
+    QStringList row;
+    row.reserve(m_indexes.size());
+    for (int index : m_indexes)
+        row << m_records->readColumn(index);
+    return row;
+}
+
+} // namespace songtao

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace songtao {
+
+class Database;
+class RecordSet;
+
+// The rows of one query of a table module, walked once in order, each read
+// as the columns the module asked for (by position in that list). The count
+// is known before the first row, for progress and paging texts.
+class TableRows
+{
+public:
+    TableRows(TableRows &&) noexcept;
+    TableRows &operator=(TableRows &&) noexcept;
+    ~TableRows();
+
+    // Prepares `statement` and looks up `columns` among its result columns;
+    // nothing when it cannot be prepared. Only the table modules call this.
+    static std::optional<TableRows> open(Database &database, const QString &statement,
+                                         const QStringList &values, const QStringList &columns);
+
+    // Runs through the rows once to count them and goes back before the
+    // first; false when the reading fails (the count is then what was read).
+    bool count();
+    int total() const;
+
+    // Moves to the next row; false past the last one.
+    bool next();
+    // Column `index` of the requested list on the current row.
+    QString value(qsizetype index) const;
+    QStringList values() const;
+    qsizetype columnCount() const { return m_indexes.size(); }
+
+private:
+    explicit TableRows(std::unique_ptr<RecordSet> records);
+
+    std::unique_ptr<RecordSet> m_records;
+    QList<int> m_indexes;
+};
+
+} // namespace songtao

@@ -1,0 +1,88 @@
+#include "transfer/bookimport.h"
+
+#include "common/clock.h"
+#include "common/datetimetext.h"
+#include "common/dialogs.h"
+#include "common/numbertext.h"
+#include "common/statusview.h"
+#include "maintenance/backups.h"
+#include "session/session.h"
+#include "store/bookstable.h"
+#include "store/schema.h"
+#include "workbook/workbooklink.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+const QString kSheet = u"Sheet1"_s;
+
+} // namespace
+
+int importBooks(Session &session, Dialogs &dialogs, const Clock &clock, const QString &path,
+                StatusView &status)
+{
+    if (path.isEmpty()) {
+        dialogs.notify(u"未选择文件"_s, kNoticeTitle);
+        return 0;
+    }
+    if (!dialogs.confirm(
+            u"导入新的图书数据，可能会导致新的图书数据中存在重复的记录（因为去除重复图书功能未加入），建议先清空图书数据再导入，确定导入吗？"_s,
+            kWarningTitle))
+        return 0;
+    if (!backupDatabase(session, clock)) {
+        dialogs.notify(kBackupFailedText, kNoticeTitle, MessageIcon::Error);
+        return 0;
+    }
+
+    status.showStatus(u"开始连接数据库..."_s);
+    const QDateTime start = clock.now();
+    WorkbookLink link;
+    if (!link.connect(path)) {
+        dialogs.notify(u"数据库连接失败！"_s, kUntitledTitle, MessageIcon::Error);
+        return 0;
+    }
+    status.showStatus(u"正在查询图书编号不为空的内容"_s);
+    std::optional<SheetRows> rows = link.rowsWhereNotEmpty(kSheet, column::kBookNumber);
+    status.showStatus(u"查询结束"_s);
+    if (!rows) {
+        dialogs.notify(u"查询失败!"_s, kUntitledTitle, MessageIcon::Error);
+        return 0;
+    }
+
+    Database &database = session.database();
+    BooksTable books(database);
+    database.beginTransaction();
+    status.showStatus(u"开始事务"_s);
+    const QStringList &columns = bookColumns();
+    int imported = 0;
+    int read = 0;
+    for (int n = 1; !rows->atEnd(); ++n, rows->next()) {
+        read = n;
+        QStringList values;
+        values.reserve(columns.size());
+        for (const QString &column : columns)
+            values << rows->readColumn(column);
+        // A row that cannot be stored is left out; the others go on.
+        if (books.insert(values))
+            ++imported;
+        status.showStatus(integerText(n));
+    }
+    // Rows read of which not one could be stored (a database file that
+    // cannot be written) make a failed import, never a finished one.
+    const bool anyStored = read == 0 || imported > 0;
+    if (!anyStored || !database.commitTransaction()) {
+        database.rollbackTransaction();
+        const QString failed = u"导入失败，图书数据未能保存，没有导入任何图书！"_s;
+        status.showStatus(failed);
+        dialogs.notify(failed, kUntitledTitle, MessageIcon::Error);
+        return 0;
+    }
+    status.showStatus(u"事务结束"_s);
+    status.showStatus(u"导入图书数据结束，耗时 "_s
+                      + integerText(elapsedWholeSeconds(start, clock.now())) + u" 秒"_s);
+    return imported;
+}
+
+} // namespace songtao

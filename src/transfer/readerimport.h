@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace songtao {
+
+class Database;
+class Dialogs;
+
+// Adds the readers of Sheet1 whose card number the table does not hold yet
+// (nor an earlier row of the same sheet), empty loan strings as "0", in one
+// transaction; shows how many were added. The caller refills the list
+// whatever happened. Returns the number added.
+int importReaders(Database &database, Dialogs &dialogs, const QString &path);
+
+} // namespace songtao
