@@ -13,5 +13,10 @@ case "$flavour" in
   *) echo "unknown flavour: $flavour (release or asan)" >&2; exit 2 ;;
 esac
 
+# ccache when installed; an empty launcher otherwise, so that a build folder
+# configured while ccache was present still builds after it is gone.
+launcher=$(command -v ccache || true)
+options+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher")
+
 cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

@@ -5,14 +5,26 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
-  libqt6svg6
+  # Building: CMake with Ninja, pkg-config for SQLite and Nettle; ccache
+  # (used by scripts/build.sh when present) because rebuilds on a 2-core
+  # machine are slow; clang-format for scripts/format.sh.
+  build-essential cmake ninja-build pkg-config ccache clang-format
+  # Qt: moc/uic/rcc come with qt6-base-dev-tools; qt6-svg-dev because CMake
+  # asks for Qt6::Svg; libqt6svg6 holds the image plugin that draws the
+  # windows' .svg pictures; qt6-translations-l10n has qtbase_zh_CN, which
+  # main.cpp loads for the standard buttons.
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-translations-l10n
+  # The database and the password transform; the sqlite3 shell is used by
+  # scripts/crash_safety.sh, scripts/report.sh and tests/data.
   libsqlite3-dev sqlite3 nettle-dev
-  libgtest-dev googletest libbenchmark-dev
+  # Tests (GoogleTest's CMake package and libraries).
+  libgtest-dev
+  # scripts/fuzz.sh: clang++ and its libFuzzer runtime.
   clang libclang-rt-14-dev
+  # One CJK font, so that the pages' Chinese texts show (and measure) the
+  # same on every machine.
   fonts-wqy-microhei
-  xvfb xauth openbox imagemagick
+  # Interop tests, the bench's peer and tests/data/make_workbooks.sh.
   python3 python3-xlrd python3-xlwt
 )
 

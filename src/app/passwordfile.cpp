@@ -1,11 +1,11 @@
 #include "app/passwordfile.h"
 
 #include "app/profilestring.h"
+#include "common/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,12 +48,7 @@ bool PasswordFile::write(const QByteArray &stored) const
     const QByteArray content = writeProfileString(fileContent(m_path), kSection, kKey, stored);
     // The whole file is replaced at once: a failed write leaves the previous
     // password in place instead of a half-written file.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(content) != content.size())
-        return false;
-    return file.commit();
+    return writeFileAtomically(m_path, content);
 }
 
 } // namespace songtao

@@ -44,8 +44,9 @@ private:
     qsizetype sectorOffset(quint32 sector) const;
 
     QByteArray m_file;
-    int m_sectorSize = 512;
-    quint32 m_miniCutoff = 4096;
+    // Both come from the header; open() refuses a file without them.
+    int m_sectorSize = 0;
+    quint32 m_miniCutoff = 0;
     std::vector<quint32> m_fat;
     std::vector<quint32> m_miniFat;
     std::vector<Entry> m_entries;

@@ -1,22 +1,10 @@
 #include "workbook/bytes.h"
 #include "workbook/compoundfile.h"
+#include "workbook/compoundfileformat.h"
 
 #include <algorithm>
 
 namespace songtao::xls {
-namespace {
-
-constexpr quint32 kEndOfChain = 0xFFFFFFFE;
-constexpr quint32 kFreeSector = 0xFFFFFFFF;
-constexpr quint32 kNoStream = 0xFFFFFFFF;
-constexpr int kHeaderDifatEntries = 109;
-constexpr int kEntrySize = 128;
-constexpr quint8 kStreamType = 2;
-constexpr quint8 kRootType = 5;
-
-const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-
-} // namespace
 
 qsizetype CompoundFile::sectorOffset(quint32 sector) const
 {
@@ -28,7 +16,7 @@ qsizetype CompoundFile::sectorOffset(quint32 sector) const
 std::optional<QByteArray> CompoundFile::readChain(const std::vector<quint32> &table, quint32 start,
                                                   quint64 size, bool mini) const
 {
-    const int unit = mini ? 64 : m_sectorSize;
+    const int unit = mini ? cfb::kMiniSectorSize : m_sectorSize;
     const QByteArrayView source = mini ? QByteArrayView(m_miniStream) : QByteArrayView(m_file);
     if (size > quint64(source.size()))
         return std::nullopt;
@@ -52,28 +40,30 @@ std::optional<QByteArray> CompoundFile::readChain(const std::vector<quint32> &ta
 
 std::optional<CompoundFile> CompoundFile::open(QByteArray file)
 {
-    if (file.size() < 512 || !file.startsWith(QByteArrayView(kSignature, 8)))
+    if (file.size() < cfb::kHeaderSize || !file.startsWith(cfb::kSignature))
         return std::nullopt;
     CompoundFile cf;
     cf.m_file = std::move(file);
     const QByteArrayView bytes(cf.m_file);
 
-    const quint16 major = readU16(bytes, 26);
-    const quint16 byteOrder = readU16(bytes, 28);
-    const quint16 sectorShift = readU16(bytes, 30);
-    const quint16 miniShift = readU16(bytes, 32);
-    if (byteOrder != 0xFFFE || miniShift != 6 || readU32(bytes, 56) != 4096)
+    const quint16 major = readU16(bytes, cfb::header::kMajorVersion);
+    const quint16 byteOrder = readU16(bytes, cfb::header::kByteOrder);
+    const quint16 sectorShift = readU16(bytes, cfb::header::kSectorShift);
+    const quint16 miniShift = readU16(bytes, cfb::header::kMiniSectorShift);
+    if (byteOrder != cfb::kByteOrderMark || miniShift != cfb::kMiniSectorShift
+        || readU32(bytes, cfb::header::kMiniStreamCutoff) != cfb::kMiniStreamCutoff)
         return std::nullopt;
-    if (!((major == 3 && sectorShift == 9) || (major == 4 && sectorShift == 12)))
+    if (!((major == cfb::kVersion3 && sectorShift == cfb::kVersion3SectorShift)
+          || (major == cfb::kVersion4 && sectorShift == cfb::kVersion4SectorShift)))
         return std::nullopt;
     cf.m_sectorSize = 1 << sectorShift;
-    const quint32 fatSectors = readU32(bytes, 44);
-    const quint32 firstDirectory = readU32(bytes, 48);
-    cf.m_miniCutoff = readU32(bytes, 56);
-    const quint32 firstMiniFat = readU32(bytes, 60);
-    const quint32 miniFatSectors = readU32(bytes, 64);
-    quint32 difatSector = readU32(bytes, 68);
-    const quint32 difatSectors = readU32(bytes, 72);
+    const quint32 fatSectors = readU32(bytes, cfb::header::kFatSectors);
+    const quint32 firstDirectory = readU32(bytes, cfb::header::kFirstDirectorySector);
+    cf.m_miniCutoff = readU32(bytes, cfb::header::kMiniStreamCutoff);
+    const quint32 firstMiniFat = readU32(bytes, cfb::header::kFirstMiniFatSector);
+    const quint32 miniFatSectors = readU32(bytes, cfb::header::kMiniFatSectors);
+    quint32 difatSector = readU32(bytes, cfb::header::kFirstDifatSector);
+    const quint32 difatSectors = readU32(bytes, cfb::header::kDifatSectors);
 
     // Sectors that can exist in a file of this size; a partial last sector
     // counts, reads past the end are refused where they happen.
@@ -85,8 +75,8 @@ std::optional<CompoundFile> CompoundFile::open(QByteArray file)
     // The FAT's own sectors: 109 listed in the header, the rest in a chain
     // of DIFAT sectors whose last entry points to the next.
     std::vector<quint32> fatSectorList;
-    for (int i = 0; i < kHeaderDifatEntries && fatSectorList.size() < fatSectors; ++i)
-        fatSectorList.push_back(readU32(bytes, 76 + 4 * i));
+    for (int i = 0; i < cfb::kHeaderDifatEntries && fatSectorList.size() < fatSectors; ++i)
+        fatSectorList.push_back(readU32(bytes, cfb::header::kDifat + 4 * i));
     const int perDifat = cf.m_sectorSize / 4 - 1;
     for (quint32 walked = 0; fatSectorList.size() < fatSectors; ++walked) {
         if (walked >= difatSectors || difatSector >= sectorsInFile)
@@ -119,7 +109,7 @@ std::optional<CompoundFile> CompoundFile::open(QByteArray file)
     {
         std::vector<bool> visited(cf.m_fat.size(), false);
         quint32 sector = firstDirectory;
-        while (sector != kEndOfChain) {
+        while (sector != cfb::kEndOfChain) {
             if (sector >= cf.m_fat.size() || visited[sector])
                 return std::nullopt;
             visited[sector] = true;
@@ -130,37 +120,38 @@ std::optional<CompoundFile> CompoundFile::open(QByteArray file)
             sector = cf.m_fat[sector];
         }
     }
-    const qsizetype entryCount = directory.size() / kEntrySize;
+    const qsizetype entryCount = directory.size() / cfb::kEntrySize;
     if (entryCount == 0)
         return std::nullopt;
     cf.m_entries.reserve(entryCount);
     for (qsizetype i = 0; i < entryCount; ++i) {
-        const qsizetype at = i * kEntrySize;
+        const qsizetype at = i * cfb::kEntrySize;
         Entry entry;
-        const int nameBytes = std::min<int>(readU16(directory, at + 64), 64);
+        const int nameBytes = std::min<int>(readU16(directory, at + cfb::entry::kNameBytes),
+                                            2 * cfb::kEntryNameUnits);
         for (int c = 0; c + 1 < nameBytes; c += 2) {
-            const char16_t unit = readU16(directory, at + c);
+            const char16_t unit = readU16(directory, at + cfb::entry::kName + c);
             if (unit == 0)
                 break;
             entry.name.append(QChar(unit));
         }
-        entry.type = quint8(directory[at + 66]);
-        entry.left = readU32(directory, at + 68);
-        entry.right = readU32(directory, at + 72);
-        entry.child = readU32(directory, at + 76);
-        entry.start = readU32(directory, at + 116);
-        entry.size = readU32(directory, at + 120);
-        if (major == 4)
-            entry.size |= quint64(readU32(directory, at + 124)) << 32;
+        entry.type = quint8(directory[at + cfb::entry::kType]);
+        entry.left = readU32(directory, at + cfb::entry::kLeft);
+        entry.right = readU32(directory, at + cfb::entry::kRight);
+        entry.child = readU32(directory, at + cfb::entry::kChild);
+        entry.start = readU32(directory, at + cfb::entry::kStartSector);
+        entry.size = readU32(directory, at + cfb::entry::kSize);
+        if (major == cfb::kVersion4)
+            entry.size |= quint64(readU32(directory, at + cfb::entry::kSizeHigh)) << 32;
         cf.m_entries.push_back(std::move(entry));
     }
     const Entry &root = cf.m_entries.front();
-    if (root.type != kRootType)
+    if (root.type != cfb::kRootEntry)
         return std::nullopt;
 
     // The mini FAT and the mini stream are needed only by small streams; a
     // damaged one fails those streams, not the file.
-    if (miniFatSectors > 0 && miniFatSectors <= sectorsInFile && firstMiniFat < kFreeSector - 1) {
+    if (miniFatSectors > 0 && miniFatSectors <= sectorsInFile && firstMiniFat < cfb::kEndOfChain) {
         const quint64 miniFatBytes = quint64(miniFatSectors) * cf.m_sectorSize;
         if (const auto table = cf.readChain(cf.m_fat, firstMiniFat, miniFatBytes, false)) {
             cf.m_miniFat.reserve(table->size() / 4);
@@ -186,11 +177,11 @@ std::optional<QByteArray> CompoundFile::stream(const QString &name) const
     while (!pending.empty()) {
         const quint32 id = pending.back();
         pending.pop_back();
-        if (id == kNoStream || id >= m_entries.size() || visited[id] || id == 0)
+        if (id == cfb::kNoEntry || id >= m_entries.size() || visited[id] || id == 0)
             continue;
         visited[id] = true;
         const Entry &entry = m_entries[id];
-        if (entry.type == kStreamType && entry.name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (entry.type == cfb::kStreamEntry && entry.name.compare(name, Qt::CaseInsensitive) == 0) {
             if (entry.size < m_miniCutoff)
                 return readChain(m_miniFat, entry.start, entry.size, true);
             return readChain(m_fat, entry.start, entry.size, false);

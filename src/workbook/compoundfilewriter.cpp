@@ -1,21 +1,15 @@
 #include "workbook/bytes.h"
 #include "workbook/compoundfile.h"
+#include "workbook/compoundfileformat.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao::xls {
 namespace {
 
-constexpr quint32 kEndOfChain = 0xFFFFFFFE;
-constexpr quint32 kFreeSector = 0xFFFFFFFF;
-constexpr quint32 kFatSector = 0xFFFFFFFD;
-constexpr quint32 kDifatSector = 0xFFFFFFFC;
-constexpr quint32 kNoStream = 0xFFFFFFFF;
-constexpr int kSectorSize = 512;
-constexpr int kMiniSectorSize = 64;
-constexpr quint32 kMiniCutoff = 4096;
+// Version 3 throughout: 512-byte sectors are what Excel 97-2003 writes.
+constexpr int kSectorSize = cfb::kVersion3SectorSize;
 constexpr int kEntriesPerFatSector = kSectorSize / 4;
-constexpr int kHeaderDifatEntries = 109;
 
 int sectorsFor(qsizetype bytes, int unit)
 {
@@ -25,27 +19,27 @@ int sectorsFor(qsizetype bytes, int unit)
 void appendEntry(QByteArray &out, const QString &name, quint8 type, quint32 child, quint32 start,
                  quint32 size)
 {
-    QByteArray entry(128, '\0');
-    const qsizetype length = std::min<qsizetype>(name.size(), 31);
+    QByteArray entry(cfb::kEntrySize, '\0');
+    const qsizetype length = std::min<qsizetype>(name.size(), cfb::kEntryNameUnits - 1);
     for (qsizetype i = 0; i < length; ++i)
-        putU16(entry, 2 * i, name[i].unicode());
-    putU16(entry, 64, quint16(2 * (length + 1)));
-    entry[66] = char(type);
-    entry[67] = 1; // black: a tree of one node is balanced
-    putU32(entry, 68, kNoStream);
-    putU32(entry, 72, kNoStream);
-    putU32(entry, 76, child);
-    putU32(entry, 116, start);
-    putU32(entry, 120, size);
+        putU16(entry, cfb::entry::kName + 2 * i, name[i].unicode());
+    putU16(entry, cfb::entry::kNameBytes, quint16(2 * (length + 1)));
+    entry[cfb::entry::kType] = char(type);
+    entry[cfb::entry::kColour] = char(cfb::kBlack); // a tree of one node is balanced
+    putU32(entry, cfb::entry::kLeft, cfb::kNoEntry);
+    putU32(entry, cfb::entry::kRight, cfb::kNoEntry);
+    putU32(entry, cfb::entry::kChild, child);
+    putU32(entry, cfb::entry::kStartSector, start);
+    putU32(entry, cfb::entry::kSize, size);
     out.append(entry);
 }
 
 void appendEmptyEntry(QByteArray &out)
 {
-    QByteArray entry(128, '\0');
-    putU32(entry, 68, kNoStream);
-    putU32(entry, 72, kNoStream);
-    putU32(entry, 76, kNoStream);
+    QByteArray entry(cfb::kEntrySize, '\0');
+    putU32(entry, cfb::entry::kLeft, cfb::kNoEntry);
+    putU32(entry, cfb::entry::kRight, cfb::kNoEntry);
+    putU32(entry, cfb::entry::kChild, cfb::kNoEntry);
     out.append(entry);
 }
 
@@ -55,9 +49,9 @@ void appendEmptyEntry(QByteArray &out)
 // mini FAT and the mini stream, or the stream itself.
 QByteArray buildCompoundFile(const QString &streamName, QByteArrayView stream)
 {
-    const bool mini = stream.size() < kMiniCutoff;
-    const int miniSectors = mini ? sectorsFor(stream.size(), kMiniSectorSize) : 0;
-    const qsizetype miniStreamBytes = qsizetype(miniSectors) * kMiniSectorSize;
+    const bool mini = stream.size() < cfb::kMiniStreamCutoff;
+    const int miniSectors = mini ? sectorsFor(stream.size(), cfb::kMiniSectorSize) : 0;
+    const qsizetype miniStreamBytes = qsizetype(miniSectors) * cfb::kMiniSectorSize;
     const int miniFatSectors =
         mini && miniSectors > 0 ? sectorsFor(miniSectors * 4, kSectorSize) : 0;
     const int dataSectors =
@@ -70,8 +64,8 @@ QByteArray buildCompoundFile(const QString &streamName, QByteArrayView stream)
     for (;;) {
         const int total = fatSectors + difatSectors + fixedSectors;
         const int neededFat = sectorsFor(total, kEntriesPerFatSector);
-        const int neededDifat = neededFat > kHeaderDifatEntries
-            ? sectorsFor(neededFat - kHeaderDifatEntries, kEntriesPerFatSector - 1)
+        const int neededDifat = neededFat > cfb::kHeaderDifatEntries
+            ? sectorsFor(neededFat - cfb::kHeaderDifatEntries, kEntriesPerFatSector - 1)
             : 0;
         if (neededFat <= fatSectors && neededDifat <= difatSectors)
             break;
@@ -84,14 +78,14 @@ QByteArray buildCompoundFile(const QString &streamName, QByteArrayView stream)
     const quint32 firstData = firstMiniFat + quint32(miniFatSectors);
     const int totalSectors = int(firstData) + dataSectors;
 
-    std::vector<quint32> fat(size_t(fatSectors) * kEntriesPerFatSector, kFreeSector);
+    std::vector<quint32> fat(size_t(fatSectors) * kEntriesPerFatSector, cfb::kFreeSector);
     for (int i = 0; i < fatSectors; ++i)
-        fat[i] = kFatSector;
+        fat[i] = cfb::kFatSector;
     for (int i = 0; i < difatSectors; ++i)
-        fat[firstDifat + i] = kDifatSector;
+        fat[firstDifat + i] = cfb::kDifatSector;
     const auto chain = [&fat](quint32 first, int count) {
         for (int i = 0; i < count; ++i)
-            fat[first + i] = i + 1 < count ? first + i + 1 : kEndOfChain;
+            fat[first + i] = i + 1 < count ? first + i + 1 : cfb::kEndOfChain;
     };
     chain(directorySector, 1);
     chain(firstMiniFat, miniFatSectors);
@@ -100,57 +94,58 @@ QByteArray buildCompoundFile(const QString &streamName, QByteArrayView stream)
     QByteArray out;
     out.reserve(qsizetype(totalSectors + 1) * kSectorSize);
 
-    // Header.
-    out.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    out.append(16, '\0');
-    appendU16(out, 0x003E);
-    appendU16(out, 3);
-    appendU16(out, 0xFFFE);
-    appendU16(out, 9);
-    appendU16(out, 6);
-    out.append(6, '\0');
-    appendU32(out, 0); // directory sectors: always 0 in version 3
-    appendU32(out, quint32(fatSectors));
-    appendU32(out, directorySector);
-    appendU32(out, 0);
-    appendU32(out, kMiniCutoff);
-    appendU32(out, miniFatSectors > 0 ? firstMiniFat : kEndOfChain);
-    appendU32(out, quint32(miniFatSectors));
-    appendU32(out, difatSectors > 0 ? firstDifat : kEndOfChain);
-    appendU32(out, quint32(difatSectors));
-    for (int i = 0; i < kHeaderDifatEntries; ++i)
-        appendU32(out, i < fatSectors ? quint32(i) : kFreeSector);
+    QByteArray header(cfb::kHeaderSize, '\0');
+    header.replace(0, cfb::kSignature.size(), cfb::kSignature);
+    putU16(header, cfb::header::kMinorVersion, cfb::kMinorVersion);
+    putU16(header, cfb::header::kMajorVersion, cfb::kVersion3);
+    putU16(header, cfb::header::kByteOrder, cfb::kByteOrderMark);
+    putU16(header, cfb::header::kSectorShift, cfb::kVersion3SectorShift);
+    putU16(header, cfb::header::kMiniSectorShift, cfb::kMiniSectorShift);
+    putU32(header, cfb::header::kDirectorySectors, 0); // always 0 in version 3
+    putU32(header, cfb::header::kFatSectors, quint32(fatSectors));
+    putU32(header, cfb::header::kFirstDirectorySector, directorySector);
+    putU32(header, cfb::header::kMiniStreamCutoff, cfb::kMiniStreamCutoff);
+    putU32(header, cfb::header::kFirstMiniFatSector,
+           miniFatSectors > 0 ? firstMiniFat : cfb::kEndOfChain);
+    putU32(header, cfb::header::kMiniFatSectors, quint32(miniFatSectors));
+    putU32(header, cfb::header::kFirstDifatSector,
+           difatSectors > 0 ? firstDifat : cfb::kEndOfChain);
+    putU32(header, cfb::header::kDifatSectors, quint32(difatSectors));
+    for (int i = 0; i < cfb::kHeaderDifatEntries; ++i)
+        putU32(header, cfb::header::kDifat + 4 * i, i < fatSectors ? quint32(i) : cfb::kFreeSector);
+    out.append(header);
 
     for (const quint32 entry : fat)
         appendU32(out, entry);
 
     // DIFAT sectors: the FAT sectors beyond the header's 109, each sector
     // ending with the number of the next.
-    int listed = kHeaderDifatEntries;
+    int listed = cfb::kHeaderDifatEntries;
     for (int d = 0; d < difatSectors; ++d) {
         for (int i = 0; i < kEntriesPerFatSector - 1; ++i, ++listed)
-            appendU32(out, listed < fatSectors ? quint32(listed) : kFreeSector);
-        appendU32(out, d + 1 < difatSectors ? firstDifat + d + 1 : kEndOfChain);
+            appendU32(out, listed < fatSectors ? quint32(listed) : cfb::kFreeSector);
+        appendU32(out, d + 1 < difatSectors ? firstDifat + d + 1 : cfb::kEndOfChain);
     }
 
     // Directory: root, the stream, and two unused entries filling the sector.
     const quint32 size = quint32(stream.size());
     if (mini) {
-        appendEntry(out, u"Root Entry"_s, 5, 1, miniSectors > 0 ? firstData : kEndOfChain,
-                    quint32(miniStreamBytes));
-        appendEntry(out, streamName, 2, kNoStream, miniSectors > 0 ? 0 : kEndOfChain, size);
+        appendEntry(out, u"Root Entry"_s, cfb::kRootEntry, 1,
+                    miniSectors > 0 ? firstData : cfb::kEndOfChain, quint32(miniStreamBytes));
+        appendEntry(out, streamName, cfb::kStreamEntry, cfb::kNoEntry,
+                    miniSectors > 0 ? 0 : cfb::kEndOfChain, size);
     } else {
-        appendEntry(out, u"Root Entry"_s, 5, 1, kEndOfChain, 0);
-        appendEntry(out, streamName, 2, kNoStream, firstData, size);
+        appendEntry(out, u"Root Entry"_s, cfb::kRootEntry, 1, cfb::kEndOfChain, 0);
+        appendEntry(out, streamName, cfb::kStreamEntry, cfb::kNoEntry, firstData, size);
     }
     appendEmptyEntry(out);
     appendEmptyEntry(out);
 
     if (miniFatSectors > 0) {
         for (int i = 0; i < miniFatSectors * kEntriesPerFatSector; ++i) {
-            quint32 next = kFreeSector;
+            quint32 next = cfb::kFreeSector;
             if (i < miniSectors)
-                next = i + 1 < miniSectors ? quint32(i + 1) : kEndOfChain;
+                next = i + 1 < miniSectors ? quint32(i + 1) : cfb::kEndOfChain;
             appendU32(out, next);
         }
     }

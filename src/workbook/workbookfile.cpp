@@ -1,8 +1,9 @@
 #include "workbook/workbookfile.h"
 
+#include "common/atomicfile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace songtao {
 
@@ -20,14 +21,7 @@ QByteArray readWorkbookFile(const QString &path)
 
 bool writeWorkbookFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(path, bytes);
 }
 
 } // namespace songtao
