@@ -1,5 +1,6 @@
 #include "maintenance/backups.h"
 
+#include "common/atomicfile.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "session/session.h"
@@ -7,43 +8,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 namespace {
 
-// Byte-for-byte, through a temporary file that replaces the destination only
-// once complete and flushed to disk.
+// Byte for byte, through the atomic writer: the destination is replaced
+// only once the copy is complete and on disk.
 bool copyWhole(const QString &from, const QString &to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    AtomicFileWriter target;
+    if (!target.open(to))
         return false;
     constexpr qint64 kChunk = 1 << 20;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     for (;;) {
         const qint64 read = source.read(buffer.data(), kChunk);
-        if (read < 0) {
-            target.cancelWriting();
-            return false;
-        }
+        if (read < 0)
+            return false; // the writer cancels when it goes
         if (read == 0)
             break;
-        if (target.write(buffer.constData(), read) != read) {
-            target.cancelWriting();
+        if (!target.write(QByteArrayView(buffer.constData(), read)))
             return false;
-        }
-    }
-    if (!target.flush() || ::fsync(target.handle()) != 0) {
-        target.cancelWriting();
-        return false;
     }
     return target.commit();
 }
