@@ -52,7 +52,7 @@ std::vector<BenchResult> transferCases(const BenchContext &context)
                  database.deleteAllRows(kBookTable);
                  clock.advanceSeconds(1);
              },
-             [&] { return importBooks(session, dialogs, clock, books, status) == 20000; }),
+             [&] { return importBooks(session, dialogs, clock, books, status).imported == 20000; }),
          1000,
          {}});
 
@@ -84,16 +84,17 @@ std::vector<BenchResult> transferCases(const BenchContext &context)
         if (!link.disconnect())
             return results;
     }
-    results.push_back({u"reader import of 5,000 into a table of 5,000"_s,
-                       medianMs(
-                           context.runs,
-                           [&] {
-                               database.execute(u"delete from 读者数据 where 借书证号 > ?"_s,
-                                                {SyntheticLibrary::cardNumber(5000)});
-                           },
-                           [&] { return importReaders(database, dialogs, readers) == 5000; }),
-                       3000,
-                       {}});
+    results.push_back(
+        {u"reader import of 5,000 into a table of 5,000"_s,
+         medianMs(
+             context.runs,
+             [&] {
+                 database.execute(u"delete from 读者数据 where 借书证号 > ?"_s,
+                                  {SyntheticLibrary::cardNumber(5000)});
+             },
+             [&] { return importReaders(database, dialogs, readers).imported == 5000; }),
+         3000,
+         {}});
 
     if (!library.addReportRows(database, 200000, 100000))
         return results;

@@ -178,10 +178,10 @@ int main(int argc, char *argv[])
     };
     if (command == u"import-books"_s) {
         ready();
-        ok = importBooks(session, dialogs, clock, folder + u"/books.xls"_s, status) > 0;
+        ok = importBooks(session, dialogs, clock, folder + u"/books.xls"_s, status).imported > 0;
     } else if (command == u"import-readers"_s) {
         ready();
-        ok = importReaders(session.database(), dialogs, folder + u"/readers.xls"_s) > 0;
+        ok = importReaders(session.database(), dialogs, folder + u"/readers.xls"_s).imported > 0;
     } else if (command == u"lend"_s && args.size() == 4) {
         ready();
         circulation.lend(args[2], args[3]);

@@ -45,14 +45,21 @@ QString backupFileName(const QDateTime &moment)
     return u"数据库"_s + dateTimeText(moment) + u".sdb"_s;
 }
 
-bool backupDatabase(const Session &session, const Clock &clock)
+QString makeBackup(const Session &session, const Clock &clock)
 {
     const QString source = session.databasePath();
     const QString backup = session.dataFolder() + u'/' + backupFileName(clock.now());
     if (!copyWhole(source, backup))
-        return false;
+        return {};
     const QFileInfo copied(backup);
-    return copied.isFile() && copied.size() == QFileInfo(source).size();
+    if (!copied.isFile() || copied.size() != QFileInfo(source).size())
+        return {};
+    return backup;
+}
+
+bool backupDatabase(const Session &session, const Clock &clock)
+{
+    return !makeBackup(session, clock).isEmpty();
 }
 
 QStringList listBackups(const QString &folder)

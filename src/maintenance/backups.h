@@ -17,6 +17,8 @@ QString backupFileName(const QDateTime &moment);
 // succeeded and the backup has the database file's size: a copy cut short
 // (a full disk) or an older file left under the name is no backup.
 bool backupDatabase(const Session &session, const Clock &clock);
+// The same, giving the backup's path, or the empty text when none was made.
+QString makeBackup(const Session &session, const Clock &clock);
 
 // Full paths of the backups in `folder` (files named 数据库*年*月*日*.sdb),
 // by name.

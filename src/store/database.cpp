@@ -51,32 +51,52 @@ Database::~Database()
 
 bool Database::open(const QString &path, bool createIfMissing)
 {
+    int flags = SQLITE_OPEN_READWRITE;
+    if (createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    return openWith(path, flags);
+}
+
+bool Database::openReadOnly(const QString &path)
+{
+    return openWith(path, SQLITE_OPEN_READONLY);
+}
+
+bool Database::openWith(const QString &path, int flags)
+{
     close();
+    m_wasBusy = false;
     if (path.isEmpty())
         return false;
     // SQLite would open a directory "successfully" and only fail on first use.
     if (QFileInfo(path).isDir())
         return false;
 
-    int flags = SQLITE_OPEN_READWRITE;
-    if (createIfMissing)
-        flags |= SQLITE_OPEN_CREATE;
     sqlite3 *connection = nullptr;
     const QByteArray fileName = path.toUtf8(); // the platform's own file name
     if (sqlite3_open_v2(fileName.constData(), &connection, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(connection);
         return false;
     }
+    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
     // A file that is not a database, or is damaged at the header or inside,
     // opens lazily; checking it now turns that into a failed opening, so
     // that nothing is ever written into a damaged file to spread the damage.
     // (About 0.1 s for a 50 MB file.)
     if (!isSound(connection) || !registerGbkLike(connection)) {
+        noteResult(sqlite3_errcode(connection));
         sqlite3_close_v2(connection);
         return false;
     }
     m_connection = connection;
     return true;
+}
+
+void Database::noteResult(int resultCode)
+{
+    const int primary = resultCode & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        m_wasBusy = true;
 }
 
 bool Database::close()
@@ -109,10 +129,10 @@ sqlite3_stmt *Database::cachedStatement(const QString &statement)
     const QByteArray sql = toGbk(statement);
     sqlite3_stmt *prepared = nullptr;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v3(m_connection, sql.constData(), int(sql.size()),
-                           SQLITE_PREPARE_PERSISTENT, &prepared, &tail)
-            != SQLITE_OK
-        || prepared == nullptr)
+    const int rc = sqlite3_prepare_v3(m_connection, sql.constData(), int(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &prepared, &tail);
+    noteResult(rc);
+    if (rc != SQLITE_OK || prepared == nullptr)
         return nullptr;
     // A second statement after the first is never run: refuse it outright.
     for (; tail != nullptr && *tail != '\0'; ++tail) {
@@ -143,6 +163,7 @@ bool Database::execute(const QString &statement, const QStringList &values)
     int rc = sqlite3_step(prepared);
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(prepared);
+    noteResult(rc);
     const bool ok = rc == SQLITE_DONE;
     sqlite3_reset(prepared);
     sqlite3_clear_bindings(prepared);
@@ -189,7 +210,9 @@ std::optional<qint64> Database::queryInteger(const QString &statement, const QSt
     if (prepared == nullptr || !bindTextValues(prepared, values))
         return std::nullopt;
     std::optional<qint64> result;
-    if (sqlite3_step(prepared) == SQLITE_ROW)
+    const int rc = sqlite3_step(prepared);
+    noteResult(rc);
+    if (rc == SQLITE_ROW)
         result = sqlite3_column_int64(prepared, 0);
     sqlite3_reset(prepared);
     sqlite3_clear_bindings(prepared);

@@ -20,6 +20,11 @@ namespace songtao {
 class Database
 {
 public:
+    // How long a statement waits for another program's lock on the file
+    // (a window and a command on one library) before it gives up.
+    static constexpr int kBusyTimeoutMs = 3000;
+
+public:
     Database() = default;
     ~Database();
     Database(const Database &) = delete;
@@ -28,6 +33,9 @@ public:
     // Closes an open connection first. Without `createIfMissing` the file
     // must exist already.
     bool open(const QString &path, bool createIfMissing);
+    // The existing file, for reading only: nothing can change it, not even a
+    // rollback of a journal left behind.
+    bool openReadOnly(const QString &path);
     bool isOpen() const { return m_connection != nullptr; }
     // Changes of an uncommitted transaction are discarded here.
     bool close();
@@ -62,10 +70,17 @@ public:
     // as it did, so a count taken earlier still holds.
     qint64 changeStamp();
 
+    // True once any statement had to give up because another program held
+    // the file locked for longer than the busy timeout; cleared at open.
+    bool wasBusy() const { return m_wasBusy; }
+    // Records a result code of a call on this connection (for wasBusy()).
+    void noteResult(int resultCode);
+
     // The raw connection, for the record set.
     sqlite3 *connection() const { return m_connection; }
 
 private:
+    bool openWith(const QString &path, int flags);
     sqlite3_stmt *cachedStatement(const QString &statement);
     void clearStatementCache();
 
@@ -75,6 +90,7 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     // Set by beginTransaction(), cleared when it is committed or rolled back.
     bool m_transactionBegun = false;
+    bool m_wasBusy = false;
 };
 
 // Binds `values` in order as GBK text; false when the counts do not agree.

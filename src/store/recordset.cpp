@@ -34,9 +34,10 @@ bool RecordSet::query(const QString &statement, const QStringList &values)
     const QByteArray sql = toGbk(statement);
     sqlite3_stmt *prepared = nullptr;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &prepared, &tail)
-            != SQLITE_OK
-        || prepared == nullptr || !bindTextValues(prepared, values)) {
+    const int rc =
+        sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &prepared, &tail);
+    m_database.noteResult(rc);
+    if (rc != SQLITE_OK || prepared == nullptr || !bindTextValues(prepared, values)) {
         sqlite3_finalize(prepared);
         return false;
     }
@@ -70,6 +71,7 @@ bool RecordSet::countAndRewind()
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW)
         ++m_count;
+    m_database.noteResult(rc);
     sqlite3_reset(m_statement);
     m_atEnd = m_count == 0;
     return rc == SQLITE_DONE;
@@ -78,7 +80,14 @@ bool RecordSet::countAndRewind()
 bool RecordSet::step()
 {
     // SQLite would silently rerun a finished statement from the top.
-    m_onRow = !m_atEnd && usable() && sqlite3_step(m_statement) == SQLITE_ROW;
+    if (m_atEnd || !usable()) {
+        m_onRow = false;
+        m_atEnd = true;
+        return false;
+    }
+    const int rc = sqlite3_step(m_statement);
+    m_database.noteResult(rc);
+    m_onRow = rc == SQLITE_ROW;
     m_atEnd = !m_onRow;
     return m_onRow;
 }

@@ -20,20 +20,25 @@ const QString kSheet = u"Sheet1"_s;
 
 } // namespace
 
-int importBooks(Session &session, Dialogs &dialogs, const Clock &clock, const QString &path,
-                StatusView &status)
+ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
+                         const QString &path, StatusView &status)
 {
+    ImportReport report;
+    const auto stop = [&report](ImportResult result) {
+        report.result = result;
+        return report;
+    };
     if (path.isEmpty()) {
         dialogs.notify(u"未选择文件"_s, kNoticeTitle);
-        return 0;
+        return stop(ImportResult::NoFile);
     }
     if (!dialogs.confirm(
             u"导入新的图书数据，可能会导致新的图书数据中存在重复的记录（因为去除重复图书功能未加入），建议先清空图书数据再导入，确定导入吗？"_s,
             kWarningTitle))
-        return 0;
+        return stop(ImportResult::Cancelled);
     if (!backupDatabase(session, clock)) {
         dialogs.notify(kBackupFailedText, kNoticeTitle, MessageIcon::Error);
-        return 0;
+        return stop(ImportResult::BackupFailed);
     }
 
     status.showStatus(u"开始连接数据库..."_s);
@@ -41,14 +46,14 @@ int importBooks(Session &session, Dialogs &dialogs, const Clock &clock, const QS
     WorkbookLink link;
     if (!link.connect(path)) {
         dialogs.notify(u"数据库连接失败！"_s, kUntitledTitle, MessageIcon::Error);
-        return 0;
+        return stop(ImportResult::NotConnected);
     }
     status.showStatus(u"正在查询图书编号不为空的内容"_s);
     std::optional<SheetRows> rows = link.rowsWhereNotEmpty(kSheet, column::kBookNumber);
     status.showStatus(u"查询结束"_s);
     if (!rows) {
         dialogs.notify(u"查询失败!"_s, kUntitledTitle, MessageIcon::Error);
-        return 0;
+        return stop(ImportResult::QueryFailed);
     }
 
     Database &database = session.database();
@@ -56,7 +61,6 @@ int importBooks(Session &session, Dialogs &dialogs, const Clock &clock, const QS
     database.beginTransaction();
     status.showStatus(u"开始事务"_s);
     const QStringList &columns = bookColumns();
-    int imported = 0;
     int read = 0;
     for (int n = 1; !rows->atEnd(); ++n, rows->next()) {
         read = n;
@@ -66,23 +70,28 @@ int importBooks(Session &session, Dialogs &dialogs, const Clock &clock, const QS
             values << rows->readColumn(column);
         // A row that cannot be stored is left out; the others go on.
         if (books.insert(values))
-            ++imported;
+            ++report.imported;
+        else
+            report.skipped.append(
+                {rows->sheetRow(), values.at(fieldIndex(BookField::BookNumber)), u"保存失败"_s});
         status.showStatus(integerText(n));
     }
     // Rows read of which not one could be stored (a database file that
     // cannot be written) make a failed import, never a finished one.
-    const bool anyStored = read == 0 || imported > 0;
+    const bool anyStored = read == 0 || report.imported > 0;
     if (!anyStored || !database.commitTransaction()) {
         database.rollbackTransaction();
         const QString failed = u"导入失败，图书数据未能保存，没有导入任何图书！"_s;
         status.showStatus(failed);
         dialogs.notify(failed, kUntitledTitle, MessageIcon::Error);
-        return 0;
+        report.imported = 0;
+        report.skipped.clear();
+        return stop(ImportResult::NotSaved);
     }
     status.showStatus(u"事务结束"_s);
     status.showStatus(u"导入图书数据结束，耗时 "_s
                       + integerText(elapsedWholeSeconds(start, clock.now())) + u" 秒"_s);
-    return imported;
+    return report;
 }
 
 } // namespace songtao

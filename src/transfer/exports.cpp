@@ -25,58 +25,61 @@ struct WholeTableTexts
     QString exported;
 };
 
-void exportWholeTable(Database &database, Dialogs &dialogs, StatusView &status,
-                      WorkbookTemplate workbookTemplate,
-                      const std::function<std::optional<TableRows>()> &openRows,
-                      const WholeTableTexts &texts)
+std::optional<ExportResult> exportWholeTable(
+    Database &database, Dialogs &dialogs, StatusView &status, WorkbookTemplate workbookTemplate,
+    const std::function<std::optional<TableRows>()> &openRows, const WholeTableTexts &texts)
 {
     const QString path = dialogs.chooseFile(FileChoiceMode::Save, {});
     if (path.isEmpty())
-        return;
+        return std::nullopt;
     status.showPath(path);
     const ExportResult result =
         exportRows(database, openRows(), workbookTemplate, true, path, status);
     if (showExportFailure(result, dialogs))
-        return;
+        return result;
     if (result == ExportResult::QueryFailed && !texts.queryFailed.isEmpty())
         dialogs.notify(texts.queryFailed, kUntitledTitle);
     else if (result == ExportResult::Exported)
         dialogs.notify(texts.exported, kUntitledTitle, MessageIcon::Information);
     else
         dialogs.notify(texts.noRows, kUntitledTitle, MessageIcon::Information);
+    return result;
 }
 
 } // namespace
 
-void exportBooks(Database &database, Dialogs &dialogs, StatusView &status)
+std::optional<ExportResult> exportBooks(Database &database, Dialogs &dialogs, StatusView &status)
 {
-    exportWholeTable(database, dialogs, status, WorkbookTemplate::Books,
-                     [&database] { return BooksTable(database).all(); },
-                     {u"查询全部图书失败"_s, u"没有图书数据可导出！"_s, u"导出图书数据成功！"_s});
+    return exportWholeTable(
+        database, dialogs, status, WorkbookTemplate::Books,
+        [&database] { return BooksTable(database).all(); },
+        {u"查询全部图书失败"_s, u"没有图书数据可导出！"_s, u"导出图书数据成功！"_s});
 }
 
-void exportReaders(Database &database, Dialogs &dialogs, StatusView &status)
+std::optional<ExportResult> exportReaders(Database &database, Dialogs &dialogs, StatusView &status)
 {
-    exportWholeTable(database, dialogs, status, WorkbookTemplate::Readers,
-                     [&database] { return ReadersTable(database).rows(); },
-                     {{}, u"没有读者数据可导出！"_s, u"导出读者数据成功！"_s});
+    return exportWholeTable(database, dialogs, status, WorkbookTemplate::Readers,
+                            [&database] { return ReadersTable(database).rows(); },
+                            {{}, u"没有读者数据可导出！"_s, u"导出读者数据成功！"_s});
 }
 
-void exportReport(Database &database, Dialogs &dialogs, const QString &yearText, StatusView &status)
+std::optional<ExportResult> exportReport(Database &database, Dialogs &dialogs,
+                                         const QString &yearText, StatusView &status)
 {
     status.showStatus(u"准备导出数据……"_s);
     const QString path = dialogs.chooseFile(FileChoiceMode::Save, {});
     if (path.isEmpty())
-        return;
+        return std::nullopt;
     const ExportResult result =
         exportRows(database, ReportTable(database).year(textToInt(yearText)),
                    WorkbookTemplate::LendingReport, false, path, status);
     if (showExportFailure(result, dialogs))
-        return;
+        return result;
     if (result == ExportResult::QueryFailed)
         status.showStatus(u"操作失败，可能没有借阅数据！"_s);
     else
         status.showStatus(u"导出借阅报表成功！"_s);
+    return result;
 }
 
 } // namespace songtao

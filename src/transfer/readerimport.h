@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/importreport.h"
+
 #include <QString>
 
 namespace songtao {
@@ -10,7 +12,7 @@ class Dialogs;
 // Adds the readers of Sheet1 whose card number the table does not hold yet
 // (nor an earlier row of the same sheet), empty loan strings as "0", in one
 // transaction; shows how many were added. The caller refills the list
-// whatever happened. Returns the number added.
-int importReaders(Database &database, Dialogs &dialogs, const QString &path);
+// whatever happened. The report lists the rows left out and why.
+ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &path);
 
 } // namespace songtao

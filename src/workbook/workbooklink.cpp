@@ -90,6 +90,13 @@ QString SheetRows::readColumn(const QString &heading) const
     return {};
 }
 
+int SheetRows::sheetRow() const
+{
+    if (atEnd())
+        return 0;
+    return int(m_sheet->cells[m_rows[m_position]].row) + 1;
+}
+
 WorkbookLink::WorkbookLink()
 {
     LiveLinks::instance().add(this);

@@ -29,6 +29,9 @@ public:
     // error, a heading that does not exist, or past the last row.
     QString readColumn(const QString &heading) const;
     qsizetype count() const { return qsizetype(m_rows.size()); }
+    // The current row's number as the spreadsheet shows it (the headings
+    // are row 1); 0 past the last row.
+    int sheetRow() const;
 
 private:
     friend class WorkbookLink;

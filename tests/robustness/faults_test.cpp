@@ -300,7 +300,7 @@ TEST_F(Faults, AFullDiskDuringABookImportKeepsNoneOfItsRows)
     makeWorkbooks(60000);
     ASSERT_EQ(openLibrary(), 0);
     dialogs.answerConfirmations({true});
-    EXPECT_EQ(importBooks(session, dialogs, clock, bookWorkbook, status), 0);
+    EXPECT_EQ(importBooks(session, dialogs, clock, bookWorkbook, status).imported, 0);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{kImportFailed});
     EXPECT_EQ(database.queryInteger(u"select count(*) from 图书数据"_s), 3);
     EXPECT_FALSE(database.inTransaction());

@@ -25,7 +25,7 @@ protected:
     {
         dialogs.answerConfirmations({true});
         clock.advanceSeconds(1); // a backup of its own each time
-        return importBooks(session, dialogs, clock, path, status);
+        return importBooks(session, dialogs, clock, path, status).imported;
     }
 
     test::RecordingStatus status;
@@ -81,12 +81,12 @@ TEST_F(BookTransferTest, StopsCleanlyBeforeAnythingIsImported)
     writeWorkbook(workbook(u"other.xls"_s), u"图书"_s, {u"图书编号"_s}, {{u"A1"_s}});
     writeWorkbook(workbook(u"nonumber.xls"_s), u"Sheet1"_s, {u"书名"_s}, {{u"书"_s}});
 
-    EXPECT_EQ(importBooks(session, dialogs, clock, {}, status), 0);
+    EXPECT_EQ(importBooks(session, dialogs, clock, {}, status).imported, 0);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"未选择文件"_s});
 
     dialogs.clear();
     dialogs.answerConfirmations({false});
-    EXPECT_EQ(importBooks(session, dialogs, clock, workbook(u"other.xls"_s), status), 0);
+    EXPECT_EQ(importBooks(session, dialogs, clock, workbook(u"other.xls"_s), status).imported, 0);
     EXPECT_TRUE(listBackups(folder.path()).isEmpty());
 
     // Not a workbook: the backup was made, then the connection fails.

@@ -29,7 +29,14 @@ TEST_F(ReaderTransferTest, ImportSkipsKnownCardsAndFillsEmptyLoanStrings)
          {u"201409003"_s, u"丙,丁"_s, u"三班"_s},
          {u"201409003"_s, u"重复"_s, u"三班"_s},
          {u"a201409002"_s, u"大小写"_s, u"三班"_s}});
-    EXPECT_EQ(importReaders(database, dialogs, path), 3);
+    const ImportReport report = importReaders(database, dialogs, path);
+    EXPECT_EQ(report.result, ImportResult::Imported);
+    EXPECT_EQ(report.imported, 3);
+    // Every row left out is listed with its sheet row; the row without a
+    // card number is no reader at all.
+    EXPECT_EQ(report.skipped,
+              (QList<SkippedRow>{{2, u"201409001"_s, u"借书证号已存在"_s},
+                                 {6, u"201409003"_s, u"借书证号在表中重复"_s}}));
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"共导入 3 个读者信息"_s});
     EXPECT_EQ(dialogs.shown().at(0).title, u"提示"_s);
     EXPECT_EQ(
@@ -39,7 +46,7 @@ TEST_F(ReaderTransferTest, ImportSkipsKnownCardsAndFillsEmptyLoanStrings)
 
     // Everything known already: a count of 0.
     dialogs.clear();
-    EXPECT_EQ(importReaders(database, dialogs, path), 0);
+    EXPECT_EQ(importReaders(database, dialogs, path).imported, 0);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"共导入 0 个读者信息"_s});
 }
 
@@ -47,21 +54,23 @@ TEST_F(ReaderTransferTest, NumericCardNumbersMatchStoredTexts)
 {
     // The LibreOffice fixture's SHEET1 holds card 201409001 as a number.
     addReader(u"一班"_s, u"甲"_s, u"201409001"_s);
-    EXPECT_EQ(importReaders(database, dialogs, QStringLiteral(TEST_DATA_DIR "/lo_books.xls")), 1);
+    EXPECT_EQ(
+        importReaders(database, dialogs, QStringLiteral(TEST_DATA_DIR "/lo_books.xls")).imported,
+        1);
     EXPECT_EQ(tableRows(kReaderTable).constLast(), u"|'|201409002|0|0|0"_s);
 }
 
 TEST_F(ReaderTransferTest, ImportFailuresLeaveTheTableAlone)
 {
     writeWorkbook(folder.file(u"other.xls"_s), u"读者"_s, {u"借书证号"_s}, {{u"1"_s}});
-    EXPECT_EQ(importReaders(database, dialogs, folder.file(u"missing.xls"_s)), 0);
-    EXPECT_EQ(importReaders(database, dialogs, folder.file(u"other.xls"_s)), 0);
+    EXPECT_EQ(importReaders(database, dialogs, folder.file(u"missing.xls"_s)).imported, 0);
+    EXPECT_EQ(importReaders(database, dialogs, folder.file(u"other.xls"_s)).imported, 0);
     EXPECT_EQ(dialogs.noticeTexts(), (QStringList{u"数据库连接失败！"_s, u"查询失败!"_s}));
 
     writeWorkbook(folder.file(u"ok.xls"_s), u"Sheet1"_s, {u"借书证号"_s}, {{u"1"_s}, {u"2"_s}});
     test::makeCommitFail(database, kReaderTable);
     dialogs.clear();
-    EXPECT_EQ(importReaders(database, dialogs, folder.file(u"ok.xls"_s)), 0);
+    EXPECT_EQ(importReaders(database, dialogs, folder.file(u"ok.xls"_s)).imported, 0);
     EXPECT_EQ(dialogs.noticeTexts(),
               QStringList{u"导入失败，读者数据未能保存，没有导入任何读者！"_s});
     EXPECT_FALSE(database.inTransaction());
@@ -83,7 +92,7 @@ TEST_F(ReaderTransferTest, ExportThenImportGivesBackEveryReader)
     EXPECT_EQ(dialogs.shown().constLast().text, u"导出读者数据成功！"_s);
 
     ASSERT_TRUE(database.deleteAllRows(kReaderTable));
-    EXPECT_EQ(importReaders(database, dialogs, path), 3);
+    EXPECT_EQ(importReaders(database, dialogs, path).imported, 3);
     EXPECT_EQ(tableRows(kReaderTable), before);
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace songtao {
+
+// How an import ended. Every ending but Imported stored nothing.
+enum class ImportResult {
+    Imported,
+    NoFile, // no workbook was chosen
+    Cancelled, // the librarian said no to the confirmation
+    BackupFailed,
+    NotConnected, // the workbook could not be read
+    QueryFailed, // no Sheet1, or no column with the key's heading
+    NotSaved, // the database refused the rows or the commit
+};
+
+// A sheet row the import left out, and why.
+struct SkippedRow
+{
+    int sheetRow = 0; // as the spreadsheet numbers it, the headings being row 1
+    QString key; // the row's book number or card number
+    QString reason;
+
+    friend bool operator==(const SkippedRow &, const SkippedRow &) = default;
+};
+
+struct ImportReport
+{
+    ImportResult result = ImportResult::Imported;
+    int imported = 0;
+    QList<SkippedRow> skipped;
+};
+
+} // namespace songtao
