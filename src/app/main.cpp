@@ -3,6 +3,7 @@
 #include "app/messageboxdialogs.h"
 #include "app/passwordfile.h"
 #include "app/verificationcode.h"
+#include "cli/commandline.h"
 #include "common/clock.h"
 #include "common/programend.h"
 #include "session/pagecontext.h"
@@ -20,14 +21,37 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// Qt's own texts in Chinese: the standard buttons read 确定 / 取消, and the
+// command-line parser's errors are Chinese too.
+void installQtTranslation(QTranslator &translator)
+{
+    if (translator.load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+// Any argument makes a command line: it runs without a window, and without
+// a display.
+int runCommand(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(LIBRARY_VERSION));
+    QTranslator qtTranslator;
+    installQtTranslation(qtTranslator);
+    return songtao::cli::runCommandLine(QCoreApplication::arguments());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    if (argc > 1)
+        return runCommand(argc, argv);
 
-    // Standard buttons of message boxes read 确定 / 取消.
+    QApplication application(argc, argv);
     QTranslator qtTranslator;
-    if (qtTranslator.load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    installQtTranslation(qtTranslator);
 
     // The forms are laid out for 12-pixel text.
     QFont font = QApplication::font();

@@ -56,6 +56,25 @@ std::optional<TableRows> BooksTable::all()
     return select({}, {});
 }
 
+std::optional<TableRows> BooksTable::matching(const QString &titlePattern,
+                                              const QString &bookNumber, const QString &barcode)
+{
+    QStringList conditions;
+    QStringList values;
+    const auto add = [&](const QString &value, const QString &condition) {
+        if (value.isEmpty())
+            return;
+        conditions << condition;
+        values << value;
+    };
+    add(titlePattern, column::kTitle + u" like ?"_s);
+    add(bookNumber, column::kBookNumber + u" = ?"_s);
+    add(barcode, column::kBarcode + u" = ?"_s);
+    if (conditions.isEmpty())
+        return all();
+    return select(u" where "_s + conditions.join(u" and "_s), values);
+}
+
 QString BooksTable::titleOf(const QString &bookNumber)
 {
     // Only the first matching row counts; without an index the scan can at

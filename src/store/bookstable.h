@@ -55,6 +55,10 @@ public:
     std::optional<TableRows> withBookNumber(const QString &value);
     std::optional<TableRows> withBarcode(const QString &value);
     std::optional<TableRows> all();
+    // Books meeting every condition given (a condition left empty is none):
+    // the title matches the LIKE pattern, the number or barcode is exact.
+    std::optional<TableRows> matching(const QString &titlePattern, const QString &bookNumber,
+                                      const QString &barcode);
 
     // The title of the first book with exactly this number, or empty.
     QString titleOf(const QString &bookNumber);

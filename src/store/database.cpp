@@ -175,6 +175,7 @@ bool Database::beginTransaction()
     if (inTransaction())
         return false;
     m_transactionBegun = false;
+    m_wasBusy = false;
     m_transactionBegun = execute(u"BEGIN TRANSACTION "_s);
     return m_transactionBegun;
 }
@@ -217,6 +218,28 @@ std::optional<qint64> Database::queryInteger(const QString &statement, const QSt
     sqlite3_reset(prepared);
     sqlite3_clear_bindings(prepared);
     return result;
+}
+
+QStringList Database::integrityProblems()
+{
+    if (m_connection == nullptr)
+        return {u"database not open"_s};
+    sqlite3_stmt *check = nullptr;
+    int rc = sqlite3_prepare_v2(m_connection, "PRAGMA integrity_check", -1, &check, nullptr);
+    QStringList problems;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
+            const QString line =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+            if (line != u"ok"_s)
+                problems << line;
+        }
+    }
+    noteResult(rc);
+    if (rc != SQLITE_DONE)
+        problems << QString::fromUtf8(sqlite3_errmsg(m_connection));
+    sqlite3_finalize(check);
+    return problems;
 }
 
 qint64 Database::changeStamp()

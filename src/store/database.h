@@ -56,6 +56,9 @@ public:
     bool rollbackTransaction();
     bool inTransaction() const;
 
+    // SQLite's full integrity check: what it found wrong, or nothing.
+    QStringList integrityProblems();
+
     // A table or view whose name matches `name` under LIKE.
     bool tableExists(const QString &name);
     bool createTable(const QString &name, const FieldDefinitions &fields);
@@ -71,7 +74,8 @@ public:
     qint64 changeStamp();
 
     // True once any statement had to give up because another program held
-    // the file locked for longer than the busy timeout; cleared at open.
+    // the file locked for longer than the busy timeout; cleared at open and
+    // when a transaction begins.
     bool wasBusy() const { return m_wasBusy; }
     // Records a result code of a call on this connection (for wasBusy()).
     void noteResult(int resultCode);

@@ -4,6 +4,8 @@
 #include "store/schema.h"
 #include "store/tablerows.h"
 
+#include <QSet>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
@@ -25,6 +27,27 @@ bool LentTable::find(const QString &bookNumber, std::optional<LentRecord> &found
     if (rows->next())
         found = LentRecord{rows->value(0), rows->value(1)};
     return true;
+}
+
+std::optional<QHash<QString, QString>> LentTable::booksOut()
+{
+    static const QString statement = u"select * from "_s + kLentTable;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {}, {column::kBookNumber, column::kCardNumber});
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, QString> out;
+    QSet<QString> seen;
+    while (rows->next()) {
+        const QString book = rows->value(0);
+        if (seen.contains(book))
+            continue;
+        seen.insert(book);
+        const LentRecord record{book, rows->value(1)};
+        if (record.isOut())
+            out.insert(book, record.cardNumber);
+    }
+    return out;
 }
 
 bool LentTable::insert(const QString &bookNumber, const QString &cardNumber)

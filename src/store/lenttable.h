@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -27,6 +28,10 @@ public:
     // The first row of the book, or nothing when the book has none; false
     // when the table cannot be read.
     bool find(const QString &bookNumber, std::optional<LentRecord> &found);
+
+    // The card number holding each book that is out now; nothing when the
+    // table cannot be read. A book with several rows counts by its first.
+    std::optional<QHash<QString, QString>> booksOut();
 
     bool insert(const QString &bookNumber, const QString &cardNumber);
     bool setBorrower(const QString &bookNumber, const QString &cardNumber);

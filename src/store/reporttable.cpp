@@ -21,14 +21,14 @@ bool ReportTable::markReturned(const QString &bookNumber, const QString &returne
     return m_database.execute(statement, {returnedOn, bookNumber});
 }
 
-std::optional<TableRows> ReportTable::year(int year)
+std::optional<TableRows> ReportTable::year(int year, const QStringList &columns)
 {
     // The year stands in the statement as a bare number, which matches the
     // stored text through the column's text affinity. It is an integer of
     // ours, never typed text, so nothing typed can reach the statement.
     const QString statement = u"select * from "_s + kReportTable + u" where "_s + column::kYear
         + u'=' + QString::number(year);
-    return TableRows::open(m_database, statement, {}, reportColumns());
+    return TableRows::open(m_database, statement, {}, columns);
 }
 
 } // namespace songtao

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/schema.h"
 #include "store/tablerows.h"
 
 #include <QString>
@@ -30,8 +31,9 @@ public:
     bool insertLending(const ReportEntry &entry);
     // Dates the book's lendings that are not returned yet.
     bool markReturned(const QString &bookNumber, const QString &returnedOn);
-    // The lendings of one year in table order, as reportColumns().
-    std::optional<TableRows> year(int year);
+    // The lendings of one year in table order, read as `columns` (by
+    // default those after the year).
+    std::optional<TableRows> year(int year, const QStringList &columns = reportColumns());
 
 private:
     Database &m_database;

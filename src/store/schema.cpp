@@ -31,6 +31,11 @@ const QStringList &readerColumns()
     return columns;
 }
 
+QStringList tableColumns(const TableLayout &table)
+{
+    return table.columnNames.split(u',');
+}
+
 const QStringList &reportColumns()
 {
     static const QStringList columns = libraryTables().at(3).columnNames.split(u',').mid(1);

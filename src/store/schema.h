@@ -61,5 +61,7 @@ const QStringList &bookColumns();
 const QStringList &readerColumns();
 // The lending report's columns after the year, in their stored order.
 const QStringList &reportColumns();
+// A table's columns as the set-up creates them.
+QStringList tableColumns(const TableLayout &table);
 
 } // namespace songtao

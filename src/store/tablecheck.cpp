@@ -3,6 +3,7 @@
 #include "common/numbertext.h"
 #include "store/database.h"
 #include "store/fielddefinition.h"
+#include "store/recordset.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,11 +28,37 @@ QStringList checkTable(Database &database, const QString &databasePath, const Ta
     return {};
 }
 
+QStringList libraryProblems(Database &database)
+{
+    QStringList problems = database.integrityProblems();
+    for (const TableLayout &table : libraryTables()) {
+        if (!database.tableExists(table.name)) {
+            problems << u"缺少数据表："_s + table.name;
+            continue;
+        }
+        RecordSet columns(database);
+        if (!columns.query(u"select * from \""_s + table.name + u"\" limit 0"_s)) {
+            problems << u"无法读取数据表："_s + table.name;
+            continue;
+        }
+        for (const QString &name : tableColumns(table)) {
+            if (columns.columnIndex(name) < 0)
+                problems << u"数据表"_s + table.name + u"缺少列："_s + name;
+        }
+    }
+    return problems;
+}
+
 QStringList ensureLibraryTables(Database &database, const QString &databasePath)
 {
     QStringList messages;
+    bool heldByAnother = false;
     for (const TableLayout &table : libraryTables()) {
-        const QStringList failed = checkTable(database, databasePath, table);
+        // Another program holding the file makes every opening wait the
+        // busy timeout; once is enough to know.
+        const QStringList failed = heldByAnother ? QStringList{u"打开数据库失败"_s}
+                                                 : checkTable(database, databasePath, table);
+        heldByAnother = heldByAnother || (!database.isOpen() && database.wasBusy());
         if (failed.isEmpty())
             continue;
         for (const QString &message : failed) {

@@ -15,6 +15,11 @@ class Database;
 // when the table is not ready; none when it is.
 QStringList checkTable(Database &database, const QString &databasePath, const TableLayout &table);
 
+// What is wrong with an open library, found without changing anything:
+// SQLite's full integrity check, then each of the four tables missing or
+// lacking a column. Empty when all is well.
+QStringList libraryProblems(Database &database);
+
 // The four checks of the set-up, in order, each failure followed by that
 // table's own message. Empty when all four tables are ready.
 QStringList ensureLibraryTables(Database &database, const QString &databasePath);

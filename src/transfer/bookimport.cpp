@@ -71,6 +71,8 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         // A row that cannot be stored is left out; the others go on.
         if (books.insert(values))
             ++report.imported;
+        else if (database.wasBusy())
+            break; // another program holds the file: no later row would be stored
         else
             report.skipped.append(
                 {rows->sheetRow(), values.at(fieldIndex(BookField::BookNumber)), u"保存失败"_s});
@@ -79,7 +81,7 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
     // Rows read of which not one could be stored (a database file that
     // cannot be written) make a failed import, never a finished one.
     const bool anyStored = read == 0 || report.imported > 0;
-    if (!anyStored || !database.commitTransaction()) {
+    if (!anyStored || database.wasBusy() || !database.commitTransaction()) {
         database.rollbackTransaction();
         const QString failed = u"导入失败，图书数据未能保存，没有导入任何图书！"_s;
         status.showStatus(failed);

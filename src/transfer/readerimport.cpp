@@ -58,6 +58,8 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
             reason = u"借书证号在表中重复"_s;
         else if (!readers.insert(reader))
             reason = u"保存失败"_s;
+        if (database.wasBusy())
+            break; // another program holds the file: no later row would be stored
         if (!reason.isEmpty()) {
             report.skipped.append({rows->sheetRow(), reader.cardNumber, reason});
             continue;
@@ -65,7 +67,9 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
         inSheet.insert(reader.cardNumber);
         ++report.imported;
     }
-    if (!database.commitTransaction()) {
+    // A table that could not be read, or a file held by another program,
+    // is a failed import, never a finished one with nothing in it.
+    if (!stored || database.wasBusy() || !database.commitTransaction()) {
         database.rollbackTransaction();
         dialogs.notify(u"导入失败，读者数据未能保存，没有导入任何读者！"_s, kUntitledTitle,
                        MessageIcon::Error);

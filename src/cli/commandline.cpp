@@ -1,0 +1,147 @@
+#include "cli/commandline.h"
+
+#include "cli/command.h"
+#include "cli/commandrun.h"
+#include "cli/exitcode.h"
+#include "common/clock.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao::cli {
+namespace {
+
+// Today is a given day; the time of day runs on, so that backups made on
+// that day still get names of their own.
+class DayClock final : public Clock
+{
+public:
+    explicit DayClock(QDate day) : m_day(day) { }
+    QDateTime now() const override { return QDateTime(m_day, SystemClock().now().time()); }
+
+private:
+    QDate m_day;
+};
+
+QString programHelp()
+{
+    QString text =
+        u"用法：songtao-library                      打开图书管理窗口\n"
+        "      songtao-library [--data 文件夹] [--date YYYY-MM-DD] 命令 [参数]\n"
+        "      songtao-library --help | --version | 命令 --help\n\n"
+        "选项：\n"
+        "  --data 文件夹             存放数据库.sdb及其备份的文件夹（默认：窗口所用的文件夹）\n"
+        "  --date YYYY-MM-DD         作为今天的日期（默认：系统时钟）\n\n"
+        "命令：\n"_s;
+    for (const Command &command : allCommands())
+        text += u"  "_s + padded(command.name, 22) + command.summary + u'\n';
+    text += u"\n退出状态：0 完成；1 被图书馆的规则拒绝；2 用法错误；3 数据无法读取或写入\n"_s;
+    return text;
+}
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &command : allCommands()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const QList<Command> &allCommands()
+{
+    static const QList<Command> commands = [] {
+        QList<Command> all;
+        all << dataCommands() << transferCommands() << listCommands();
+        return all;
+    }();
+    return commands;
+}
+
+int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // Everything from the command on is the command's own.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption data(u"data"_s, {}, u"文件夹"_s);
+    const QCommandLineOption date(u"date"_s, {}, u"YYYY-MM-DD"_s);
+    const QCommandLineOption help(u"help"_s);
+    const QCommandLineOption version(u"version"_s);
+    parser.addOptions({data, date, help, version});
+    if (!parser.parse(arguments)) {
+        err << parser.errorText() << u"\n\n"_s << programHelp();
+        return kUsage;
+    }
+    if (parser.isSet(version)) {
+        out << u"songtao-library "_s << QCoreApplication::applicationVersion() << u'\n';
+        return kDone;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (parser.isSet(help) || rest.isEmpty()) {
+        (rest.isEmpty() && !parser.isSet(help) ? err : out) << programHelp();
+        return parser.isSet(help) ? kDone : kUsage;
+    }
+    const Command *command = findCommand(rest.constFirst());
+    if (command == nullptr) {
+        err << u"未知的命令："_s << rest.constFirst() << u"\n\n"_s << programHelp();
+        return kUsage;
+    }
+
+    std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
+    if (parser.isSet(date)) {
+        const QDate day = QDate::fromString(parser.value(date), u"yyyy-MM-dd"_s);
+        if (!day.isValid()) {
+            err << u"日期应写作YYYY-MM-DD："_s << parser.value(date) << u'\n';
+            return kUsage;
+        }
+        clock = std::make_unique<DayClock>(day);
+    }
+    QString folder;
+    if (parser.isSet(data)) {
+        if (parser.value(data).isEmpty()) {
+            err << u"--data 需要一个文件夹\n"_s;
+            return kUsage;
+        }
+        folder = QFileInfo(parser.value(data)).absoluteFilePath();
+    }
+
+    CommandRun run(*command, folder, std::move(clock), out, err);
+    if (const std::optional<int> ended = run.parse(rest.mid(1)))
+        return *ended;
+    return command->run(run);
+}
+
+int runCommandLine(const QStringList &arguments)
+{
+    QFile standardOutput;
+    QFile standardError;
+    if (!standardOutput.open(stdout, QIODevice::WriteOnly)
+        || !standardError.open(stderr, QIODevice::WriteOnly))
+        return kDataFault;
+    QTextStream out(&standardOutput);
+    QTextStream err(&standardError);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    int status = runCommandLine(arguments, out, err);
+    out.flush();
+    // A result that never reached its reader (a full disk behind a
+    // redirection) was not delivered.
+    if (out.status() != QTextStream::Ok || !standardOutput.flush()) {
+        err << u"无法写出结果\n"_s;
+        status = status == kDone ? kDataFault : status;
+    }
+    err.flush();
+    return status;
+}
+
+} // namespace songtao::cli

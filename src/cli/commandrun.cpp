@@ -1,0 +1,123 @@
+#include "cli/commandrun.h"
+
+#include "cli/command.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao::cli {
+
+CommandRun::CommandRun(const Command &command, QString dataFolder, std::unique_ptr<Clock> clock,
+                       QTextStream &out, QTextStream &err)
+    : m_command(command),
+      m_session(std::move(dataFolder)),
+      m_clock(std::move(clock)),
+      m_out(out),
+      m_err(err),
+      m_dialogs(err)
+{ }
+
+std::optional<int> CommandRun::parse(const QStringList &arguments)
+{
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(u"help"_s);
+    m_parser.addOption(help);
+    for (const CommandOption &option : m_command.options) {
+        m_parser.addOption(option.valueName.isEmpty()
+                               ? QCommandLineOption(option.name, option.description)
+                               : QCommandLineOption(option.name, option.description,
+                                                    option.valueName));
+    }
+    if (!m_parser.parse(QStringList{m_command.name} + arguments))
+        return usage(m_parser.errorText() + u"\n"_s + commandHelp(m_command));
+    if (m_parser.isSet(help)) {
+        m_out << commandHelp(m_command);
+        return kDone;
+    }
+    if (m_parser.positionalArguments().size() != m_command.positionalCount) {
+        const QString text = m_parser.positionalArguments().size() < m_command.positionalCount
+            ? u"缺少参数"_s
+            : u"多余的参数："_s
+                + m_parser.positionalArguments().mid(m_command.positionalCount).join(u' ');
+        return usage(text + u"\n"_s + commandHelp(m_command));
+    }
+    return std::nullopt;
+}
+
+QString CommandRun::absolutePath(const QString &path) const
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool CommandRun::openLibrary()
+{
+    // A new library may start in a folder that does not exist yet.
+    QDir().mkpath(m_session.dataFolder());
+    const QStringList messages = m_session.openLibrary();
+    if (messages.isEmpty())
+        return true;
+    if (!database().wasBusy()) {
+        for (const QString &message : messages)
+            m_err << message << u'\n';
+    }
+    dataFault(u"无法打开图书馆数据："_s + m_session.databasePath());
+    return false;
+}
+
+int CommandRun::usage(const QString &message)
+{
+    m_err << message << u'\n';
+    return kUsage;
+}
+
+int CommandRun::refused(const QString &message)
+{
+    if (!message.isEmpty())
+        m_err << message << u'\n';
+    return kRefused;
+}
+
+int CommandRun::dataFault(const QString &message)
+{
+    if (database().wasBusy())
+        m_err << libraryInUseText(m_session.databasePath()) << u'\n';
+    if (!message.isEmpty())
+        m_err << message << u'\n';
+    return kDataFault;
+}
+
+QString commandHelp(const Command &command)
+{
+    QString text = u"用法：songtao-library [--data 文件夹] [--date YYYY-MM-DD] "_s + command.name;
+    for (const CommandOption &option : command.options)
+        text += u" [--"_s + option.name
+            + (option.valueName.isEmpty() ? QString() : u' ' + option.valueName) + u']';
+    if (!command.arguments.isEmpty())
+        text += u' ' + command.arguments;
+    text += u"\n"_s + command.summary + u'\n';
+    for (const CommandOption &option : command.options) {
+        QString left = u"  --"_s + option.name;
+        if (!option.valueName.isEmpty())
+            left += u' ' + option.valueName;
+        text += padded(left, 26) + option.description + u'\n';
+    }
+    return text;
+}
+
+QString padded(const QString &text, int columns)
+{
+    int used = 0;
+    for (const QChar c : text)
+        used += c.unicode() >= 0x1100 ? 2 : 1;
+    return text + QString(std::max(1, columns - used), u' ');
+}
+
+QString libraryInUseText(const QString &databasePath)
+{
+    return u"图书馆数据正被另一个程序使用，请稍后再试："_s + databasePath;
+}
+
+} // namespace songtao::cli

@@ -1,0 +1,153 @@
+// Workbook imports and exports, run exactly as the pages run them.
+#include "cli/command.h"
+#include "cli/commandrun.h"
+#include "cli/tsv.h"
+#include "common/numbertext.h"
+#include "common/statusview.h"
+#include "transfer/bookimport.h"
+#include "transfer/exports.h"
+#include "transfer/readerimport.h"
+
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao::cli {
+namespace {
+
+// Progress is for the page's status line; a command reports the result.
+class QuietStatus final : public StatusView
+{
+public:
+    void showStatus(const QString &) override { }
+};
+
+int importEnd(CommandRun &run, const ImportReport &report, const QString &summary,
+              const QString &keyHeading)
+{
+    switch (report.result) {
+    case ImportResult::Imported:
+        break;
+    case ImportResult::NoFile:
+    case ImportResult::Cancelled:
+        return kUsage;
+    case ImportResult::BackupFailed:
+    case ImportResult::NotConnected:
+    case ImportResult::QueryFailed:
+    case ImportResult::NotSaved:
+        return run.dataFault({});
+    }
+    run.out() << summary << u'\n';
+    TsvWriter table(run.out());
+    table.row({u"行号"_s, keyHeading, u"原因"_s});
+    for (const SkippedRow &row : report.skipped)
+        table.row({QString::number(row.sheetRow), row.key, row.reason});
+    return kDone;
+}
+
+int importBooksCommand(CommandRun &run)
+{
+    if (!run.openLibrary())
+        return kDataFault;
+    QuietStatus status;
+    const ImportReport report = importBooks(run.session(), run.dialogs(), run.clock(),
+                                            run.absolutePath(run.positional(0)), status);
+    return importEnd(run, report, u"共导入 "_s + integerText(report.imported) + u" 本图书"_s,
+                     u"图书编号"_s);
+}
+
+int importReadersCommand(CommandRun &run)
+{
+    if (!run.openLibrary())
+        return kDataFault;
+    const ImportReport report =
+        importReaders(run.database(), run.dialogs(), run.absolutePath(run.positional(0)));
+    return importEnd(run, report,
+                     u"共导入 "_s + integerText(report.imported) + u" 个读者信息"_s,
+                     u"借书证号"_s);
+}
+
+int exportEnd(CommandRun &run, std::optional<ExportResult> result, const QString &path)
+{
+    if (!result)
+        return kUsage;
+    switch (*result) {
+    case ExportResult::Exported:
+        run.out() << path << u'\n';
+        return kDone;
+    case ExportResult::NoRows:
+        return kRefused; // the message said there is nothing to export
+    case ExportResult::NotConnected:
+    case ExportResult::QueryFailed:
+    case ExportResult::InsertFailed:
+    case ExportResult::WriteFailed:
+        break;
+    }
+    return run.dataFault({});
+}
+
+using TableExport = std::optional<ExportResult> (*)(Database &, Dialogs &, StatusView &);
+
+int exportTableCommand(CommandRun &run, TableExport exportTable)
+{
+    if (!run.openLibrary())
+        return kDataFault;
+    const QString path = run.absolutePath(run.positional(0));
+    run.dialogs().setChosenFile(path);
+    QuietStatus status;
+    return exportEnd(run, exportTable(run.database(), run.dialogs(), status), path);
+}
+
+int exportReportCommand(CommandRun &run)
+{
+    bool isNumber = false;
+    const int year = run.positional(0).toInt(&isNumber);
+    if (!isNumber || year < 1 || year > 9999)
+        return run.usage(u"年份应为数字："_s + run.positional(0));
+    if (!run.openLibrary())
+        return kDataFault;
+    const QString path = run.absolutePath(run.positional(1));
+    run.dialogs().setChosenFile(path);
+    // The report's own ending texts are its status line.
+    class StatusToErr final : public StatusView
+    {
+    public:
+        explicit StatusToErr(QTextStream &err) : m_err(err) { }
+        void showStatus(const QString &text) override { m_last = text; }
+        ~StatusToErr() override
+        {
+            if (m_last.contains(u"失败"_s))
+                m_err << m_last << u'\n';
+        }
+
+    private:
+        QTextStream &m_err;
+        QString m_last;
+    };
+    std::optional<ExportResult> result;
+    {
+        StatusToErr status(run.err());
+        result = exportReport(run.database(), run.dialogs(), QString::number(year), status);
+    }
+    return exportEnd(run, result, path);
+}
+
+} // namespace
+
+QList<Command> transferCommands()
+{
+    return {
+        {u"import-books"_s, u"文件"_s, u"从工作簿导入图书（先备份数据库），列出未导入的行及原因"_s,
+         {}, 1, importBooksCommand},
+        {u"import-readers"_s, u"文件"_s, u"从工作簿导入读者，列出未导入的行及原因"_s, {}, 1,
+         importReadersCommand},
+        {u"export-books"_s, u"文件"_s, u"把全部图书导出到工作簿"_s, {}, 1,
+         [](CommandRun &run) { return exportTableCommand(run, exportBooks); }},
+        {u"export-readers"_s, u"文件"_s, u"把全部读者导出到工作簿"_s, {}, 1,
+         [](CommandRun &run) { return exportTableCommand(run, exportReaders); }},
+        {u"export-report"_s, u"年份 文件"_s, u"把一年的借阅报表导出到工作簿"_s, {}, 2,
+         exportReportCommand},
+    };
+}
+
+} // namespace songtao::cli
