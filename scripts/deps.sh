@@ -9,11 +9,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
   libqt6svg6
   libsqlite3-dev sqlite3 nettle-dev
+  libminizip-dev libxlsxwriter-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei
   xvfb xauth openbox imagemagick
-  python3 python3-xlrd python3-xlwt
+  python3 python3-xlrd python3-xlwt python3-openpyxl
 )
 
 missing=()
