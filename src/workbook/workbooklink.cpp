@@ -200,8 +200,8 @@ bool WorkbookLink::insertRow(const QString &sheetName,
     }
     quint32 &nextRow = m_connection->nextRow[size_t(index)];
     const quint32 row = std::max(data->cells.empty() ? 0 : data->cells.back().row + 1, nextRow);
-    const bool xlsx = m_connection->book.format() == WorkbookFormat::Xlsx;
-    if (row >= (xlsx ? xlsx::kMaxRows : xls::kMaxRows))
+    const bool isXlsx = m_connection->book.format() == WorkbookFormat::Xlsx;
+    if (row >= (isXlsx ? xlsx::kMaxRows : xls::kMaxRows))
         return refuse();
 
     // Rows handed out earlier keep the sheet as it was when they were asked.
