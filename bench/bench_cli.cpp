@@ -17,9 +17,9 @@ namespace {
 std::vector<BenchResult> commandLineCases(const BenchContext &context)
 {
     const QString name = u"command line: books over 100,000 books"_s;
-    const QString program = QFileInfo(QCoreApplication::applicationDirPath()
-                                      + u"/../songtao-library"_s)
-                                .absoluteFilePath();
+    const QString program =
+        QFileInfo(QCoreApplication::applicationDirPath() + u"/../songtao-library"_s)
+            .absoluteFilePath();
     if (!QFileInfo::exists(program))
         return {{name, -1, 1000, u"program not built"_s}};
     {
@@ -32,9 +32,8 @@ std::vector<BenchResult> commandLineCases(const BenchContext &context)
     const QString printed = context.folder + u"/books.tsv"_s;
     std::vector<double> times;
     for (int i = 0; i < context.runs; ++i) {
-        const ChildRun run = runChild(
-            program, {u"--data"_s, context.folder, u"books"_s},
-            {u"ASAN_OPTIONS=verify_asan_link_order=0"_s}, {}, printed);
+        const ChildRun run = runChild(program, {u"--data"_s, context.folder, u"books"_s},
+                                      {u"ASAN_OPTIONS=verify_asan_link_order=0"_s}, {}, printed);
         if (!run.started || run.exitCode != 0)
             return {{name, -1, 1000, u"the command failed"_s}};
         times.push_back(run.wallMs);

@@ -1,5 +1,8 @@
-// Workbook link: reading a large book sheet, and exporting one row by row.
+// Workbook link: reading a large book sheet, and exporting one row by row,
+// as .xls and as .xlsx; python3-openpyxl reading and writing the same .xlsx
+// rows in the same run.
 #include "benchmark.h"
+#include "childprocess.h"
 #include "synthetic.h"
 
 #include "common/datetimetext.h"
@@ -10,8 +13,11 @@
 #include "workbook/compoundfile.h"
 #include "workbook/workbookfile.h"
 #include "workbook/workbooklink.h"
+#include "workbook/xlsxwriter.h"
 
 #include <QFile>
+
+#include <xlsxwriter.h>
 
 #include <bit>
 
@@ -117,6 +123,138 @@ QByteArray bookSheetWorkbook(SyntheticLibrary &library)
     return xls::buildCompoundFile(u"Workbook"_s, stream);
 }
 
+// The same book sheet as an .xlsx file as Excel would store it (shared
+// strings, numbers, 入库时间 as dates in format 14), made by libxlsxwriter
+// outside its constant-memory mode, which is what gives shared strings.
+bool writeBookSheetXlsx(SyntheticLibrary &library, const QString &path)
+{
+    const QStringList headings = bookColumns();
+    const int dateColumn = int(headings.indexOf(u"入库时间"_s));
+    const QList<int> numberColumns{0, 4, 8, 12, 15};
+    lxw_workbook *workbook = workbook_new(QFile::encodeName(path).constData());
+    if (!workbook)
+        return false;
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Sheet1");
+    lxw_format *date = workbook_add_format(workbook);
+    format_set_num_format_index(date, 14);
+    bool ok = sheet != nullptr;
+    for (int c = 0; c < headings.size(); ++c)
+        ok = ok
+            && worksheet_write_string(sheet, 0, lxw_col_t(c), headings[c].toUtf8().constData(),
+                                      nullptr)
+                == LXW_NO_ERROR;
+    for (int r = 1; r <= kRows && ok; ++r) {
+        const QStringList row = library.bookRow(r);
+        for (int c = 0; c < row.size() && ok; ++c) {
+            if (c == dateColumn)
+                ok = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), 42000.0 + r % 1000,
+                                            date)
+                    == LXW_NO_ERROR;
+            else if (numberColumns.contains(c))
+                ok = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), row[c].toDouble(),
+                                            nullptr)
+                    == LXW_NO_ERROR;
+            else if (!row[c].isEmpty())
+                ok = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                            row[c].toUtf8().constData(), nullptr)
+                    == LXW_NO_ERROR;
+        }
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR && ok;
+}
+
+// One python3-openpyxl run per repetition: the median of the time it
+// reports (after loading), or negative when it fails.
+double openpyxlMs(const BenchContext &context, const QStringList &arguments)
+{
+    const QString python = u"/usr/bin/python3"_s;
+    const QString script = QStringLiteral(BENCH_SOURCE_DIR) + u"/peer_openpyxl.py"_s;
+    const QString out = context.folder + u"/openpyxl.out"_s;
+    std::vector<double> inside;
+    for (int i = 0; i < context.runs; ++i) {
+        const ChildRun run = runChild(python, QStringList{script} + arguments, {}, {}, out);
+        QFile file(out);
+        const QList<QByteArray> printed = file.open(QIODevice::ReadOnly)
+            ? file.readAll().trimmed().split(' ')
+            : QList<QByteArray>{};
+        if (run.exitCode != 0 || printed.size() != 2 || printed[0].toInt() != kRows)
+            return -1;
+        inside.push_back(printed[1].toDouble());
+    }
+    return median(inside);
+}
+
+QString peerNote(double peerMs, double oursMs)
+{
+    if (peerMs <= 0)
+        return u"FAILED: needs /usr/bin/python3 and python3-openpyxl (scripts/deps.sh)"_s;
+    return u"inside python; ours = %1 x peer (ours %2 ms)"_s.arg(oursMs / peerMs, 0, 'f', 2)
+        .arg(oursMs, 0, 'f', 1);
+}
+
+std::vector<BenchResult> xlsxCases(const BenchContext &context, SyntheticLibrary &library,
+                                   const std::vector<QList<QPair<QString, QString>>> &inserts)
+{
+    const QString readPath = context.folder + u"/books.xlsx"_s;
+    if (!writeBookSheetXlsx(library, readPath))
+        return {{u"workbook: build the .xlsx sheet to read"_s, -1, 0, {}}};
+    const QStringList headings = bookColumns();
+    qint64 checksum = 0;
+    const double readMs = medianMs(
+        context.runs, [] {},
+        [&] {
+            WorkbookLink link;
+            if (!link.connect(readPath))
+                return false;
+            auto rows = link.rowsWhereNotEmpty(u"Sheet1"_s, u"图书编号"_s);
+            if (!rows || rows->count() != kRows)
+                return false;
+            for (; !rows->atEnd(); rows->next()) {
+                for (const QString &heading : headings)
+                    checksum += rows->readColumn(heading).size();
+            }
+            return true;
+        });
+
+    const QString writePath = context.folder + u"/export.xlsx"_s;
+    const QByteArray bookTemplate = xlsx::buildHeadingWorkbook(u"Sheet1"_s, headings);
+    const double writeMs = medianMs(
+        context.runs, [&] { writeWorkbookFile(writePath, bookTemplate); },
+        [&] {
+            WorkbookLink link;
+            if (!link.connect(writePath))
+                return false;
+            for (const auto &named : inserts) {
+                if (!link.insertRow(u"Sheet1"_s, named))
+                    return false;
+            }
+            return link.disconnect();
+        });
+
+    // The peer writes the same texts, given as a TSV file read untimed.
+    const QString tsvPath = context.folder + u"/rows.tsv"_s;
+    QFile tsv(tsvPath);
+    if (tsv.open(QIODevice::WriteOnly)) {
+        tsv.write(headings.join(u'\t').toUtf8() + '\n');
+        for (const auto &named : inserts) {
+            QStringList values;
+            for (const auto &value : named)
+                values.append(value.second);
+            tsv.write(values.join(u'\t').toUtf8() + '\n');
+        }
+        tsv.close();
+    }
+    const double peerReadMs = openpyxlMs(context, {u"read"_s, readPath});
+    const double peerWriteMs =
+        openpyxlMs(context, {u"write"_s, tsvPath, context.folder + u"/openpyxl.xlsx"_s});
+    return {{u"workbook: .xlsx read 20,000 x 16 (one date column)"_s, readMs, 150, {}},
+            {u"peer: python3-openpyxl reading it (read-only mode)"_s, peerReadMs, 0,
+             peerNote(peerReadMs, readMs)},
+            {u"workbook: .xlsx 20,000 inserts + disconnect"_s, writeMs, 300, {}},
+            {u"peer: python3-openpyxl writing the same rows (write-only mode)"_s, peerWriteMs, 0,
+             peerNote(peerWriteMs, writeMs)}};
+}
+
 std::vector<BenchResult> workbookCases(const BenchContext &context)
 {
     SyntheticLibrary library;
@@ -163,9 +301,13 @@ std::vector<BenchResult> workbookCases(const BenchContext &context)
             }
             return link.disconnect();
         });
-    return {{u"workbook: read 20,000 x 16 (one date column)"_s, readMs, 150,
-             u"FreeXL ~70 ms without dates, ~660 ms with; xlrd ~600 ms"_s},
-            {u"workbook: 20,000 inserts + disconnect"_s, writeMs, 300, {}}};
+    std::vector<BenchResult> results{
+        {u"workbook: read 20,000 x 16 (one date column)"_s, readMs, 150,
+         u"FreeXL ~70 ms without dates, ~660 ms with; xlrd ~600 ms"_s},
+        {u"workbook: 20,000 inserts + disconnect"_s, writeMs, 300, {}}};
+    for (BenchResult &result : xlsxCases(context, library, inserts))
+        results.push_back(std::move(result));
+    return results;
 }
 
 const Registration registration("workbook", workbookCases);

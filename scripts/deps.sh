@@ -17,6 +17,8 @@ packages=(
   # The database and the password transform; the sqlite3 shell is used by
   # scripts/crash_safety.sh, scripts/report.sh and tests/data.
   libsqlite3-dev sqlite3 nettle-dev
+  # .xlsx: minizip reads the archive, libxlsxwriter writes whole workbooks.
+  libminizip-dev libxlsxwriter-dev
   # Tests (GoogleTest's CMake package and libraries).
   libgtest-dev
   # scripts/fuzz.sh: clang++ and its libFuzzer runtime.
@@ -24,8 +26,8 @@ packages=(
   # One CJK font, so that the pages' Chinese texts show (and measure) the
   # same on every machine.
   fonts-wqy-microhei
-  # Interop tests, the bench's peer and tests/data/make_workbooks.sh.
-  python3 python3-xlrd python3-xlwt
+  # Interop tests, the bench's peers and tests/data/make_*workbooks.sh.
+  python3 python3-xlrd python3-xlwt python3-openpyxl
 )
 
 missing=()

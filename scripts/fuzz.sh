@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds the workbook fuzz target with clang and libFuzzer into build/fuzz and
-# runs it on one core, niced. Crashers land in fuzz/regressions (replayed by
-# ctest once mended); the growing corpus stays in build/fuzz/corpus.
-#   scripts/fuzz.sh [seconds]   (default 600)
+# Builds a workbook fuzz target with clang and libFuzzer into build/fuzz and
+# runs it on one core, niced. Crashers land in fuzz/regressions (.xls) or
+# fuzz/xlsx_regressions (.xlsx), replayed by ctest once mended; the growing
+# corpus stays in build/fuzz/corpus (or corpus_xlsx).
+#   scripts/fuzz.sh [seconds] [xls|xlsx]   (defaults 600, xls)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
+target=${2:-xls}
 build="$root/build/fuzz"
+case "$target" in
+  xls|xlsx) ;;
+  *) echo "unknown target: $target (xls or xlsx)" >&2; exit 2 ;;
+esac
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
 "$root/scripts/deps.sh"
@@ -14,7 +20,37 @@ CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebI
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DLIBRARY_WERROR=OFF -DLIBRARY_TESTS=OFF -DLIBRARY_BENCH=OFF -DLIBRARY_FUZZ=ON >/dev/null
-cmake --build "$build" --target workbook_fuzzer
+
+if [ "$target" = xlsx ]; then
+  cmake --build "$build" --parallel 1 --target xlsx_fuzzer
+  corpus="$build/corpus_xlsx"
+  regressions="$root/fuzz/xlsx_regressions"
+  mkdir -p "$corpus" "$regressions"
+  # Seeds: the .xlsx fixtures whole, and their parts in the "@@name" form
+  # the target also reads (fuzz/xlsx_fuzzer.cpp), so that mutations reach
+  # the XML without first having to keep the archive sound.
+  for file in "$root"/tests/data/*.xlsx "$root"/tests/data/renamed_xlsx.xls; do
+    cp -n "$file" "$corpus"/ 2>/dev/null || true
+  done
+  cp -n "$regressions"/* "$corpus"/ 2>/dev/null || true
+  /usr/bin/python3 - "$corpus" "$root"/tests/data/*.xlsx "$root"/tests/data/renamed_xlsx.xls <<'PY' || true
+import sys, zipfile
+for path in sys.argv[2:]:
+    try:
+        with zipfile.ZipFile(path) as z:
+            parts = [(n, z.read(n)) for n in z.namelist() if n.endswith(('.xml', '.rels'))]
+    except Exception:
+        continue
+    with open(sys.argv[1] + '/' + path.rsplit('/', 1)[-1] + '.parts', 'wb') as out:
+        for name, data in parts:
+            out.write(b'@@' + name.encode() + b'\n' + data + b'\n')
+PY
+  cd "$build"
+  exec nice -n 10 ./fuzz/xlsx_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -artifact_prefix="$regressions/" -print_final_stats=1 "$corpus"
+fi
+
+cmake --build "$build" --parallel 1 --target workbook_fuzzer
 
 corpus="$build/corpus"
 mkdir -p "$corpus" "$root/fuzz/regressions"

@@ -26,10 +26,10 @@ std::optional<int> CommandRun::parse(const QStringList &arguments)
     const QCommandLineOption help(u"help"_s);
     m_parser.addOption(help);
     for (const CommandOption &option : m_command.options) {
-        m_parser.addOption(option.valueName.isEmpty()
-                               ? QCommandLineOption(option.name, option.description)
-                               : QCommandLineOption(option.name, option.description,
-                                                    option.valueName));
+        m_parser.addOption(
+            option.valueName.isEmpty()
+                ? QCommandLineOption(option.name, option.description)
+                : QCommandLineOption(option.name, option.description, option.valueName));
     }
     if (!m_parser.parse(QStringList{m_command.name} + arguments))
         return usage(m_parser.errorText() + u"\n"_s + commandHelp(m_command));

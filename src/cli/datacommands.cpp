@@ -29,8 +29,8 @@ int check(CommandRun &run)
             return run.dataFault({});
         const QString journal = path + u"-journal"_s;
         if (QFileInfo(journal).size() > 0) {
-            run.out() << u"数据库留有未完成事务的日志文件，需由本程序打开一次以回滚："_s
-                      << journal << u'\n';
+            run.out() << u"数据库留有未完成事务的日志文件，需由本程序打开一次以回滚："_s << journal
+                      << u'\n';
             return kDataFault;
         }
         run.out() << u"数据库文件已损坏，无法打开："_s << path << u'\n';
@@ -83,14 +83,13 @@ int backups(CommandRun &run)
         const QFileInfo file(path);
         files.append({file.absoluteFilePath(), file.size(), backupTime(file)});
     }
-    std::stable_sort(files.begin(), files.end(), [](const BackupFile &a, const BackupFile &b) {
-        return a.time > b.time;
-    });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const BackupFile &a, const BackupFile &b) { return a.time > b.time; });
     TsvWriter table(run.out());
     table.row({u"文件"_s, u"大小"_s, u"时间"_s});
     for (const BackupFile &file : files)
-        table.row({file.path, QString::number(file.size),
-                   file.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+        table.row(
+            {file.path, QString::number(file.size), file.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)});
     return kDone;
 }
 

@@ -76,8 +76,7 @@ int readers(CommandRun &run)
         if (run.isSet(u"class"_s) && reader.className != className)
             continue;
         const QStringList loans = loanItems(reader.bookNumbers);
-        const qsizetype count =
-            loans.size() - loans.count(kNoLoansMarker); // "0" is no loan
+        const qsizetype count = loans.size() - loans.count(kNoLoansMarker); // "0" is no loan
         table.row({reader.className, reader.name, reader.cardNumber, QString::number(count)});
     }
     return kDone;

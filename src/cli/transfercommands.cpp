@@ -62,8 +62,7 @@ int importReadersCommand(CommandRun &run)
         return kDataFault;
     const ImportReport report =
         importReaders(run.database(), run.dialogs(), run.absolutePath(run.positional(0)));
-    return importEnd(run, report,
-                     u"共导入 "_s + integerText(report.imported) + u" 个读者信息"_s,
+    return importEnd(run, report, u"共导入 "_s + integerText(report.imported) + u" 个读者信息"_s,
                      u"借书证号"_s);
 }
 
@@ -137,15 +136,39 @@ int exportReportCommand(CommandRun &run)
 QList<Command> transferCommands()
 {
     return {
-        {u"import-books"_s, u"文件"_s, u"从工作簿导入图书（先备份数据库），列出未导入的行及原因"_s,
-         {}, 1, importBooksCommand},
-        {u"import-readers"_s, u"文件"_s, u"从工作簿导入读者，列出未导入的行及原因"_s, {}, 1,
+        {u"import-books"_s,
+         u"文件"_s,
+         u"从工作簿导入图书（先备份数据库），列出未导入的行及原因"_s,
+         {},
+         1,
+         importBooksCommand},
+        {u"import-readers"_s,
+         u"文件"_s,
+         u"从工作簿导入读者，列出未导入的行及原因"_s,
+         {},
+         1,
          importReadersCommand},
-        {u"export-books"_s, u"文件"_s, u"把全部图书导出到工作簿"_s, {}, 1,
-         [](CommandRun &run) { return exportTableCommand(run, exportBooks); }},
-        {u"export-readers"_s, u"文件"_s, u"把全部读者导出到工作簿"_s, {}, 1,
-         [](CommandRun &run) { return exportTableCommand(run, exportReaders); }},
-        {u"export-report"_s, u"年份 文件"_s, u"把一年的借阅报表导出到工作簿"_s, {}, 2,
+        {u"export-books"_s,
+         u"文件"_s,
+         u"把全部图书导出到工作簿"_s,
+         {},
+         1,
+         [](CommandRun &run) {
+             return exportTableCommand(run, exportBooks);
+         }},
+        {u"export-readers"_s,
+         u"文件"_s,
+         u"把全部读者导出到工作簿"_s,
+         {},
+         1,
+         [](CommandRun &run) {
+             return exportTableCommand(run, exportReaders);
+         }},
+        {u"export-report"_s,
+         u"年份 文件"_s,
+         u"把一年的借阅报表导出到工作簿"_s,
+         {},
+         2,
          exportReportCommand},
     };
 }

@@ -1,7 +1,6 @@
 #include "workbook/preview.h"
 
-#include "workbook/biffreader.h"
-#include "workbook/workbookfile.h"
+#include "workbook/anyworkbook.h"
 
 namespace songtao {
 
@@ -10,7 +9,7 @@ QList<QStringList> readFirstSheetPreview(const QString &path)
     constexpr int kRows = 2;
     constexpr int kColumns = 26;
     QList<QStringList> preview(kRows, QStringList(kColumns));
-    const auto book = xls::BiffWorkbook::fromFile(readWorkbookFile(path));
+    const auto book = AnyWorkbook::open(path);
     if (!book)
         return preview;
     const auto sheet = book->readSheet(book->firstWorksheet());

@@ -1,8 +1,9 @@
 #include "workbook/workbooklink.h"
 
-#include "workbook/biffreader.h"
+#include "workbook/anyworkbook.h"
 #include "workbook/biffwriter.h"
 #include "workbook/workbookfile.h"
+#include "workbook/xlsxreader.h"
 
 #include <algorithm>
 #include <set>
@@ -15,16 +16,16 @@ using xls::SheetData;
 
 struct WorkbookLink::Connection
 {
-    Connection(const QString &file, xls::BiffWorkbook workbook)
+    Connection(const QString &file, AnyWorkbook workbook)
         : path(file),
           book(std::move(workbook)),
-          sheets(book.sheets().size()),
-          nextRow(book.sheets().size(), 0),
-          headings(book.sheets().size())
+          sheets(book.sheetCount()),
+          nextRow(book.sheetCount(), 0),
+          headings(book.sheetCount())
     { }
 
     QString path;
-    xls::BiffWorkbook book;
+    AnyWorkbook book;
     std::vector<std::shared_ptr<SheetData>> sheets; // read on first use
     std::vector<quint32> nextRow; // per sheet, after inserts
     std::vector<std::optional<QHash<QString, quint16>>> headings; // per sheet, on first use
@@ -111,7 +112,7 @@ WorkbookLink::~WorkbookLink()
 bool WorkbookLink::connect(const QString &path)
 {
     flush();
-    auto book = xls::BiffWorkbook::fromFile(readWorkbookFile(path));
+    auto book = AnyWorkbook::open(path);
     if (!book)
         return false;
     m_connection = std::make_unique<Connection>(path, std::move(*book));
@@ -187,7 +188,7 @@ bool WorkbookLink::insertRow(const QString &sheetName,
     if (!data)
         return refuse();
     // Only what the writer can write back is changed: one sheet of text.
-    if (m_connection->book.sheets().size() != 1 || !data->textOnly)
+    if (m_connection->book.sheetCount() != 1 || !data->textOnly)
         return refuse();
 
     auto &cachedHeadings = m_connection->headings[size_t(index)];
@@ -207,7 +208,8 @@ bool WorkbookLink::insertRow(const QString &sheetName,
     }
     quint32 &nextRow = m_connection->nextRow[size_t(index)];
     const quint32 row = std::max(data->cells.empty() ? 0 : data->cells.back().row + 1, nextRow);
-    if (row >= xls::kMaxRows)
+    const bool isXlsx = m_connection->book.format() == WorkbookFormat::Xlsx;
+    if (row >= (isXlsx ? xlsx::kMaxRows : xls::kMaxRows))
         return refuse();
 
     // Rows handed out earlier keep the sheet as it was when they were asked.
@@ -237,7 +239,8 @@ bool WorkbookLink::flush()
     cells.reserve(data.cells.size());
     for (const Cell &cell : data.cells)
         cells.push_back({cell.row, cell.column, data.text(cell)});
-    if (!writeWorkbookFile(m_connection->path, xls::buildTextWorkbookFile(data.name, cells)))
+    const QByteArray bytes = buildTextWorkbook(m_connection->book.format(), data.name, cells);
+    if (bytes.isEmpty() || !writeWorkbookFile(m_connection->path, bytes))
         return false;
     m_connection->dirtySheet = -1;
     return true;

@@ -41,7 +41,8 @@ private:
     size_t m_position = 0;
 };
 
-// The one connection of the program to a workbook file (.xls), used by the
+// The one connection of the program to a workbook file (.xls or .xlsx, told
+// apart by their content, never by the name), used by the
 // imports as a table to read and by the exports as a table to append to.
 //
 // Inserted rows are kept in memory and written to the file, atomically, when
@@ -57,8 +58,8 @@ public:
     WorkbookLink &operator=(const WorkbookLink &) = delete;
 
     // Opens the workbook at `path`. False for a missing, unreadable or
-    // damaged file, a folder, or anything that is not an Excel 97-2003
-    // workbook; the earlier connection then stays. On success the earlier
+    // damaged file, a folder, or anything that is not an Excel 97-2003 or
+    // 2007+ workbook; the earlier connection then stays. On success the earlier
     // connection is closed first (its inserts written).
     bool connect(const QString &path);
     bool isConnected() const;
@@ -77,7 +78,8 @@ public:
     // (more than one sheet, or cells that are not text).
     bool insertRow(const QString &sheet, const QList<QPair<QString, QString>> &namedValues);
 
-    // Writes the inserted rows and closes the connection. False when the
+    // Writes the inserted rows (the whole workbook, rewritten in its own
+    // format) and closes the connection. False when the
     // file could not be written; the connection is closed either way.
     // Without a connection, or without inserts, there is nothing to write.
     bool disconnect();

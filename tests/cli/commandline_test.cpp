@@ -142,9 +142,9 @@ TEST_F(CommandLine, ReadersAndTheYearlyReport)
 {
     const Outcome readers = command({u"readers"_s});
     ASSERT_EQ(readers.status, 0);
-    EXPECT_EQ(readers.lines(), (QStringList{u"班别\t姓名\t借书证号\t在借数量"_s,
-                                            u"初一(3)班\t张三\t201409001\t1"_s,
-                                            u"初二(1)班\t李四\t201409002\t0"_s}));
+    EXPECT_EQ(readers.lines(),
+              (QStringList{u"班别\t姓名\t借书证号\t在借数量"_s, u"初一(3)班\t张三\t201409001\t1"_s,
+                           u"初二(1)班\t李四\t201409002\t0"_s}));
     EXPECT_EQ(command({u"readers"_s, u"--class"_s, u"初二(1)班"_s}).lines().value(1),
               u"初二(1)班\t李四\t201409002\t0"_s);
     EXPECT_EQ(command({u"readers"_s, u"--class"_s, u"初三"_s}).lines().size(), 1);
@@ -204,8 +204,7 @@ TEST_F(CommandLine, BackupMakesAVerifiedCopyAndBackupsListsThemNewestFirst)
     EXPECT_TRUE(QFileInfo(path).isAbsolute());
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"数据库2016年3月21日"_s));
     EXPECT_EQ(test::readFileBytes(path), test::readFileBytes(test::databaseFile()));
-    ASSERT_TRUE(
-        QFile::copy(path, folder.file(u"数据库2017年1月2日8时.sdb"_s))); // a later one
+    ASSERT_TRUE(QFile::copy(path, folder.file(u"数据库2017年1月2日8时.sdb"_s))); // a later one
 
     const Outcome listed = command({u"backups"_s});
     ASSERT_EQ(listed.status, 0);
@@ -227,10 +226,10 @@ TEST_F(CommandLine, ImportsListWhatTheyLeaveOutAndExportsWriteTheirFile)
                          {u"初三(2)班"_s, u"再来"_s, u"201409003"_s}});
     const Outcome imported = command({u"import-readers"_s, readers});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
-    EXPECT_EQ(imported.lines(),
-              (QStringList{u"共导入 1 个读者信息"_s, u"行号\t借书证号\t原因"_s,
-                           u"3\t201409001\t借书证号已存在"_s,
-                           u"4\t201409003\t借书证号在表中重复"_s}));
+    EXPECT_EQ(
+        imported.lines(),
+        (QStringList{u"共导入 1 个读者信息"_s, u"行号\t借书证号\t原因"_s,
+                     u"3\t201409001\t借书证号已存在"_s, u"4\t201409003\t借书证号在表中重复"_s}));
     // The window's connection sees the command's work at once.
     EXPECT_EQ(tableRows(kReaderTable).size(), 3);
 

@@ -107,15 +107,10 @@ TEST(WorkbookReading, ConnectRefusesWhatIsNoWorkbook)
                                      xls::buildCompoundFile(u"Workbook"_s, biff5)));
 
     const QString paths[] = {
-        folder.file(u"missing.xls"_s),
-        folder.file(u"empty.xls"_s),
-        folder.file(u"text.xls"_s),
-        folder.file(u"folder.xls"_s),
-        folder.file(u"biff5.xls"_s),
-        folder.file(u"biff5named8.xls"_s),
-        fixture(u"renamed_xlsx.xls"_s),
-        fixture(u"xlwt_samename.xls"_s),
-        QString(),
+        folder.file(u"missing.xls"_s),   folder.file(u"empty.xls"_s),
+        folder.file(u"text.xls"_s),      folder.file(u"folder.xls"_s),
+        folder.file(u"biff5.xls"_s),     folder.file(u"biff5named8.xls"_s),
+        fixture(u"xlwt_samename.xls"_s), QString(),
     };
     for (const QString &path : paths) {
         WorkbookLink link;
@@ -166,9 +161,6 @@ TEST(WorkbookReading, PreviewShowsTheFirstSheet)
     const QList<QStringList> lo = readFirstSheetPreview(fixture(u"lo_books.xls"_s));
     EXPECT_EQ(lo[0].mid(0, 3), (QStringList{u"第一张表"_s, u"42"_s, {}}));
     EXPECT_EQ(lo[1].mid(0, 3), (QStringList{u"2016/3/21"_s, u"0.1"_s, u"1"_s}));
-
-    const QList<QStringList> none = readFirstSheetPreview(fixture(u"renamed_xlsx.xls"_s));
-    EXPECT_EQ(none, (QList<QStringList>{QStringList(26), QStringList(26)}));
 }
 
 TEST(WorkbookReading, PreviewForms)

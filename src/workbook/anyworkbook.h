@@ -1,0 +1,66 @@
+#pragma once
+
+#include "workbook/biffwriter.h"
+#include "workbook/sheetdata.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace songtao::xls {
+class BiffWorkbook;
+}
+namespace songtao::xlsx {
+class XlsxWorkbook;
+}
+
+namespace songtao {
+
+enum class WorkbookFormat { Xls, Xlsx };
+
+// The format a file's first bytes show, whatever its name says: a compound
+// file (D0 CF 11 E0) holds an .xls workbook, a ZIP archive (PK 03 04) an
+// .xlsx one. Nothing for anything else.
+std::optional<WorkbookFormat> sniffWorkbookFormat(QByteArrayView head);
+
+// A workbook of either format, read the same way: its sheets by name and
+// their cells as one table, so that nothing above this layer knows which
+// format a file had.
+class AnyWorkbook
+{
+public:
+    // From the bytes of a whole file; nothing when they are neither format
+    // or the workbook is damaged.
+    static std::optional<AnyWorkbook> fromFile(QByteArray file);
+    // The workbook at `path` (read with readWorkbookFile's size cap).
+    static std::optional<AnyWorkbook> open(const QString &path);
+
+    AnyWorkbook(AnyWorkbook &&) noexcept;
+    AnyWorkbook &operator=(AnyWorkbook &&) noexcept;
+    ~AnyWorkbook();
+
+    WorkbookFormat format() const;
+    size_t sheetCount() const;
+    // Worksheet by name, letter case ignored; -1 when there is none.
+    int findWorksheet(const QString &name) const;
+    int firstWorksheet() const;
+    std::optional<xls::SheetData> readSheet(int index) const;
+
+private:
+    explicit AnyWorkbook(xls::BiffWorkbook book);
+    explicit AnyWorkbook(xlsx::XlsxWorkbook book);
+
+    std::variant<std::unique_ptr<xls::BiffWorkbook>, std::unique_ptr<xlsx::XlsxWorkbook>> m_book;
+};
+
+// A one-sheet workbook of text cells in the given format (see
+// xls::buildTextWorkbookFile and xlsx::buildTextWorkbook).
+QByteArray buildTextWorkbook(WorkbookFormat format, const QString &sheetName,
+                             const std::vector<xls::TextCell> &cells);
+
+} // namespace songtao

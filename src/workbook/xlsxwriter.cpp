@@ -1,0 +1,123 @@
+#include "workbook/xlsxwriter.h"
+
+#include "workbook/xlsxreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace songtao::xlsx {
+namespace {
+
+constexpr double kMinWidth = 8.43; // Excel's default
+constexpr double kMaxWidth = 60;
+
+bool isWide(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F)
+        || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+        || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+struct WorkbookCloser
+{
+    void operator()(lxw_workbook *workbook) const { workbook_close(workbook); }
+};
+
+} // namespace
+
+double columnWidthFor(QStringView text)
+{
+    int widest = 0;
+    int line = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (c == u'\n') {
+            line = 0;
+            continue;
+        }
+        line += isWide(c) ? 2 : 1;
+        widest = std::max(widest, line);
+        if (widest >= kMaxWidth)
+            return kMaxWidth;
+    }
+    return std::clamp(widest + 1.0, kMinWidth, kMaxWidth);
+}
+
+QByteArray buildTextWorkbook(const QString &sheetName, const std::vector<xls::TextCell> &cells)
+{
+    // libxlsxwriter writes to a named file only: a scratch file, read back
+    // whole, so that putting the result in place stays one atomic step of
+    // the caller's.
+    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/workbook-XXXXXX.xlsx"));
+    if (!scratch.open())
+        return {};
+    scratch.close();
+    const QByteArray scratchName = QFile::encodeName(scratch.fileName());
+
+    std::vector<double> widths;
+    for (const xls::TextCell &cell : cells) {
+        if (cell.row >= kMaxRows || cell.column >= kMaxColumns)
+            return {};
+        if (cell.text.isEmpty())
+            continue;
+        if (widths.size() <= cell.column)
+            widths.resize(cell.column + 1u, 0);
+        widths[cell.column] = std::max(widths[cell.column], columnWidthFor(cell.text));
+    }
+
+    lxw_workbook_options options{};
+    options.constant_memory = 1;
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+        workbook_new_opt(scratchName.constData(), &options));
+    if (!workbook)
+        return {};
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), sheetName.toUtf8().constData());
+    lxw_format *bold = workbook_add_format(workbook.get());
+    if (!sheet || !bold)
+        return {};
+    format_set_bold(bold);
+    for (size_t column = 0; column < widths.size(); ++column) {
+        if (widths[column] > 0
+            && worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column],
+                                    nullptr)
+                != LXW_NO_ERROR)
+            return {};
+    }
+    QByteArray utf8;
+    for (const xls::TextCell &cell : cells) {
+        if (cell.text.isEmpty())
+            continue;
+        utf8 = cell.text.toUtf8();
+        if (worksheet_write_string(sheet, cell.row, cell.column, utf8.constData(),
+                                   cell.row == 0 ? bold : nullptr)
+            != LXW_NO_ERROR)
+            return {};
+    }
+    if (workbook_close(workbook.release()) != LXW_NO_ERROR)
+        return {};
+    QFile written(scratch.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return {};
+    return written.readAll();
+}
+
+QByteArray buildHeadingWorkbook(const QString &sheetName, const QStringList &headings)
+{
+    std::vector<xls::TextCell> cells;
+    for (qsizetype i = 0; i < headings.size(); ++i)
+        cells.push_back({0, quint16(i), headings[i]});
+    return buildTextWorkbook(sheetName, cells);
+}
+
+} // namespace songtao::xlsx
