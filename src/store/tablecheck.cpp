@@ -9,23 +9,26 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
-QStringList checkTable(Database &database, const QString &databasePath, const TableLayout &table)
+bool checkTable(Database &database, const QString &databasePath, const TableLayout &table,
+                QStringList &messages)
 {
-    if (!database.isOpen() && !database.open(databasePath, true))
-        return {u"打开数据库失败"_s};
+    if (!database.isOpen() && !database.open(databasePath, true)) {
+        messages << u"打开数据库失败"_s;
+        return false;
+    }
     if (database.tableExists(table.name))
-        return {};
+        return true;
 
     const QStringList names = table.columnNames.split(u',');
     const QStringList sizes = table.columnSizes.split(u',');
-    if (names.size() != sizes.size())
-        return {u"提供的字段名称个数与字段大小个数不一致！"_s};
+    if (names.size() != sizes.size()) {
+        messages << u"提供的字段名称个数与字段大小个数不一致！"_s;
+        return false;
+    }
     FieldDefinitions fields;
     for (qsizetype i = 0; i < names.size(); ++i)
         fields.append({names[i], kTextFieldType, textToInt(sizes[i])});
-    if (!database.createTable(table.name, fields))
-        return {QString()}; // creation fails without a message of its own
-    return {};
+    return database.createTable(table.name, fields);
 }
 
 QStringList libraryProblems(Database &database)
@@ -56,15 +59,11 @@ QStringList ensureLibraryTables(Database &database, const QString &databasePath)
     for (const TableLayout &table : libraryTables()) {
         // Another program holding the file makes every opening wait the
         // busy timeout; once is enough to know.
-        const QStringList failed = heldByAnother ? QStringList{u"打开数据库失败"_s}
-                                                 : checkTable(database, databasePath, table);
-        heldByAnother = heldByAnother || (!database.isOpen() && database.wasBusy());
-        if (failed.isEmpty())
+        if (heldByAnother)
+            messages << u"打开数据库失败"_s;
+        else if (checkTable(database, databasePath, table, messages))
             continue;
-        for (const QString &message : failed) {
-            if (!message.isEmpty())
-                messages << message;
-        }
+        heldByAnother = !database.isOpen() && database.wasBusy();
         messages << table.failureMessage;
     }
     return messages;

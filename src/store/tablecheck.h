@@ -10,10 +10,11 @@ class Database;
 
 // Opens the database file when it is not open yet (creating it), then
 // creates the table from its column lists unless a table of that name
-// exists already; an existing table is used as it is. Returns the messages
-// for the librarian, in order: "打开数据库失败" or the column-count message
-// when the table is not ready; none when it is.
-QStringList checkTable(Database &database, const QString &databasePath, const TableLayout &table);
+// exists already; an existing table is used as it is. True when the table
+// is ready; otherwise `messages` gets what the librarian is told, if
+// anything: "打开数据库失败" or the column-count message.
+bool checkTable(Database &database, const QString &databasePath, const TableLayout &table,
+                QStringList &messages);
 
 // What is wrong with an open library, found without changing anything:
 // SQLite's full integrity check, then each of the four tables missing or

@@ -68,7 +68,9 @@ TEST(TableCheck, UsesAnExistingTableUnchanged)
     Database database;
     ASSERT_TRUE(database.open(test::databaseFile(), true));
     ASSERT_TRUE(database.execute(u"CREATE TABLE 读者数据 (姓名 TEXT, 备注 TEXT)"_s));
-    EXPECT_EQ(checkTable(database, test::databaseFile(), libraryTables()[0]), QStringList());
+    QStringList messages;
+    EXPECT_TRUE(checkTable(database, test::databaseFile(), libraryTables()[0], messages));
+    EXPECT_TRUE(messages.isEmpty());
     database.close();
     EXPECT_EQ(rawSchema(test::databaseFile()).value(0).second,
               toGbk(u"CREATE TABLE 读者数据 (姓名 TEXT, 备注 TEXT)"_s));
@@ -79,8 +81,9 @@ TEST(TableCheck, RefusesColumnListsOfDifferentLengths)
     TempFolder folder;
     Database database;
     const TableLayout broken{u"试验"_s, u"甲,乙,丙"_s, u"1,2"_s, u"x"_s};
-    EXPECT_EQ(checkTable(database, test::databaseFile(), broken),
-              QStringList{u"提供的字段名称个数与字段大小个数不一致！"_s});
+    QStringList messages;
+    EXPECT_FALSE(checkTable(database, test::databaseFile(), broken, messages));
+    EXPECT_EQ(messages, QStringList{u"提供的字段名称个数与字段大小个数不一致！"_s});
     EXPECT_FALSE(database.tableExists(u"试验"_s));
 }
 
@@ -89,7 +92,8 @@ TEST(TableCheck, SizesAreReadAsLeadingIntegers)
     TempFolder folder;
     Database database;
     const TableLayout odd{u"试验"_s, u"甲,乙,丙"_s, u" 7,x,-3"_s, u"x"_s};
-    ASSERT_EQ(checkTable(database, test::databaseFile(), odd), QStringList());
+    QStringList messages;
+    ASSERT_TRUE(checkTable(database, test::databaseFile(), odd, messages));
     database.close();
     EXPECT_EQ(rawSchema(test::databaseFile()).value(0).second,
               toGbk(u"CREATE TABLE 试验 (甲 TEXT(7), 乙 TEXT, 丙 TEXT)"_s));
