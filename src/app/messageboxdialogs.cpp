@@ -43,8 +43,11 @@ bool MessageBoxDialogs::confirm(const QString &text, const QString &title)
 QString MessageBoxDialogs::chooseFile(FileChoiceMode mode, const QString &initialFolder)
 {
     QFileDialog dialog(m_parent);
-    // Shown as "Excel文件（*.xls）"; the pattern in brackets is Qt's own syntax.
-    dialog.setNameFilter(u"Excel文件（*.xls） (*.xls)"_s);
+    // Shown as "Excel文件（*.xls *.xlsx）" and, as before, "Excel文件（*.xls）";
+    // the pattern in brackets is Qt's own syntax. An export's format follows
+    // the name chosen, a read the file's content.
+    dialog.setNameFilters(
+        {u"Excel文件（*.xls *.xlsx） (*.xls *.xlsx)"_s, u"Excel文件（*.xls） (*.xls)"_s});
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setDefaultSuffix(u"xls"_s);
     dialog.setDirectory(initialFolder);

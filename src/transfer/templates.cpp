@@ -3,6 +3,7 @@
 #include "store/schema.h"
 #include "workbook/biffwriter.h"
 #include "workbook/workbookfile.h"
+#include "workbook/xlsxwriter.h"
 
 #include <QFile>
 
@@ -70,9 +71,16 @@ QByteArray buildTemplate(WorkbookTemplate kind)
     return xls::buildTextWorkbookFile(templateSheetName(kind), cells);
 }
 
+bool wantsXlsx(const QString &path)
+{
+    return path.endsWith(u".xlsx"_s, Qt::CaseInsensitive);
+}
+
 bool writeTemplate(WorkbookTemplate kind, const QString &path)
 {
-    const QByteArray bytes = templateBytes(kind);
+    const QByteArray bytes = wantsXlsx(path)
+        ? xlsx::buildHeadingWorkbook(templateSheetName(kind), templateHeadings(kind))
+        : templateBytes(kind);
     return !bytes.isEmpty() && writeWorkbookFile(path, bytes);
 }
 

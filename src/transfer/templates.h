@@ -20,8 +20,14 @@ QByteArray templateBytes(WorkbookTemplate kind);
 // above; the carried bytes were made this way.
 QByteArray buildTemplate(WorkbookTemplate kind);
 
-// Writes the carried template over `path` (creating or replacing the file,
-// atomically). False when it cannot be written.
+// The format an export to `path` writes: .xlsx for a name ending in
+// ".xlsx" (any letter case), Excel 97-2003 for every other name.
+bool wantsXlsx(const QString &path);
+
+// Writes the template over `path` (creating or replacing the file,
+// atomically): the carried .xls bytes, or the same sheet name and headings
+// as an .xlsx workbook when the name asks for one. False when it cannot be
+// written.
 bool writeTemplate(WorkbookTemplate kind, const QString &path);
 
 } // namespace songtao

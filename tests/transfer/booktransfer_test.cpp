@@ -185,12 +185,16 @@ TEST_F(BookTransferTest, ExportThenImportGivesBackEveryBook)
         database.execute(u"insert into 图书数据 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s, full));
     addBook(u"A'2"_s, u"含有'引号\"和--"_s);
     const QStringList before = tableRows(kBookTable);
-    const QString path = workbook(u"roundtrip.xls"_s);
-    dialogs.answerFileChoices({path});
-    exportBooks(database, dialogs, status);
-    ASSERT_TRUE(database.deleteAllRows(kBookTable));
-    EXPECT_EQ(import(path), 2);
-    EXPECT_EQ(tableRows(kBookTable), before);
+    // The name chosen decides the format written; the content, the one read.
+    for (const QString &name : {u"roundtrip.xls"_s, u"roundtrip.XLSX"_s}) {
+        const QString path = workbook(name);
+        dialogs.answerFileChoices({path});
+        EXPECT_EQ(exportBooks(database, dialogs, status), ExportResult::Exported);
+        EXPECT_EQ(test::readFileBytes(path).left(2), name.endsWith(u"XLSX"_s) ? "PK" : "\xd0\xcf");
+        ASSERT_TRUE(database.deleteAllRows(kBookTable));
+        EXPECT_EQ(import(path), 2) << name.toStdString();
+        EXPECT_EQ(tableRows(kBookTable), before) << name.toStdString();
+    }
 }
 
 TEST_F(BookTransferTest, ExportFailuresAreNeverReportedAsSuccess)
