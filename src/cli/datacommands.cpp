@@ -7,6 +7,7 @@
 #include "store/tablecheck.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -64,27 +65,36 @@ struct BackupFile
     QString path;
     qint64 size;
     QDateTime time;
+    int ofTheSecond; // 1 for the first backup of its second, then 2, 3...
 };
 
 // When the backup was made: the time its name carries, which survives
 // copying the file elsewhere; the file's own time when the name has none.
-QDateTime backupTime(const QFileInfo &file)
+BackupFile backupFile(const QFileInfo &file)
 {
     QString moment = file.completeBaseName();
     moment.remove(0, qsizetype(u"数据库"_s.size()));
+    // "-2", "-3"... mark later backups of the same second.
+    static const QRegularExpression sameSecond(u"-(\\d+)$"_s);
+    const QRegularExpressionMatch later = sameSecond.match(moment);
+    int ofTheSecond = 1;
+    if (later.hasMatch()) {
+        ofTheSecond = later.captured(1).toInt();
+        moment.chop(later.capturedLength());
+    }
     const QDateTime named = parseDateTimeText(moment);
-    return named != invalidDateTime() ? named : file.lastModified();
+    return {file.absoluteFilePath(), file.size(),
+            named != invalidDateTime() ? named : file.lastModified(), ofTheSecond};
 }
 
 int backups(CommandRun &run)
 {
     QList<BackupFile> files;
-    for (const QString &path : listBackups(run.session().dataFolder())) {
-        const QFileInfo file(path);
-        files.append({file.absoluteFilePath(), file.size(), backupTime(file)});
-    }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const BackupFile &a, const BackupFile &b) { return a.time > b.time; });
+    for (const QString &path : listBackups(run.session().dataFolder()))
+        files.append(backupFile(QFileInfo(path)));
+    std::stable_sort(files.begin(), files.end(), [](const BackupFile &a, const BackupFile &b) {
+        return a.time != b.time ? a.time > b.time : a.ofTheSecond > b.ofTheSecond;
+    });
     TsvWriter table(run.out());
     table.row({u"文件"_s, u"大小"_s, u"时间"_s});
     for (const BackupFile &file : files)

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,22 @@ bool syncFolder(const QByteArray &folder)
 }
 
 } // namespace
+
+bool placeNewFile(const QString &finished, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(QFileInfo(finished).absoluteFilePath());
+    const QByteArray to = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    // renameat2 refuses an existing target in the same step as the move; a
+    // file system without it gets a hard link, which refuses one too.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        if (::link(from.constData(), to.constData()) != 0)
+            return false;
+        ::unlink(from.constData());
+    }
+    return syncFolder(folderOf(to));
+}
 
 bool writeFileAtomically(const QString &path, QByteArrayView bytes)
 {

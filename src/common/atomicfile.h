@@ -14,6 +14,13 @@ namespace songtao {
 // points to replaced, the link stays.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes);
 
+// Gives a finished file (already synced, in the same folder) the name
+// `target`, which must not exist yet: an existing file is never replaced.
+// The folder is synced afterwards, so the new name survives a power cut.
+// False (and `finished` left as it is) when the name is taken or the move
+// fails.
+bool placeNewFile(const QString &finished, const QString &target);
+
 // The same, for content too large to hold in memory at once (a copy of the
 // database made in chunks):
 //

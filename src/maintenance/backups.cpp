@@ -1,9 +1,10 @@
 #include "maintenance/backups.h"
 
-#include "common/atomicfile.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "session/session.h"
+#include "store/backupcopy.h"
+#include "store/database.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,28 +15,16 @@ using namespace Qt::Literals::StringLiterals;
 namespace songtao {
 namespace {
 
-// Byte for byte, through the atomic writer: the destination is replaced
-// only once the copy is complete and on disk.
-bool copyWhole(const QString &from, const QString &to)
+// A name of its own: a second backup within the same second (a clearing
+// and an import in a row) must never replace the first.
+QString freeBackupPath(const QString &folder, const QDateTime &moment)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    AtomicFileWriter target;
-    if (!target.open(to))
-        return false;
-    constexpr qint64 kChunk = 1 << 20;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = source.read(buffer.data(), kChunk);
-        if (read < 0)
-            return false; // the writer cancels when it goes
-        if (read == 0)
-            break;
-        if (!target.write(QByteArrayView(buffer.constData(), read)))
-            return false;
-    }
-    return target.commit();
+    const QString name = backupFileName(moment);
+    QString path = folder + u'/' + name;
+    const QString stem = name.chopped(4); // without ".sdb"
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + u'/' + stem + u'-' + QString::number(n) + u".sdb"_s;
+    return path;
 }
 
 } // namespace
@@ -45,19 +34,20 @@ QString backupFileName(const QDateTime &moment)
     return u"数据库"_s + dateTimeText(moment) + u".sdb"_s;
 }
 
-QString makeBackup(const Session &session, const Clock &clock)
+QString makeBackup(Session &session, const Clock &clock)
 {
-    const QString source = session.databasePath();
-    const QString backup = session.dataFolder() + u'/' + backupFileName(clock.now());
-    if (!copyWhole(source, backup))
+    // The copy is SQLite's own, from the library as it is open; a library
+    // not open (the window set-up failed) is opened just for it, which also
+    // rolls back a journal a crash left behind.
+    Database direct;
+    Database &source = session.database().isOpen() ? session.database() : direct;
+    if (!source.isOpen() && !direct.open(session.databasePath(), false))
         return {};
-    const QFileInfo copied(backup);
-    if (!copied.isFile() || copied.size() != QFileInfo(source).size())
-        return {};
-    return backup;
+    const QString path = freeBackupPath(session.dataFolder(), clock.now());
+    return copyLibrary(source, path) ? path : QString();
 }
 
-bool backupDatabase(const Session &session, const Clock &clock)
+bool backupDatabase(Session &session, const Clock &clock)
 {
     return !makeBackup(session, clock).isEmpty();
 }

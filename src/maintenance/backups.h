@@ -12,13 +12,14 @@ class Session;
 // The backup's file name for a moment: 数据库 + date-time text + .sdb.
 QString backupFileName(const QDateTime &moment);
 
-// Copies the library's database file to a dated backup in its folder,
-// replacing a backup of the same name. True only when the copy itself
-// succeeded and the backup has the database file's size: a copy cut short
-// (a full disk) or an older file left under the name is no backup.
-bool backupDatabase(const Session &session, const Clock &clock);
+// Copies the library to a dated backup in its folder (数据库 + date-time
+// text + .sdb; "-2", "-3"... added within the same second, so no backup is
+// ever replaced). The copy is SQLite's own and is checked before it gets its
+// name: a copy cut short (a full disk) or damaged is deleted, never left
+// under a backup's name. True only for a good backup.
+bool backupDatabase(Session &session, const Clock &clock);
 // The same, giving the backup's path, or the empty text when none was made.
-QString makeBackup(const Session &session, const Clock &clock);
+QString makeBackup(Session &session, const Clock &clock);
 
 // Full paths of the backups in `folder` (files named 数据库*年*月*日*.sdb),
 // by name.

@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 #include "store/gbklike.h"
+#include "store/recordset.h"
 
 #include <QFileInfo>
 
@@ -250,6 +251,17 @@ qint64 Database::changeStamp()
     // changes are counted by SQLite. Both only grow while the file is open.
     const qint64 others = queryInteger(u"PRAGMA data_version"_s).value_or(0);
     return (others << 40) + sqlite3_total_changes64(m_connection);
+}
+
+std::optional<QStringList> Database::tableNames()
+{
+    RecordSet names(*this);
+    if (!names.query(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"_s))
+        return std::nullopt;
+    QStringList tables;
+    while (names.step())
+        tables << names.readColumn(0);
+    return tables;
 }
 
 bool Database::tableExists(const QString &name)

@@ -59,6 +59,10 @@ public:
     // SQLite's full integrity check: what it found wrong, or nothing.
     QStringList integrityProblems();
 
+    // The names of the tables in the file, in their order of creation;
+    // nothing when it cannot be read.
+    std::optional<QStringList> tableNames();
+
     // A table or view whose name matches `name` under LIKE.
     bool tableExists(const QString &name);
     bool createTable(const QString &name, const FieldDefinitions &fields);

@@ -1,6 +1,7 @@
 // The command line as a script or the system's scheduler uses it: the built
 // program in a child process, on a library in a fresh folder, its output,
 // messages and exit status read from outside.
+#include "store/database.h"
 #include "store/schema.h"
 #include "support/transferfixture.h"
 
@@ -203,18 +204,28 @@ TEST_F(CommandLine, BackupMakesAVerifiedCopyAndBackupsListsThemNewestFirst)
     const QString path = first.out.trimmed();
     EXPECT_TRUE(QFileInfo(path).isAbsolute());
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"数据库2016年3月21日"_s));
-    EXPECT_EQ(test::readFileBytes(path), test::readFileBytes(test::databaseFile()));
+    Database copy;
+    ASSERT_TRUE(copy.openReadOnly(path));
+    EXPECT_EQ(copy.queryInteger(u"select count(*) from 图书数据"_s), 3);
+    EXPECT_EQ(copy.integrityProblems(), QStringList());
     ASSERT_TRUE(QFile::copy(path, folder.file(u"数据库2017年1月2日8时.sdb"_s))); // a later one
+
+    // A second backup in the same second gets a name of its own.
+    const Outcome second = command({u"--date"_s, u"2016-03-21"_s, u"backup"_s});
+    ASSERT_EQ(second.status, 0);
 
     const Outcome listed = command({u"backups"_s});
     ASSERT_EQ(listed.status, 0);
     const QStringList lines = listed.lines();
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], u"文件\t大小\t时间"_s);
     EXPECT_EQ(lines[1].section(u'\t', 0, 0), folder.file(u"数据库2017年1月2日8时.sdb"_s));
     EXPECT_EQ(lines[1].section(u'\t', 2), u"2017-01-02 08:00:00"_s);
-    EXPECT_EQ(lines[2].section(u'\t', 0, 0), path);
-    EXPECT_EQ(lines[2].section(u'\t', 1, 1), QString::number(QFileInfo(path).size()));
+    EXPECT_EQ(lines[2].section(u'\t', 0, 0), second.out.trimmed());
+    EXPECT_EQ(lines[3].section(u'\t', 0, 0), path);
+    EXPECT_NE(path, second.out.trimmed());
+    EXPECT_EQ(lines[3].section(u'\t', 1, 1),
+              QString::number(QFileInfo(lines[3].section(u'\t', 0, 0)).size()));
 }
 
 TEST_F(CommandLine, ImportsListWhatTheyLeaveOutAndExportsWriteTheirFile)

@@ -190,7 +190,10 @@ TEST_P(DamagedAtStart, RefusedWithTheMessagesAndLeftAsItWas)
     dialogs.clear();
     tryEveryWrite();
     EXPECT_EQ(successMessages(), QStringList{});
-    EXPECT_TRUE(dialogs.noticeTexts().contains(kImportFailed));
+    // The book import's backup is refused first: SQLite cannot copy a file
+    // it cannot open, and no damaged copy is left under a backup's name.
+    EXPECT_TRUE(dialogs.noticeTexts().contains(kBackupFailedText));
+    EXPECT_TRUE(listBackups(programFolder()).isEmpty());
     session.close();
     EXPECT_EQ(test::readFileBytes(test::databaseFile()), damaged);
 }
