@@ -64,6 +64,26 @@ std::vector<BenchResult> pageCases(const BenchContext &context)
     searchCase(u"search page: title search listing 100,000 books"_s, 0, u"%"_s, 100000, 2000);
     searchCase(u"search page: a 500-row browsing page"_s, 3, {}, 500, 50);
 
+    // A keystroke in the title box: the answer, its count and the first
+    // screen of rows painted.
+    search.findChild<QComboBox *>(u"组合框1"_s)->setCurrentIndex(0);
+    auto *box = search.findChild<QLineEdit *>(u"编辑框_要搜索的书名"_s);
+    auto *list = search.findChild<QTableView *>(u"超级列表框_显示图书搜索结果"_s);
+    const auto keystroke = [&](const QString &name, const QString &text, int expected) {
+        Q_EMIT box->textEdited(text); // the index read once, before timing
+        const double ms = medianMs(
+            context.runs, [] {},
+            [&] {
+                box->setText(text);
+                Q_EMIT box->textEdited(text);
+                list->viewport()->repaint();
+                return rows(&search, u"超级列表框_显示图书搜索结果"_s) == expected;
+            });
+        results.push_back({name, ms, 16, {}});
+    };
+    keystroke(u"search page: keystroke listing 1,000 of 100,000 books"_s, u"琅琊"_s, 1000);
+    keystroke(u"search page: keystroke listing 100,000 of 100,000 books"_s, u"%"_s, 100000);
+
     ReadersPage readers(pages);
     readers.resize(798, 552);
     readers.show();

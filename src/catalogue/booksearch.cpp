@@ -16,14 +16,43 @@ void listRows(TableRows &rows, int firstNumber, BookListSink &sink)
 {
     const int count = rows.total();
     for (int i = 1; i <= count && rows.next(); ++i) {
-        sink.appendRow({firstNumber + i, rows.value(fieldIndex(BookField::Title)),
+        sink.appendRow({firstNumber + i,
+                        rows.value(fieldIndex(BookField::Title)),
                         rows.value(fieldIndex(BookField::Author)),
                         rows.value(fieldIndex(BookField::BookNumber)),
-                        rows.value(fieldIndex(BookField::Shelf))});
+                        rows.value(fieldIndex(BookField::Shelf)),
+                        {},
+                        {}});
     }
 }
 
 } // namespace
+
+BookListRow TitleHits::row(int row) const
+{
+    const int position = positions[std::size_t(row)];
+    const IndexedBook &book = index->book(position);
+    const BookWhereabouts where = index->whereabouts(position);
+    return {row + 1,    book.title,        book.author,  book.bookNumber,
+            book.shelf, where.stateText(), where.dueDate};
+}
+
+void BookListSink::appendHits(const TitleHits &hits)
+{
+    for (int i = 0; i < hits.size(); ++i)
+        appendRow(hits.row(i));
+}
+
+std::optional<TitleHits> BookSearch::titleSearch(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    std::shared_ptr<const TitleIndex> index = m_index.current();
+    if (!index)
+        return std::nullopt;
+    std::vector<int> positions = index->matchTitle(text);
+    return TitleHits{std::move(index), std::move(positions)};
+}
 
 SearchOutcome BookSearch::search(SearchKind kind, const QString &text,
                                  const QString &rowsPerPageText, BookListSink &sink)
@@ -93,10 +122,24 @@ void BookSearch::fill(SearchKind kind, const QString &text, BookListSink &sink)
         return;
     }
 
+    if (kind == SearchKind::Title) {
+        // Through the index: the same rows as the statement, without reading
+        // the table twice for each search.
+        std::optional<TitleHits> hits = titleSearch(text);
+        if (!hits)
+            return;
+        const QDateTime end = m_clock.now();
+        sink.showStatus(u"正在显示符合条件的图书"_s);
+        sink.appendHits(*hits);
+        sink.showStatus(u"查询结束，耗时"_s + integerText(elapsedWholeSeconds(start, end))
+                        + u"秒，搜索到"_s + integerText(hits->size()) + u"个记录，当前图书总数："_s
+                        + total);
+        return;
+    }
+
     std::optional<TableRows> rows;
     switch (kind) {
     case SearchKind::Title:
-        rows = books.withTitleLike(u'%' + text + u'%');
         break;
     case SearchKind::BookNumber:
         rows = books.withBookNumber(text);

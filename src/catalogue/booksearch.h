@@ -1,6 +1,12 @@
 #pragma once
 
+#include "catalogue/titleindex.h"
+
 #include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace songtao {
 
@@ -18,6 +24,19 @@ struct BookListRow
     QString author;
     QString bookNumber;
     QString shelf;
+    QString state; // "在架", "借出 " + card number, "丢失"
+    QString dueDate; // while lent
+};
+
+// A title search's answer: positions in the index it was read from.
+struct TitleHits
+{
+    std::shared_ptr<const TitleIndex> index;
+    std::vector<int> positions;
+
+    int size() const { return int(positions.size()); }
+    // Row `row` of the answer, numbered from 1.
+    BookListRow row(int row) const;
 };
 
 // Where a fill puts what it finds. The page shows rows as they come, so a
@@ -33,6 +52,9 @@ public:
     virtual void clearRows() = 0;
     virtual void appendRow(const BookListRow &row) = 0;
     virtual void showStatus(const QString &text) = 0;
+    // A title search's rows all at once; by default appended one by one. A
+    // list that draws only what is on screen takes the answer as it is.
+    virtual void appendHits(const TitleHits &hits);
 };
 
 enum class SearchOutcome {
@@ -65,12 +87,18 @@ public:
     // Queries and lists.
     void fill(SearchKind kind, const QString &text, BookListSink &sink);
 
+    // A title search as the text is typed: no checks, no paging, the same
+    // rows as the search button would list. Nothing when the text is empty
+    // or the catalogue cannot be read.
+    std::optional<TitleHits> titleSearch(const QString &text);
+
 private:
     int bookTotal();
 
     Database &m_database;
     Clock &m_clock;
     Dialogs &m_dialogs;
+    TitleIndexKeeper m_index{m_database};
     // Rows skipped before the page shown when browsing all books.
     int m_pageStart = 0;
     int m_rowsPerPage = 0;

@@ -1,22 +1,26 @@
 #include "catalogue/searchpage.h"
 
+#include "catalogue/bookdetailspage.h"
+#include "catalogue/bookresultsmodel.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_searchpage.h"
 #include "widgets/formsettings.h"
-#include "widgets/progressivetable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 namespace {
 constexpr int kBookNumberColumn = 3;
-}
+constexpr qint64 kRedrawIntervalMs = 30;
+} // namespace
 
 SearchPage::SearchPage(PageContext &context, QWidget *parent)
     : QWidget(parent),
@@ -26,21 +30,39 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
 {
     m_ui->setupUi(this);
     applyFormSettings(this);
-    m_results = std::make_unique<ProgressiveTable>(m_ui->超级列表框_显示图书搜索结果);
+    QTableView *view = m_ui->超级列表框_显示图书搜索结果;
+    m_results = new BookResultsModel(
+        view->property("columnHeadings").toString().split(u',', Qt::SkipEmptyParts), view);
+    view->setModel(m_results);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->horizontalHeader()->setHighlightSections(false);
+    const QStringList widths =
+        view->property("columnWidths").toString().split(u',', Qt::SkipEmptyParts);
+    for (int i = 0; i < widths.size(); ++i)
+        view->setColumnWidth(i, widths[i].toInt());
+    // Sorted only by a click on a heading; until then rows stay in the order found.
+    view->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
 
     connect(m_ui->按钮_搜索图书, &QPushButton::clicked, this, &SearchPage::search);
+    connect(m_ui->编辑框_要搜索的书名, &QLineEdit::textEdited, this, &SearchPage::typed);
     connect(m_ui->按钮_上页, &QPushButton::clicked, this,
             [this] { m_search.previousPage(kind(), *this); });
     connect(m_ui->按钮_下页, &QPushButton::clicked, this,
             [this] { m_search.nextPage(kind(), *this); });
     connect(m_ui->组合框1, &QComboBox::currentIndexChanged, this, &SearchPage::kindChanged);
     connect(m_ui->按钮_复制图书编号, &QPushButton::clicked, this, &SearchPage::copyBookNumber);
-    connect(m_ui->超级列表框_显示图书搜索结果->selectionModel(),
-            &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
                 if (current.isValid())
                     m_ui->编辑框_选中的图书编号->setText(
-                        m_results->model().text(current.row(), kBookNumberColumn));
+                        m_results->text(current.row(), kBookNumberColumn));
             });
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &SearchPage::showPagePosition);
+    connect(view, &QTableView::doubleClicked, this, &SearchPage::showDetails);
+    connect(view, &QTableView::activated, this, &SearchPage::showDetails);
 }
 
 SearchPage::~SearchPage() = default;
@@ -57,6 +79,7 @@ SearchKind SearchPage::kind() const
 
 void SearchPage::search()
 {
+    m_showingTyped = false;
     m_ui->按钮_搜索图书->setEnabled(false);
     switch (m_search.search(kind(), m_ui->编辑框_要搜索的书名->text(),
                             m_ui->编辑框_每页行数->text(), *this)) {
@@ -89,19 +112,77 @@ void SearchPage::copyBookNumber()
     m_context.dialogs.notify(clipboard->text(), u"剪辑板的内容"_s);
 }
 
+void SearchPage::typed(const QString &text)
+{
+    if (kind() != SearchKind::Title)
+        return;
+    std::optional<TitleHits> hits = m_search.titleSearch(text);
+    if (!hits) {
+        // An emptied box empties the list; the status line says why.
+        if (text.isEmpty()) {
+            m_results->clear();
+            m_showingTyped = false;
+            m_ui->透明标签_显示图书搜索结果->setText(u"请输入要搜索的内容"_s);
+        }
+        return;
+    }
+    m_results->showHits(*hits);
+    m_ui->超级列表框_显示图书搜索结果->scrollToTop();
+    m_showingTyped = true;
+    showPagePosition();
+}
+
+void SearchPage::showPagePosition()
+{
+    if (!m_showingTyped)
+        return;
+    // Pages of the rows-per-page box, counted from the first row in view.
+    const int perPage = std::max(1, textToInt(m_ui->编辑框_每页行数->text()));
+    const int count = m_results->rowCount();
+    const int pages = std::max(1, (count + perPage - 1) / perPage);
+    const int top = std::max(0, m_ui->超级列表框_显示图书搜索结果->rowAt(0));
+    m_ui->透明标签_显示图书搜索结果->setText(
+        u"第 %1 / %2 页，共 %3 本"_s.arg(top / perPage + 1).arg(pages).arg(count));
+}
+
+void SearchPage::showDetails(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const BookListRow row = m_results->row(index.row());
+    auto *details = new BookDetailsDialog(m_context.session.database(), row, this);
+    details->setAttribute(Qt::WA_DeleteOnClose);
+    details->open();
+}
+
 void SearchPage::clearRows()
 {
     m_results->clear();
+    m_sinceRedraw.start();
 }
 
 void SearchPage::appendRow(const BookListRow &row)
 {
-    m_results->append({integerText(row.number), row.title, row.author, row.bookNumber, row.shelf});
+    m_results->append(row);
+    if (!m_sinceRedraw.isValid())
+        m_sinceRedraw.start();
+    // Rows appear as they are read, in batches, redrawn at most every 30 ms.
+    if (m_sinceRedraw.elapsed() >= kRedrawIntervalMs) {
+        m_results->flush();
+        m_ui->超级列表框_显示图书搜索结果->viewport()->repaint();
+        m_sinceRedraw.start();
+    }
+}
+
+void SearchPage::appendHits(const TitleHits &hits)
+{
+    m_results->showHits(hits);
 }
 
 void SearchPage::showStatus(const QString &text)
 {
-    m_results->finish(); // rows read so far are shown with the status
+    m_results->flush(); // rows read so far are shown with the status
+    m_ui->超级列表框_显示图书搜索结果->viewport()->repaint();
     m_ui->透明标签_显示图书搜索结果->setText(text);
     m_ui->透明标签_显示图书搜索结果->repaint();
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/booksearch.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -13,7 +14,7 @@ class SearchPage;
 namespace songtao {
 
 struct PageContext;
-class ProgressiveTable;
+class BookResultsModel;
 
 // "搜索图书": book search and paging through the catalogue.
 class SearchPage final : public QWidget, private BookListSink
@@ -31,17 +32,25 @@ public:
 private:
     SearchKind kind() const;
     void search();
+    // The title box as it is typed: lists the matches at once.
+    void typed(const QString &text);
+    void showPagePosition();
+    void showDetails(const QModelIndex &index);
     void kindChanged();
     void copyBookNumber();
 
     void clearRows() override;
     void appendRow(const BookListRow &row) override;
+    void appendHits(const TitleHits &hits) override;
     void showStatus(const QString &text) override;
 
     std::unique_ptr<Ui::SearchPage> m_ui;
     PageContext &m_context;
-    std::unique_ptr<ProgressiveTable> m_results;
+    BookResultsModel *m_results;
     BookSearch m_search;
+    QElapsedTimer m_sinceRedraw;
+    // Rows of a typed search are shown, with "第 x / y 页，共 n 本".
+    bool m_showingTyped = false;
 };
 
 } // namespace songtao

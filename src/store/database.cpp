@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <array>
+
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -90,6 +92,7 @@ bool Database::openWith(const QString &path, int flags)
         return false;
     }
     m_connection = connection;
+    m_stamp = 0;
     return true;
 }
 
@@ -243,14 +246,28 @@ QStringList Database::integrityProblems()
     return problems;
 }
 
+qint64 Database::schemaVersion()
+{
+    return queryInteger(u"PRAGMA schema_version"_s).value_or(-1);
+}
+
 qint64 Database::changeStamp()
 {
     if (m_connection == nullptr)
         return -1;
     // data_version moves with every commit of another connection; our own
-    // changes are counted by SQLite. Both only grow while the file is open.
-    const qint64 others = queryInteger(u"PRAGMA data_version"_s).value_or(0);
-    return (others << 40) + sqlite3_total_changes64(m_connection);
+    // row changes are counted by SQLite.
+    const std::array<qint64, 2> seen{queryInteger(u"PRAGMA data_version"_s).value_or(0),
+                                     sqlite3_total_changes64(m_connection)};
+    // Stamps come from one counter of the process: a new opening (a file
+    // replaced by a restored backup) never repeats a stamp given out before,
+    // so a cache filled from an earlier connection never looks current.
+    static qint64 lastIssued = 0;
+    if (m_stamp == 0 || seen != m_stampSeen) {
+        m_stamp = ++lastIssued;
+        m_stampSeen = seen;
+    }
+    return m_stamp;
 }
 
 std::optional<QStringList> Database::tableNames()

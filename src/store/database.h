@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 struct sqlite3;
@@ -74,8 +75,11 @@ public:
 
     // Changes since the connection opened, made by it or committed by another
     // connection to the same file: while it stays the same, every table reads
-    // as it did, so a count taken earlier still holds.
+    // as it did, so a count taken earlier still holds. A new opening never
+    // repeats a stamp given out before. Tables made or dropped leave it.
     qint64 changeStamp();
+    // Moves with every table made, dropped or altered.
+    qint64 schemaVersion();
 
     // True once any statement had to give up because another program held
     // the file locked for longer than the busy timeout; cleared at open and
@@ -99,6 +103,8 @@ private:
     // Set by beginTransaction(), cleared when it is committed or rolled back.
     bool m_transactionBegun = false;
     bool m_wasBusy = false;
+    qint64 m_stamp = 0; // 0: none given out on this connection yet
+    std::array<qint64, 2> m_stampSeen{};
 };
 
 // Binds `values` in order as GBK text; false when the counts do not agree.

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace songtao {
@@ -138,6 +139,69 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 }
 
 } // namespace
+
+QByteArray foldGbkAscii(QByteArrayView text)
+{
+    QByteArray folded = text.toByteArray();
+    for (qsizetype at = 0; at < folded.size();) {
+        const qsizetype length = gbkCharLength(text, at);
+        if (length == 1)
+            folded[at] = static_cast<char>(foldAscii(static_cast<unsigned char>(folded[at])));
+        at += length;
+    }
+    return folded;
+}
+
+struct GbkLikePattern::Compiled
+{
+    explicit Compiled(QByteArrayView patternBytes)
+        : pattern(patternBytes.toByteArray()), tokens(tokenize(pattern, {}))
+    { }
+    QByteArray pattern;
+    std::vector<PatternToken> tokens; // views into `pattern`
+};
+
+GbkLikePattern::GbkLikePattern(QByteArrayView pattern)
+    : m_compiled(std::make_unique<Compiled>(pattern))
+{ }
+
+GbkLikePattern::~GbkLikePattern() = default;
+
+bool GbkLikePattern::matches(QByteArrayView text) const
+{
+    return matchTokens(m_compiled->tokens, text);
+}
+
+bool GbkLikePattern::matchesAnything() const
+{
+    const auto &tokens = m_compiled->tokens;
+    return std::all_of(tokens.begin(), tokens.end(), [](const PatternToken &token) {
+        return token.kind == PatternToken::Kind::AnyRun;
+    });
+}
+
+std::optional<QByteArray> GbkLikePattern::foldedInfix() const
+{
+    const auto &tokens = m_compiled->tokens;
+    if (tokens.size() < 3 || tokens.front().kind != PatternToken::Kind::AnyRun
+        || tokens.back().kind != PatternToken::Kind::AnyRun)
+        return std::nullopt;
+    QByteArray folded;
+    for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+        const QByteArrayView bytes = tokens[i].bytes;
+        if (tokens[i].kind != PatternToken::Kind::Literal)
+            return std::nullopt;
+        // A stray lead byte could read as part of a longer character in a
+        // text, so equal bytes would no longer mean equal characters.
+        if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) >= 0x80)
+            return std::nullopt;
+        if (bytes.size() == 1)
+            folded += static_cast<char>(foldAscii(static_cast<unsigned char>(bytes[0])));
+        else
+            folded += bytes;
+    }
+    return folded;
+}
 
 bool gbkLike(QByteArrayView pattern, QByteArrayView text, QByteArrayView escape)
 {

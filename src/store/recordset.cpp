@@ -92,6 +92,23 @@ bool RecordSet::step()
     return m_onRow;
 }
 
+QByteArray RecordSet::readBytes(int index) const
+{
+    if (!m_onRow || index < 0 || index >= m_columnNames.size() || !usable())
+        return {};
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
+    if (text == nullptr)
+        return {};
+    return QByteArray(text, sqlite3_column_bytes(m_statement, index));
+}
+
+bool RecordSet::isNull(int index) const
+{
+    if (!m_onRow || index < 0 || index >= m_columnNames.size() || !usable())
+        return true;
+    return sqlite3_column_type(m_statement, index) == SQLITE_NULL;
+}
+
 int RecordSet::columnIndex(const QString &name) const
 {
     return int(m_foldedNames.indexOf(foldAsciiLetters(name)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,10 @@ public:
     QString readColumn(const QString &name) const;
     // The same by position, for callers walking many rows.
     QString readColumn(int index) const;
+    // The column's stored bytes, not decoded; empty as readColumn() is.
+    QByteArray readBytes(int index) const;
+    // True for a NULL, which no comparison matches (unlike the empty text).
+    bool isNull(int index) const;
     // Position of a result column by name, or -1.
     int columnIndex(const QString &name) const;
     QStringList columnNames() const { return m_columnNames; }

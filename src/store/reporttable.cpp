@@ -31,4 +31,12 @@ std::optional<TableRows> ReportTable::year(int year, const QStringList &columns)
     return TableRows::open(m_database, statement, {}, columns);
 }
 
+std::optional<TableRows> ReportTable::historyOf(const QString &bookNumber,
+                                                const QStringList &columns)
+{
+    static const QString statement =
+        u"select * from "_s + kReportTable + u" where "_s + column::kBookNumber + u" = ?"_s;
+    return TableRows::open(m_database, statement, {bookNumber}, columns);
+}
+
 } // namespace songtao

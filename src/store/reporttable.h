@@ -35,6 +35,11 @@ public:
     // default those after the year).
     std::optional<TableRows> year(int year, const QStringList &columns = reportColumns());
 
+    // Every lending of one book, oldest first (table order), read as
+    // `columns`.
+    std::optional<TableRows> historyOf(const QString &bookNumber,
+                                       const QStringList &columns = reportColumns());
+
 private:
     Database &m_database;
 };

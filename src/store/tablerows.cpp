@@ -43,6 +43,16 @@ QString TableRows::value(qsizetype index) const
     return m_records->readColumn(m_indexes.value(index, -1));
 }
 
+QByteArray TableRows::bytes(qsizetype index) const
+{
+    return m_records->readBytes(m_indexes.value(index, -1));
+}
+
+bool TableRows::isNull(qsizetype index) const
+{
+    return m_records->isNull(m_indexes.value(index, -1));
+}
+
 QStringList TableRows::values() const
 {
     QStringList row;

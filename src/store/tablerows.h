@@ -37,6 +37,10 @@ public:
     // Column `index` of the requested list on the current row.
     QString value(qsizetype index) const;
     QStringList values() const;
+    // The stored bytes of column `index`, and whether it holds NULL: for an
+    // index that compares what the database compares.
+    QByteArray bytes(qsizetype index) const;
+    bool isNull(qsizetype index) const;
     qsizetype columnCount() const { return m_indexes.size(); }
 
 private:

@@ -3,7 +3,10 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QInputMethodEvent>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -13,6 +16,13 @@ namespace {
 class SearchPageTest : public test::PageFixture<SearchPage>
 {
 protected:
+    // Chinese comes through the input method, a character at a time.
+    static void commit(QLineEdit *box, const QString &text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(box, &event);
+    }
     void chooseKind(int index) const
     {
         test::control<QComboBox>(page.get(), u"组合框1"_s)->setCurrentIndex(index);
@@ -86,6 +96,82 @@ TEST_F(SearchPageTest, BrowsingEnablesPagingAndNumbersRowsThroughTheTable)
     EXPECT_EQ(edit(u"编辑框_要搜索的书名"_s)->text(), u"留着"_s);
     EXPECT_FALSE(button(u"按钮_下页"_s)->isEnabled());
     EXPECT_EQ(rowTexts(results, 0).size(), 3); // a kind change does not search
+}
+
+// Each keystroke in the title box lists the matches at once, with where
+// each book is; the button afterwards still reports as it always did.
+TEST_F(SearchPageTest, TypingListsMatchesWithStateAndPagePosition)
+{
+    addBook(u"A00001"_s, u"红楼梦"_s, {}, u"曹雪芹"_s);
+    addBook(u"A00002"_s, u"红楼梦新证"_s, {}, u"周汝昌"_s);
+    addBook(u"A00003"_s, u"红岩"_s);
+    addReader(u"初一(3)班"_s, u"张三"_s, u"201409001"_s, u"A00002|"_s, u"2016-03-20 10:00:00|"_s,
+              u"红楼梦新证|"_s);
+    ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A00002', '201409001')"_s));
+    type(u"编辑框_每页行数"_s, u"1"_s);
+
+    QLineEdit *box = edit(u"编辑框_要搜索的书名"_s);
+    box->clear();
+    box->setFocus();
+    const QString results = u"超级列表框_显示图书搜索结果"_s;
+    commit(box, u"红"_s);
+    EXPECT_EQ(rowTexts(results, 3), (QStringList{u"A00001"_s, u"A00002"_s, u"A00003"_s}));
+    EXPECT_EQ(label(u"透明标签_显示图书搜索结果"_s)->text(), u"第 1 / 3 页，共 3 本"_s);
+    commit(box, u"楼"_s);
+    EXPECT_EQ(rowTexts(results, 1), (QStringList{u"红楼梦"_s, u"红楼梦新证"_s}));
+    EXPECT_EQ(rowTexts(results, 5), (QStringList{u"在架"_s, u"借出 201409001"_s}));
+    EXPECT_EQ(rowTexts(results, 6), (QStringList{u""_s, u"2016年3月25日"_s}));
+    EXPECT_EQ(label(u"透明标签_显示图书搜索结果"_s)->text(), u"第 1 / 2 页，共 2 本"_s);
+
+    // A click on a heading sorts; a second one turns the order round.
+    QHeaderView *heading = list(results)->horizontalHeader();
+    QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                      QPoint(heading->sectionViewportPosition(2) + 5, 5));
+    const QStringList byAuthor = rowTexts(results, 2);
+    QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                      QPoint(heading->sectionViewportPosition(2) + 5, 5));
+    QStringList reversed = rowTexts(results, 2);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(byAuthor, reversed);
+    EXPECT_NE(byAuthor, rowTexts(results, 2));
+
+    // Emptying the box empties the list.
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_TRUE(rowTexts(results, 0).isEmpty());
+    EXPECT_EQ(label(u"透明标签_显示图书搜索结果"_s)->text(), u"请输入要搜索的内容"_s);
+
+    type(u"编辑框_每页行数"_s, u"500"_s);
+    type(u"编辑框_要搜索的书名"_s, u"红楼"_s);
+    click(u"按钮_搜索图书"_s);
+    EXPECT_EQ(label(u"透明标签_显示图书搜索结果"_s)->text(),
+              u"查询结束，耗时0秒，搜索到2个记录，当前图书总数：3"_s);
+}
+
+TEST_F(SearchPageTest, DoubleClickShowsTheBookWithItsLendings)
+{
+    addBook(u"A00001"_s, u"红楼梦"_s);
+    ASSERT_TRUE(database.execute(
+        u"insert into 借阅报表 values('2015', 'A00001', '红楼梦', '初一(3)班张三', '2015-09-01', '2015-09-04')"_s));
+    ASSERT_TRUE(database.execute(
+        u"insert into 借阅报表 values('2016', 'A00001', '红楼梦', '初二(1)班李四', '2016-03-20', '')"_s));
+    ASSERT_TRUE(database.execute(
+        u"insert into 借阅报表 values('2016', 'A00002', '西游记', '初二(1)班李四', '2016-03-20', '')"_s));
+    type(u"编辑框_要搜索的书名"_s, u"红楼"_s);
+    click(u"按钮_搜索图书"_s);
+    // Enter on the current row opens it, as a double-click does.
+    QTableView *results = list(u"超级列表框_显示图书搜索结果"_s);
+    results->setCurrentIndex(results->model()->index(0, 1));
+    results->setFocus();
+    QTest::keyClick(results, Qt::Key_Return);
+    auto *details = page->findChild<QDialog *>(u"图书详情"_s);
+    ASSERT_NE(details, nullptr);
+    const auto *history = details->findChild<QTableView *>(u"借阅记录"_s);
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->model()->rowCount(), 2);
+    EXPECT_EQ(history->model()->index(0, 1).data().toString(), u"初一(3)班张三"_s);
+    EXPECT_EQ(history->model()->index(1, 3).data().toString(), u""_s);
+    details->close();
 }
 
 } // namespace

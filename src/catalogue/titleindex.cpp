@@ -1,0 +1,170 @@
+#include "catalogue/titleindex.h"
+
+#include "circulation/loandisplay.h"
+#include "common/gbk.h"
+#include "store/bookstable.h"
+#include "store/database.h"
+#include "store/gbklike.h"
+#include "store/lenttable.h"
+#include "store/readerrecord.h"
+#include "store/readerstable.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+
+QString BookWhereabouts::stateText() const
+{
+    switch (state) {
+    case BookState::OnShelf:
+        return u"在架"_s;
+    case BookState::Lent:
+        return u"借出 "_s + cardNumber;
+    case BookState::Lost:
+        return u"丢失"_s;
+    }
+    return {};
+}
+
+std::shared_ptr<const TitleIndex> TitleIndexKeeper::current()
+{
+    // A table dropped or made again changes no rows, only the schema.
+    const qint64 stamp = m_database.changeStamp();
+    const qint64 schema = m_database.schemaVersion();
+    if (stamp != m_stamp || schema != m_schema || !m_index) {
+        m_index = TitleIndex::read(m_database);
+        m_stamp = stamp;
+        m_schema = schema;
+    }
+    return m_index;
+}
+
+std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<TableRows> rows = BooksTable(database).all();
+    if (!rows)
+        return nullptr;
+    auto index = std::make_shared<TitleIndex>();
+    const qsizetype title = fieldIndex(BookField::Title);
+    while (rows->next()) {
+        const QByteArray bytes = rows->bytes(title);
+        index->m_books.push_back({fromGbk(bytes), rows->value(fieldIndex(BookField::Author)),
+                                  rows->value(fieldIndex(BookField::BookNumber)),
+                                  rows->value(fieldIndex(BookField::Shelf))});
+        index->m_nullTitle.push_back(rows->isNull(title));
+        index->m_titles += foldGbkAscii(bytes);
+        index->m_starts.push_back(index->m_titles.size());
+    }
+    index->readLoans(database);
+    index->m_buildMs = double(timer.nsecsElapsed()) / 1e6;
+    return index;
+}
+
+void TitleIndex::readLoans(Database &database)
+{
+    // Only the books out are listed here; the rest are on the shelf. A
+    // lost mark (from stock-taking) would be read here as well.
+    m_out.clear();
+    const std::optional<QHash<QString, QString>> out = LentTable(database).booksOut();
+    if (!out)
+        return;
+    for (auto it = out->begin(); it != out->end(); ++it)
+        m_out.insert(it.key(), {BookState::Lent, it.value(), {}});
+    if (m_out.isEmpty())
+        return;
+    // The lending date lives in the reader's loan strings.
+    const std::optional<QList<ReaderRecord>> readers = ReadersTable(database).all();
+    if (!readers)
+        return;
+    for (const ReaderRecord &reader : *readers) {
+        if (reader.bookNumbers == u"0"_s)
+            continue;
+        for (const LoanRow &loan : loanRows(reader, QDate())) {
+            auto found = m_out.find(loan.bookNumber);
+            if (found != m_out.end() && found->cardNumber == reader.cardNumber)
+                found->dueDate = loan.dueDate;
+        }
+    }
+}
+
+BookWhereabouts TitleIndex::whereabouts(int position) const
+{
+    return m_out.value(book(position).bookNumber);
+}
+
+bool TitleIndex::startsCharacter(int position, qsizetype at) const
+{
+    const qsizetype start = m_starts[std::size_t(position)];
+    const QByteArrayView title(m_titles.constData() + start,
+                               m_starts[std::size_t(position) + 1] - start);
+    qsizetype offset = 0;
+    const qsizetype wanted = at - start;
+    while (offset < wanted)
+        offset += gbkCharLength(title, offset);
+    return offset == wanted;
+}
+
+std::vector<int> TitleIndex::matchTitle(const QString &text) const
+{
+    return matchPattern(u'%' + text + u'%');
+}
+
+std::vector<int> TitleIndex::matchPattern(const QString &patternText) const
+{
+    std::vector<int> hits;
+    const int count = size();
+    const GbkLikePattern pattern(toGbk(patternText));
+    if (pattern.matchesAnything()) {
+        for (int i = 0; i < count; ++i) {
+            if (!m_nullTitle[std::size_t(i)])
+                hits.push_back(i);
+        }
+        return hits;
+    }
+    const std::optional<QByteArray> infix = pattern.foldedInfix();
+    if (!infix) {
+        // Wildcards inside the text: each title through the matcher itself.
+        for (int i = 0; i < count; ++i) {
+            const qsizetype start = m_starts[std::size_t(i)];
+            if (!m_nullTitle[std::size_t(i)]
+                && pattern.matches(QByteArrayView(m_titles.constData() + start,
+                                                  m_starts[std::size_t(i) + 1] - start)))
+                hits.push_back(i);
+        }
+        return hits;
+    }
+    // One byte search over all titles at once; a find counts when it lies
+    // inside one title and starts on one of its characters (GBK's second
+    // bytes may look like ASCII letters or like the first half of another
+    // character).
+    const char *base = m_titles.constData();
+    const qsizetype total = m_titles.size();
+    qsizetype from = 0;
+    while (from < total) {
+        const void *found = memmem(base + from, std::size_t(total - from), infix->constData(),
+                                   std::size_t(infix->size()));
+        if (found == nullptr)
+            break;
+        const qsizetype at = static_cast<const char *>(found) - base;
+        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), at);
+        const int position = int(next - m_starts.begin()) - 1;
+        const qsizetype end = *next;
+        if (at + infix->size() <= end && !m_nullTitle[std::size_t(position)]
+            && startsCharacter(position, at)) {
+            hits.push_back(position);
+            from = end; // one hit per title
+        } else {
+            from = at + 1;
+        }
+    }
+    return hits;
+}
+
+} // namespace songtao

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace songtao {
+
+class Database;
+
+// What a result row shows of a book beside its title.
+enum class BookState { OnShelf, Lent, Lost };
+
+struct IndexedBook
+{
+    QString title;
+    QString author;
+    QString bookNumber;
+    QString shelf;
+};
+
+// Where a book is: who holds it and until when, for the result lists.
+struct BookWhereabouts
+{
+    BookState state = BookState::OnShelf;
+    QString cardNumber; // of the reader holding it
+    QString dueDate; // as the loan list writes it, when the lending date is known
+
+    // "在架", "借出 " + card number, "丢失"
+    QString stateText() const;
+};
+
+// The catalogue held in memory for searching as the librarian types: every
+// book's listed columns in table order, and all titles as one run of GBK
+// bytes with the ASCII letters folded, searched with memmem. A title
+// matches exactly when the database's own like() would match it (same
+// characters, same case rule, NULL titles never), so a search through the
+// index lists what the statement lists, in the same order.
+//
+// An index never changes once read: a result list keeps the one its rows
+// came from while a newer one is read for the next search.
+class TitleIndex
+{
+public:
+    // The catalogue as it is now; nothing when it cannot be read.
+    static std::shared_ptr<const TitleIndex> read(Database &database);
+
+    // Positions (in table order) of the books whose title is like
+    // "%" + text + "%", '%' and '_' inside the text acting as wildcards.
+    std::vector<int> matchTitle(const QString &text) const;
+    // The same for a whole LIKE pattern.
+    std::vector<int> matchPattern(const QString &pattern) const;
+
+    int size() const { return int(m_books.size()); }
+    const IndexedBook &book(int position) const { return m_books[std::size_t(position)]; }
+    BookWhereabouts whereabouts(int position) const;
+
+    // How long the reading took, for the benchmark.
+    double buildMs() const { return m_buildMs; }
+
+private:
+    void readLoans(Database &database);
+    bool startsCharacter(int position, qsizetype at) const;
+
+    std::vector<IndexedBook> m_books;
+    // Folded title bytes of all books end to end; book i's title runs from
+    // m_starts[i] to m_starts[i + 1]. A NULL title is empty and flagged.
+    QByteArray m_titles;
+    std::vector<qsizetype> m_starts{0};
+    std::vector<bool> m_nullTitle;
+    QHash<QString, BookWhereabouts> m_out; // by book number
+    double m_buildMs = 0;
+};
+
+// Keeps the index of one connection current: it is read again after any
+// write, by this or another connection, a table made or dropped, or a
+// reopening (the database's change stamp), and only when next asked for.
+class TitleIndexKeeper
+{
+public:
+    explicit TitleIndexKeeper(Database &database) : m_database(database) { }
+
+    // The current index; nothing when the catalogue cannot be read.
+    std::shared_ptr<const TitleIndex> current();
+
+private:
+    Database &m_database;
+    qint64 m_stamp = -1;
+    qint64 m_schema = -1;
+    std::shared_ptr<const TitleIndex> m_index;
+};
+
+} // namespace songtao

@@ -1,0 +1,212 @@
+#include "catalogue/booksearch.h"
+#include "catalogue/titleindex.h"
+#include "circulation/circulation.h"
+#include "maintenance/backups.h"
+#include "maintenance/clearing.h"
+#include "store/bookstable.h"
+#include "store/lenttable.h"
+#include "support/transferfixture.h"
+#include "transfer/bookimport.h"
+
+#include <QFile>
+
+#include <random>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace songtao;
+
+namespace {
+
+// What the statement itself finds: book numbers in table order.
+QStringList scanned(Database &database, const QString &pattern)
+{
+    QStringList found;
+    std::optional<TableRows> rows = BooksTable(database).withTitleLike(pattern);
+    while (rows && rows->next())
+        found << rows->value(fieldIndex(BookField::BookNumber));
+    return found;
+}
+
+QStringList indexed(const TitleIndex &index, const std::vector<int> &positions)
+{
+    QStringList found;
+    for (int position : positions)
+        found << index.book(position).bookNumber;
+    return found;
+}
+
+class TitleIndexTest : public test::LibraryFixture
+{ };
+
+// Titles chosen where bytes and characters part: GBK second bytes that read
+// as ASCII letters (丄 is 81 41, "A"), two characters whose middle bytes form
+// a third (一一 holds the bytes of 灰), a NULL title, an empty one, letters of
+// both cases and the wildcards themselves.
+TEST_F(TitleIndexTest, FindsWhatTheStatementFindsInTheSameOrder)
+{
+    const QStringList titles = {u"红楼梦"_s, u"丄丅"_s,     u"一一"_s,      u"灰"_s,
+                                u"Abc书"_s,  u"aBC"_s,      u"100%纯棉"_s,  u"10_年"_s,
+                                u""_s,       u"東坡詞選"_s, u"红楼梦新证"_s, u"x丄a"_s,
+                                u"𠀀字"_s};
+    for (int i = 0; i < titles.size(); ++i)
+        addBook(u"B%1"_s.arg(i), titles[i]);
+    ASSERT_TRUE(database.execute(
+        u"insert into 图书数据(图书编号, 书名) values('NULL', NULL)"_s)); // no title at all
+
+    std::shared_ptr<const TitleIndex> index = TitleIndex::read(database);
+    ASSERT_TRUE(index);
+    const QStringList texts = {u"红楼"_s, u"A"_s,   u"a"_s,    u"b"_s,    u"灰"_s,  u"一"_s,
+                               u"abc"_s,  u"ABC书"_s, u"%"_s,  u"_"_s,    u"%纯"_s, u"10_"_s,
+                               u"1_0"_s,  u"丄"_s,  u"丅"_s,   u"丄丅"_s, u"楼_"_s, u"梦%证"_s,
+                               u"𠀀"_s,   u"_字"_s, u"xa"_s,  u"x_a"_s,  u"東坡"_s};
+    for (const QString &text : texts) {
+        const QString pattern = u'%' + text + u'%';
+        EXPECT_EQ(indexed(*index, index->matchTitle(text)), scanned(database, pattern))
+            << text.toStdString();
+    }
+    // Whole patterns as well, anchored at either end.
+    for (const QString &pattern : {u"红%"_s, u"%证"_s, u"_"_s, u"%"_s, u"灰"_s, u"a%"_s}) {
+        EXPECT_EQ(indexed(*index, index->matchPattern(pattern)), scanned(database, pattern))
+            << pattern.toStdString();
+    }
+    EXPECT_EQ(indexed(*index, index->matchTitle(u"灰"_s)), QStringList{u"B3"_s});
+    EXPECT_EQ(indexed(*index, index->matchTitle(u"a"_s)).size(), 3); // not 丄's second byte
+}
+
+// A random run of the writes the librarian makes: after each, the title
+// search through the index lists what a plain scan lists, with each book's
+// state as the lent-out table has it.
+class IndexConsistencyTest : public test::LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        for (int i = 1; i <= 6; ++i)
+            addReader(u"初一(%1)班"_s.arg(i), u"学生%1"_s.arg(i), u"C%1"_s.arg(i));
+    }
+
+    QString randomTitle()
+    {
+        static const QStringList pieces = {u"红"_s, u"楼"_s, u"梦"_s, u"一"_s, u"灰"_s,
+                                           u"丄"_s, u"a"_s,  u"B"_s,  u"%"_s,  u"西游"_s};
+        QString title;
+        const int length = int(random() % 4) + 1;
+        for (int i = 0; i < length; ++i)
+            title += pieces[qsizetype(random() % pieces.size())];
+        return title;
+    }
+
+    void import()
+    {
+        QList<QStringList> rows;
+        const int count = int(random() % 5) + 1;
+        for (int i = 0; i < count; ++i)
+            rows.append({u"N%1"_s.arg(++m_nextBook), randomTitle()});
+        const QString path = folder.path() + u"/books.xls"_s;
+        test::writeWorkbook(path, u"Sheet1"_s, {u"图书编号"_s, u"书名"_s}, rows);
+        dialogs.answerConfirmations({true});
+        clock.advanceSeconds(1);
+        test::RecordingStatus status;
+        EXPECT_EQ(importBooks(session, dialogs, clock, path, status).imported, count);
+    }
+
+    void lend()
+    {
+        if (m_nextBook == 0)
+            return;
+        const QString card = u"C%1"_s.arg(random() % 6 + 1);
+        const QString book = u"N%1"_s.arg(random() % unsigned(m_nextBook) + 1);
+        KeptCirculationView view;
+        Circulation(database, dialogs, clock, view).lend(card, book);
+        dialogs.clear();
+    }
+
+    void giveBack()
+    {
+        KeptCirculationView view;
+        Circulation circulation(database, dialogs, clock, view);
+        const QString card = u"C%1"_s.arg(random() % 6 + 1);
+        circulation.showReaderLoans(card);
+        if (!view.rows.isEmpty())
+            circulation.returnSelected(card, int(random() % unsigned(view.rows.size())));
+        dialogs.clear();
+    }
+
+    void clearBooks()
+    {
+        dialogs.answerConfirmations({true});
+        clock.advanceSeconds(1);
+        EXPECT_TRUE(clearTable(ClearTarget::Books, session, dialogs, clock));
+        dialogs.clear();
+    }
+
+    // A backup made now, restored later over the file and opened again.
+    void backupOrRestore()
+    {
+        if (m_backup.isEmpty() || random() % 2 == 0) {
+            clock.advanceSeconds(1);
+            m_backup = makeBackup(session, clock);
+            EXPECT_FALSE(m_backup.isEmpty());
+            return;
+        }
+        session.close();
+        QFile::remove(session.databasePath());
+        ASSERT_TRUE(QFile::copy(m_backup, session.databasePath()));
+        ASSERT_TRUE(session.openLibrary().isEmpty());
+    }
+
+    void expectIndexAgrees(BookSearch &search, const QString &step)
+    {
+        const std::optional<QHash<QString, QString>> out = LentTable(database).booksOut();
+        ASSERT_TRUE(out);
+        for (const QString &text : {u"红"_s, u"a"_s, u"灰"_s, u"楼梦"_s, u"%"_s, u"_"_s}) {
+            const std::optional<TitleHits> hits = search.titleSearch(text);
+            ASSERT_TRUE(hits) << step.toStdString();
+            QStringList numbers;
+            for (int i = 0; i < hits->size(); ++i) {
+                const BookListRow row = hits->row(i);
+                numbers << row.bookNumber;
+                const QString card = out->value(row.bookNumber);
+                EXPECT_EQ(row.state, card.isEmpty() ? u"在架"_s : u"借出 "_s + card)
+                    << step.toStdString() << " " << row.bookNumber.toStdString();
+                EXPECT_EQ(row.dueDate.isEmpty(), card.isEmpty()) << step.toStdString();
+            }
+            EXPECT_EQ(numbers, scanned(database, u'%' + text + u'%'))
+                << step.toStdString() << " " << text.toStdString();
+        }
+    }
+
+    std::mt19937 random{20160321};
+    int m_nextBook = 0;
+    QString m_backup;
+};
+
+TEST_F(IndexConsistencyTest, StaysRightAfterEveryWrite)
+{
+    BookSearch search(database, clock, dialogs);
+    expectIndexAgrees(search, u"empty"_s);
+    for (int step = 0; step < 60; ++step) {
+        const unsigned which = random() % 10;
+        QString name;
+        if (which < 3) {
+            import();
+            name = u"import"_s;
+        } else if (which < 6) {
+            lend();
+            name = u"lend"_s;
+        } else if (which < 8) {
+            giveBack();
+            name = u"return"_s;
+        } else if (which < 9) {
+            clearBooks();
+            name = u"clear"_s;
+        } else {
+            backupOrRestore();
+            name = u"backup or restore"_s;
+        }
+        expectIndexAgrees(search, u"step %1 (%2)"_s.arg(step).arg(name));
+    }
+}
+
+} // namespace
