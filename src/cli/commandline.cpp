@@ -43,7 +43,8 @@ QString programHelp()
         "数据位置：程序所在的文件夹里有数据库.sdb时（从旧版本复制来的，或便携的文件夹）就用它，\n"
         "          否则用用户的数据文件夹（首次使用时创建）：\n"
         "          "_s
-        + userDataFolder() + u"\n          现在用的是："_s + defaultLibraryFolder()
+        + (userDataFolder().isEmpty() ? u"（没有主文件夹：HOME 未设置）"_s : userDataFolder())
+        + u"\n          现在用的是："_s + defaultLibraryFolder()
         + u"\n\n"
           "命令：\n"_s;
     for (const Command &command : allCommands())

@@ -11,8 +11,11 @@ namespace songtao {
 
 QString chooseLibraryFolder(const QString &programFolder, const QString &userDataFolder)
 {
-    if (!programFolder.isEmpty()
-        && QFileInfo(QDir(programFolder).filePath(kDatabaseFileName)).isFile())
+    // Without a home to put it in, the program's folder is the only place
+    // left, as in earlier versions.
+    if (userDataFolder.isEmpty()
+        || (!programFolder.isEmpty()
+            && QFileInfo(QDir(programFolder).filePath(kDatabaseFileName)).isFile()))
         return QDir::cleanPath(programFolder);
     return QDir::cleanPath(userDataFolder);
 }
@@ -21,7 +24,12 @@ QString userDataFolder()
 {
     // Named here rather than after the program file, so that a renamed copy,
     // or a tool without an application object, finds the same library.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Qt would put a user without HOME (a service started bare) under "/".
+    if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME") && qEnvironmentVariableIsEmpty("HOME"))
+        return {};
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty())
+        return {};
     return QDir::cleanPath(folder + QStringLiteral("/songtao-library"));
 }
 

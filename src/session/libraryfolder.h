@@ -15,7 +15,8 @@ QString chooseLibraryFolder(const QString &programFolder, const QString &userDat
 // data location (~/.local/share/songtao-library). Creates nothing.
 QString defaultLibraryFolder();
 
-// The user's data folder of this program, whether or not it is used.
+// The user's data folder of this program, whether or not it is used; empty
+// when the user has no home folder.
 QString userDataFolder();
 
 } // namespace songtao

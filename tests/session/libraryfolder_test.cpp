@@ -37,18 +37,60 @@ TEST(LibraryFolder, ADatabaseBesideTheProgramWinsOverTheUsersFolder)
     ASSERT_TRUE(test::writeFileBytes(program + u'/' + kDatabaseFileName, "portable"));
     EXPECT_EQ(chooseLibraryFolder(program, user), program);
     EXPECT_EQ(chooseLibraryFolder(program + u'/', user), program);
+
+    // No home folder at all: the program's folder, as before.
+    ASSERT_TRUE(QFile::remove(program + u'/' + kDatabaseFileName));
+    EXPECT_EQ(chooseLibraryFolder(program, {}), program);
 }
 
-TEST(LibraryFolder, TheUsersFolderIsNamedAfterTheProgramUnderXdgDataHome)
+// Sets an environment variable for one scope; unset when `value` is null.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_saved;
+};
+
+TEST(LibraryFolder, TheUsersFolderIsNamedAfterTheProgramInTheirDataFolder)
 {
     test::TempFolder home;
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    EXPECT_EQ(userDataFolder(), home.path() + u"/songtao-library"_s);
-    if (saved.isEmpty())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", saved);
+    {
+        const ScopedVariable data("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        EXPECT_EQ(userDataFolder(), home.path() + u"/songtao-library"_s);
+    }
+    {
+        const ScopedVariable data("XDG_DATA_HOME", {});
+        const ScopedVariable user("HOME", QFile::encodeName(home.path()));
+        EXPECT_EQ(userDataFolder(), home.path() + u"/.local/share/songtao-library"_s);
+    }
+    {
+        // Not "/.local/share": a user without a home keeps the library
+        // beside the program.
+        const ScopedVariable data("XDG_DATA_HOME", {});
+        const ScopedVariable user("HOME", {});
+        EXPECT_EQ(userDataFolder(), QString());
+        EXPECT_EQ(chooseLibraryFolder(home.path(), userDataFolder()), home.path());
+    }
 }
 
 } // namespace
