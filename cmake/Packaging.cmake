@@ -29,6 +29,8 @@ set(LIBRARY_PACKAGE_MAINTAINER "松涛竹韵图书管理系统维护组 <songtao
   CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${LIBRARY_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The debugging information stays in the build; schools get the program.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "School library manager / 松涛竹韵图书管理系统")
 # CPack puts the summary above it as the synopsis; an empty line separates

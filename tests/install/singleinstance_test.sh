@@ -63,4 +63,26 @@ HOME="$work/a" "$program" 2>"$work/fourth.err" &
 children+=($!)
 for _ in $(seq 150); do [ "$(mapped_windows)" -ge 2 ] && break; sleep 0.1; done
 [ "$(mapped_windows)" -eq 2 ] || fail "no window after the first was killed: $(cat "$work/fourth.err")"
+
+# Two starts at the same moment on a new library: still one window.
+for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+children=()
+for _ in $(seq 50); do [ "$(mapped_windows)" -eq 0 ] && break; sleep 0.1; done
+mkdir -p "$work/c"
+HOME="$work/c" "$program" 2>"$work/race1.err" &
+children+=($!)
+HOME="$work/c" "$program" 2>"$work/race2.err" &
+children+=($!)
+alive() {
+  local count=0 pid
+  for pid in "${children[@]}"; do kill -0 "$pid" 2>/dev/null && count=$((count + 1)); done
+  echo "$count"
+}
+for _ in $(seq 150); do
+  [ "$(mapped_windows)" -ge 1 ] && [ "$(alive)" -le 1 ] && break
+  sleep 0.1
+done
+sleep 0.5
+[ "$(mapped_windows)" -eq 1 ] || fail "$(mapped_windows) windows after two starts at once"
+[ "$(alive)" -eq 1 ] || fail "$(alive) processes after two starts at once"
 echo "single instance ok: the second start ended after ${elapsed} ms"
