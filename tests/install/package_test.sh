@@ -9,8 +9,21 @@ source_folder=$1
 build=$2
 work=$(mktemp -d)
 children=()
+# A killed window leaves its lock and socket in the temporary folder (the
+# next start on that library clears them); the libraries here are not
+# started again, so their files are cleared here.
+instance_files() {
+  local key
+  key=$(printf '%s' "$(realpath -m "$1/.local/share/songtao-library")/数据库.sdb" | sha256sum | cut -c1-24)
+  echo "${TMPDIR:-/tmp}/songtao-library-$key" "${TMPDIR:-/tmp}/songtao-library-$key.lock"
+}
 cleanup() {
   for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${children[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for home in "$work/home2"; do
+    # shellcheck disable=SC2046
+    rm -f $(instance_files "$home")
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
