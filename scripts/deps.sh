@@ -24,8 +24,17 @@ packages=(
   # scripts/fuzz.sh: clang++ and its libFuzzer runtime.
   clang libclang-rt-14-dev
   # One CJK font, so that the pages' Chinese texts show (and measure) the
-  # same on every machine.
-  fonts-wqy-microhei
+  # same on every machine; HanaMin A and B (fonts-hanazono, 22 MB, against
+  # 57 MB for fonts-noto-cjk) hold Extensions A to F, the rare characters
+  # of pupils' names that WenQuanYi lacks.
+  fonts-wqy-microhei fonts-hanazono
+  # The package (scripts/package.sh, tests/install): CPack finds the shared
+  # libraries with dpkg-shlibdeps and file; the desktop entry and the
+  # AppStream metainfo are checked with their validators, the manual with
+  # groff; the single-instance test counts windows on Xvfb with xwininfo.
+  # librsvg2-bin remade the icon's PNG sizes from its SVG.
+  dpkg-dev file desktop-file-utils appstream groff-base xvfb xauth x11-utils procps
+  librsvg2-bin
   # Interop tests, the bench's peers and tests/data/make_*workbooks.sh.
   python3 python3-xlrd python3-xlwt python3-openpyxl
 )

@@ -1,16 +1,20 @@
+#include "app/appfont.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/messageboxdialogs.h"
 #include "app/passwordfile.h"
+#include "app/singleinstance.h"
 #include "app/verificationcode.h"
 #include "cli/commandline.h"
 #include "common/clock.h"
 #include "common/programend.h"
+#include "session/libraryfolder.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "workbook/workbooklink.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
@@ -36,6 +40,7 @@ void installQtTranslation(QTranslator &translator)
 int runCommand(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"songtao-library"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(LIBRARY_VERSION));
     QTranslator qtTranslator;
     installQtTranslation(qtTranslator);
@@ -50,15 +55,22 @@ int main(int argc, char *argv[])
         return runCommand(argc, argv);
 
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"songtao-library"_s);
+    QGuiApplication::setDesktopFileName(u"cn.songtao.Library"_s);
     QTranslator qtTranslator;
     installQtTranslation(qtTranslator);
+    songtao::applyApplicationFont();
 
-    // The forms are laid out for 12-pixel text.
-    QFont font = QApplication::font();
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    // The library's folder is made on the first start, so that the data page
+    // can show it and a backup has somewhere to go before the first lending.
+    const QString libraryFolder = songtao::defaultLibraryFolder();
+    QDir().mkpath(libraryFolder);
+    songtao::Session session(libraryFolder);
 
-    songtao::Session session;
+    songtao::SingleInstance instance(session.databasePath());
+    if (!instance.claim())
+        return 0;
+
     songtao::MessageBoxDialogs dialogs;
     songtao::SystemClock clock;
     songtao::PasswordFile passwordFile(songtao::PasswordFile::defaultPath());
@@ -68,9 +80,10 @@ int main(int argc, char *argv[])
     // Ending the program is immediate, with exit code 0, from wherever it is
     // asked for; no destructor runs, so the workbooks still open write their
     // rows and the library is closed on the way out.
-    songtao::setProgramEndHandler([&session] {
+    songtao::setProgramEndHandler([&session, &instance] {
         songtao::WorkbookLink::flushAll();
         session.close();
+        instance.release();
         std::fflush(nullptr);
         std::_Exit(0);
     });
@@ -86,6 +99,17 @@ int main(int argc, char *argv[])
         mainWindow->show();
     });
     loginWindow->show();
+
+    QObject::connect(&instance, &songtao::SingleInstance::activationRequested, &application, [&] {
+        QWidget *window =
+            mainWindow ? static_cast<QWidget *>(mainWindow.get()) : loginWindow.data();
+        if (window == nullptr)
+            return;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
 
     QApplication::exec();
     mainWindow.reset();

@@ -4,6 +4,7 @@
 #include "cli/commandrun.h"
 #include "cli/exitcode.h"
 #include "common/clock.h"
+#include "session/libraryfolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,7 +40,13 @@ QString programHelp()
         "选项：\n"
         "  --data 文件夹             存放数据库.sdb及其备份的文件夹（默认：窗口所用的文件夹）\n"
         "  --date YYYY-MM-DD         作为今天的日期（默认：系统时钟）\n\n"
-        "命令：\n"_s;
+        "数据位置：程序所在的文件夹里有数据库.sdb时（从旧版本复制来的，或便携的文件夹）就用它，\n"
+        "          否则用用户的数据文件夹（首次使用时创建）：\n"
+        "          "_s
+        + (userDataFolder().isEmpty() ? u"（没有主文件夹：HOME 未设置）"_s : userDataFolder())
+        + u"\n          现在用的是："_s + defaultLibraryFolder()
+        + u"\n\n"
+          "命令：\n"_s;
     for (const Command &command : allCommands())
         text += u"  "_s + padded(command.name, 22) + command.summary + u'\n';
     text += u"\n退出状态：0 完成；1 被图书馆的规则拒绝；2 用法错误；3 数据无法读取或写入\n"_s;
@@ -106,7 +113,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         }
         clock = std::make_unique<DayClock>(day);
     }
-    QString folder;
+    // Without --data, the library the window would open.
+    QString folder = defaultLibraryFolder();
     if (parser.isSet(data)) {
         if (parser.value(data).isEmpty()) {
             err << u"--data 需要一个文件夹\n"_s;

@@ -8,6 +8,9 @@
 #include "ui_datapage.h"
 #include "widgets/formsettings.h"
 
+#include <QDir>
+#include <QLabel>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
@@ -17,6 +20,14 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
 {
     m_ui->setupUi(this);
     applyFormSettings(this);
+
+    // Where the library lives, above the buttons in the form's empty band, so
+    // that the librarian can find the file to copy or move it.
+    m_folderLabel = new QLabel(this);
+    m_folderLabel->setObjectName(u"标签_数据位置"_s);
+    m_folderLabel->setGeometry(66, 12, 656, 24);
+    m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    showDataFolder();
 
     connect(m_ui->按钮_备份数据库, &QPushButton::clicked, this, [this] {
         const bool backedUp = backupDatabase(m_context.session, m_context.clock);
@@ -39,8 +50,18 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
 
 DataPage::~DataPage() = default;
 
+void DataPage::showDataFolder()
+{
+    const QString folder = QDir::toNativeSeparators(m_context.session.dataFolder());
+    const QString text = u"数据库及其备份所在的文件夹："_s + folder;
+    m_folderLabel->setText(
+        m_folderLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, m_folderLabel->width()));
+    m_folderLabel->setToolTip(text);
+}
+
 void DataPage::refreshBackupList()
 {
+    showDataFolder();
     m_ui->列表框1->clear();
     m_ui->列表框1->addItems(listBackups(m_context.session.dataFolder()));
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class DataPage;
 }
@@ -24,8 +26,11 @@ public:
     void refreshBackupList();
 
 private:
+    void showDataFolder();
+
     std::unique_ptr<Ui::DataPage> m_ui;
     PageContext &m_context;
+    QLabel *m_folderLabel = nullptr;
 };
 
 } // namespace songtao

@@ -60,4 +60,21 @@ TEST_F(DataPageTest, ClearingAsksThenBacksUpAndEmpties)
     EXPECT_EQ(backups().size(), 2);
 }
 
+TEST_F(DataPageTest, SaysWhereTheLibraryLives)
+{
+    const QLabel *where = label(u"标签_数据位置"_s);
+    const QString text = u"数据库及其备份所在的文件夹："_s + folder.path();
+    EXPECT_EQ(where->toolTip(), text);
+    // A long path is shortened in the middle, never cut off unseen.
+    EXPECT_TRUE(where->text() == text || where->text().contains(QChar(0x2026)));
+    EXPECT_LE(where->fontMetrics().horizontalAdvance(where->text()), where->width());
+    // In the form's empty band: no control of the form is covered.
+    for (const QWidget *control : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control == where)
+            continue;
+        EXPECT_FALSE(control->geometry().intersects(where->geometry()))
+            << control->objectName().toStdString();
+    }
+}
+
 } // namespace

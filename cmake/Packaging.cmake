@@ -1,0 +1,58 @@
+# What `cmake --install` puts into the prefix, and the Debian package CPack
+# makes of it (scripts/package.sh). The library's data is never part of it:
+# it lives in the user's data folder, so removing the package leaves it.
+include(GNUInstallDirs)
+
+set(LIBRARY_APP_ID cn.songtao.Library)
+set(desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
+
+install(TARGETS songtao-library RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${desktop}/${LIBRARY_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${desktop}/${LIBRARY_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${desktop}/${LIBRARY_APP_ID}.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 48 256)
+  install(FILES ${desktop}/${LIBRARY_APP_ID}-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME ${LIBRARY_APP_ID}.png)
+endforeach()
+install(FILES ${desktop}/songtao-library.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME songtao-library)
+set(CPACK_PACKAGE_VENDOR "松涛竹韵")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Whoever hands the package on names themselves here.
+set(LIBRARY_PACKAGE_MAINTAINER "松涛竹韵图书管理系统维护组 <songtao-library@example.invalid>"
+  CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${LIBRARY_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The debugging information stays in the build; schools get the program.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "School library manager / 松涛竹韵图书管理系统")
+# CPack puts the summary above it as the synopsis; an empty line separates
+# paragraphs.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Lending and returning books, the book catalogue and its search, the pupil
+register, Excel import and export, backups and the yearly lending report,
+for one school librarian on one computer. Includes a command line
+(songtao-library(1)) for scripts and scheduled backups.
+
+学校图书馆的借书、还书、图书目录与查询、读者登记、Excel 导入导出、
+备份和年度借阅报表，供图书管理员在一台电脑上使用；另有命令行，
+可用于脚本和定时备份。")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The shared libraries the program links name most of what it needs; the
+# rest is loaded at run time: the X11 platform and SVG image plugins, the
+# fonts of every character, Qt's Chinese standard buttons.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "qt6-qpa-plugins, libqt6svg6, fonts-wqy-microhei, fonts-hanazono")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+include(CPack)

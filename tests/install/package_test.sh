@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Makes the package of a built tree, checks what it holds with dpkg-deb and
+# the desktop validators, unpacks it and starts the installed program with a
+# fresh HOME: the library must be made in the user's data folder, unless a
+# database lies beside the program.
+#   package_test.sh SOURCE-FOLDER BUILD-FOLDER
+set -euo pipefail
+source_folder=$1
+build=$2
+work=$(mktemp -d)
+children=()
+# A killed window leaves its lock and socket in the temporary folder (the
+# next start on that library clears them); the libraries here are not
+# started again, so their files are cleared here.
+instance_files() {
+  local key
+  key=$(printf '%s' "$(realpath -m "$1/.local/share/songtao-library")/数据库.sdb" | sha256sum | cut -c1-24)
+  echo "${TMPDIR:-/tmp}/songtao-library-$key" "${TMPDIR:-/tmp}/songtao-library-$key.lock"
+}
+cleanup() {
+  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${children[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for home in "$work/home2"; do
+    # shellcheck disable=SC2046
+    rm -f $(instance_files "$home")
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$source_folder/scripts/package.sh" "$build" "$work/out" >/dev/null
+deb=$(ls "$work"/out/songtao-library_*.deb)
+
+contents=$(dpkg-deb --contents "$deb")
+for file in \
+  ./usr/bin/songtao-library \
+  ./usr/share/applications/cn.songtao.Library.desktop \
+  ./usr/share/metainfo/cn.songtao.Library.metainfo.xml \
+  ./usr/share/icons/hicolor/scalable/apps/cn.songtao.Library.svg \
+  ./usr/share/icons/hicolor/48x48/apps/cn.songtao.Library.png \
+  ./usr/share/icons/hicolor/256x256/apps/cn.songtao.Library.png \
+  ./usr/share/man/man1/songtao-library.1; do
+  grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
+done
+# No library data travels in the package.
+! grep -q '\.sdb$' <<<"$contents" || fail "the package holds a database"
+
+info=$(dpkg-deb --info "$deb")
+for field in "Maintainer:" "Depends:.*libqt6widgets6" "Depends:.*fonts-hanazono" \
+  "Description: School library manager" "学校图书馆"; do
+  grep -q "$field" <<<"$info" || fail "the package's control lacks $field"
+done
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/cn.songtao.Library.desktop" \
+  || fail "desktop-file-validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/cn.songtao.Library.metainfo.xml" >/dev/null \
+  || fail "appstreamcli validate"
+for size in 48 256; do
+  file "$root/usr/share/icons/hicolor/${size}x$size/apps/cn.songtao.Library.png" \
+    | grep -q "PNG image data, $size x $size," || fail "the $size px icon is not $size x $size"
+done
+
+program="$root/usr/bin/songtao-library"
+man_page="$root/usr/share/man/man1/songtao-library.1"
+# The manual renders without complaint and names every command of --help.
+warnings=$(LANG=C.UTF-8 groff -k -man -Tutf8 -ww -z "$man_page" 2>&1 | grep -v 'cannot adjust line' || true)
+[ -z "$warnings" ] || fail "the manual: $warnings"
+help=$(env -u XDG_DATA_HOME HOME="$work/home0" "$program" --help)
+commands=$(sed -n '/^命令：/,/^$/p' <<<"$help" | awk 'NF > 1 { print $1 }')
+[ -n "$commands" ] || fail "--help lists no command"
+for command in $commands; do
+  grep -q "^\.B[I]* $command\b" "$man_page" || fail "the manual lacks the command $command"
+done
+
+# A fresh HOME: the command line makes the library in the user's data
+# folder, and --help says where that is.
+home="$work/home"
+mkdir -p "$home"
+data="$home/.local/share/songtao-library"
+run() { env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen "$@"; }
+run "$program" --help | grep -qF "现在用的是：$data" || fail "--help does not name $data"
+run "$program" books >/dev/null || fail "the books command on a fresh HOME"
+[ -f "$data/数据库.sdb" ] || fail "no database in $data"
+run "$program" backup >/dev/null || fail "backup"
+ls "$data"/数据库*年*月*日*.sdb >/dev/null 2>&1 || fail "no backup beside the database in $data"
+
+# The window on another fresh HOME makes the folder on its start.
+home="$work/home2"
+data="$home/.local/share/songtao-library"
+mkdir -p "$home"
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
+  "$program" 2>"$work/window.err" &
+children+=($!)
+for _ in $(seq 100); do [ -d "$data" ] && break; sleep 0.1; done
+[ -d "$data" ] || fail "the window made no $data: $(cat "$work/window.err")"
+kill -0 "${children[0]}" || fail "the window ended on its own: $(cat "$work/window.err")"
+kill "${children[0]}"
+wait "${children[0]}" 2>/dev/null || true
+children=()
+
+# A database beside the program wins (an earlier version copied over).
+home="$work/home3"
+mkdir -p "$home"
+cp "$work/home/.local/share/songtao-library/数据库.sdb" "$root/usr/bin/"
+run "$program" --help | grep -qF "现在用的是：$root/usr/bin" || fail "the database beside the program was not chosen"
+run "$program" books >/dev/null || fail "books on the database beside the program"
+[ ! -e "$home/.local/share/songtao-library" ] || fail "the user's folder was made although a database lies beside the program"
+echo "package ok: $(basename "$deb"), $(wc -l <<<"$contents") entries"
