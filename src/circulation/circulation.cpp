@@ -44,7 +44,8 @@ QList<LoanRow> Circulation::shownRows() const
 
 LentStatus Circulation::checkAvailability(const QString &bookNumber, QString &title)
 {
-    title = BooksTable(m_database).titleOf(bookNumber);
+    if (title.isEmpty())
+        title = BooksTable(m_database).titleOf(bookNumber);
     if (title.isEmpty())
         return LentStatus::Missing;
 
@@ -85,6 +86,12 @@ CirculationFocus Circulation::refuse(const QString &message, CirculationFocus fo
 
 CirculationFocus Circulation::lend(const QString &cardNumber, const QString &bookNumber)
 {
+    return lend(cardNumber, bookNumber, {});
+}
+
+CirculationFocus Circulation::lend(const QString &cardNumber, const QString &bookNumber,
+                                   const QString &knownTitle)
+{
     m_lastOutcome = CirculationOutcome::Done;
     m_lastMessage.clear();
     m_view.clearLog();
@@ -110,7 +117,7 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         return refuseFor(kZeroBookNumberText, CirculationFocus::BookNumberBox, true);
 
     m_view.showAvailability(u"查询图书是否可借。。。"_s);
-    QString title;
+    QString title = knownTitle;
     const LentStatus status = checkAvailability(bookNumber, title);
     if (status == LentStatus::Missing)
         return refuseFor(u"无该图书编号！"_s, CirculationFocus::None, false);

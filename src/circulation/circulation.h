@@ -91,6 +91,10 @@ public:
 
     // Lends under the school's rules (see LendingRules).
     CirculationFocus lend(const QString &cardNumber, const QString &bookNumber);
+    // The same, for a caller that has just read the book's title: the
+    // catalogue is not searched a second time.
+    CirculationFocus lend(const QString &cardNumber, const QString &bookNumber,
+                          const QString &knownTitle);
 
     // Returns the loan at `selectedRow` of the list last shown (in the
     // order shown). Only a loan that 借出数据 records for this reader is
@@ -116,7 +120,8 @@ public:
     CirculationOutcome lastOutcome() const { return m_lastOutcome; }
     const QString &lastMessage() const { return m_lastMessage; }
 
-    // The book's state, and its title in `title`; also sets the borrower line.
+    // The book's state, and its title in `title` (looked up unless given
+    // there already); also sets the borrower line.
     LentStatus checkAvailability(const QString &bookNumber, QString &title);
 
 private:

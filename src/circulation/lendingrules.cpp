@@ -45,8 +45,7 @@ bool saveLendingRules(Database &database, const LendingRules &rules)
     if (!database.beginTransaction())
         return false;
     SettingsTable settings(database);
-    const bool written =
-        settings.write(kPeriodName, QString::number(rules.loanPeriodDays))
+    const bool written = settings.write(kPeriodName, QString::number(rules.loanPeriodDays))
         && settings.write(kMaxBooksName, QString::number(rules.maxBooks))
         && settings.write(kOverdueName, rules.overdueMayBorrow ? u"1"_s : u"0"_s);
     if (written && database.commitTransaction())

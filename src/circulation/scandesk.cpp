@@ -91,7 +91,7 @@ ScanResult ScanDesk::lendOrReturn(ScanResult result)
     }
     const auto ended = [&](ScanKind success) {
         const bool done = m_circulation.lastOutcome() == CirculationOutcome::Done;
-        result.kind = done ? success
+        result.kind = done                                              ? success
             : m_circulation.lastOutcome() == CirculationOutcome::Failed ? ScanKind::Failed
                                                                         : ScanKind::Refused;
         if (!done)
@@ -118,7 +118,7 @@ ScanResult ScanDesk::lendOrReturn(ScanResult result)
         return refused(result, u"请先扫描借书证"_s);
     result.cardNumber = m_currentCard;
     result.readerName = readerName(m_currentCard);
-    m_circulation.lend(m_currentCard, result.bookNumber);
+    m_circulation.lend(m_currentCard, result.bookNumber, result.title);
     result.message = u"《"_s + result.title + u"》借给 "_s + result.readerName;
     return ended(ScanKind::Lent);
 }

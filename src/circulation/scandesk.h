@@ -57,10 +57,7 @@ private:
     class KeptNotices final : public Dialogs
     {
     public:
-        void notify(const QString &text, const QString &, MessageIcon) override
-        {
-            texts << text;
-        }
+        void notify(const QString &text, const QString &, MessageIcon) override { texts << text; }
         bool confirm(const QString &, const QString &) override { return false; }
         QString chooseFile(FileChoiceMode, const QString &) override { return {}; }
         QStringList texts;

@@ -85,7 +85,7 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
       m_loanView(listView(this, u"列表_当前读者借阅"_s,
                           u"图书编号,书名,借书日期,应还书日期,剩余天数"_s, u"80,300,120,120,80"_s)),
       m_actionView(listView(this, u"列表_扫码记录"_s, u"时间,操作,图书,读者,说明"_s,
-                            u"70,50,220,130,300"_s)),
+                            u"70,50,160,240,250"_s)),
       m_idle(new QTimer(this)),
       m_flashEnd(new QTimer(this)),
       m_signal(std::make_unique<BellSignal>()),
@@ -114,6 +114,8 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     inputRow->addWidget(m_box, 1);
     inputRow->addWidget(rules);
     auto *layout = new QVBoxLayout(this);
+    // The page lies under the tab control's headers, as every page does.
+    layout->setContentsMargins(10, 40, 10, 6);
     layout->addLayout(inputRow);
     layout->addWidget(m_result);
     layout->addWidget(m_reader);
@@ -194,22 +196,20 @@ void ScanPage::scan()
         m_idle->start();
     m_result->setText(result.message);
     m_result->setStyleSheet(result.succeeded() ? u"color: #006400;"_s : u"color: #b00000;"_s);
-    m_actions->prependRow({m_context.clock.now().time().toString(u"HH:mm:ss"_s),
-                           actionText(result.kind), result.bookNumber.isEmpty()
-                               ? result.code
-                               : result.bookNumber + u' ' + result.title,
-                           result.readerName.isEmpty()
-                               ? result.cardNumber
-                               : result.readerName + u'（' + result.cardNumber + u'）',
-                           result.message});
+    m_actions->prependRow(
+        {m_context.clock.now().time().toString(u"HH:mm:ss"_s), actionText(result.kind),
+         result.bookNumber.isEmpty() ? result.code : result.bookNumber + u' ' + result.title,
+         result.readerName.isEmpty() ? result.cardNumber
+                                     : result.readerName + u'（' + result.cardNumber + u'）',
+         result.message});
     m_actions->setHighlighted(0, !result.succeeded());
     flash(result.succeeded());
 }
 
 void ScanPage::flash(bool success)
 {
-    m_box->setStyleSheet(u"QLineEdit { background: "_s
-                         + (success ? kSuccessColour : kRefusalColour) + u"; }"_s);
+    m_box->setStyleSheet(u"QLineEdit { background: "_s + (success ? kSuccessColour : kRefusalColour)
+                         + u"; }"_s);
     m_flashEnd->start();
     if (m_signal)
         m_signal->sound(success);

@@ -31,9 +31,9 @@ std::optional<QHash<QString, QString>> SettingsTable::all()
 bool SettingsTable::write(const QString &name, const QString &value)
 {
     if (!m_database.tableExists(kSettingsTable)
-        && !m_database.createTable(kSettingsTable,
-                                   {{kNameColumn, kTextFieldType, 50},
-                                    {kValueColumn, kTextFieldType, 200}}))
+        && !m_database.createTable(
+            kSettingsTable,
+            {{kNameColumn, kTextFieldType, 50}, {kValueColumn, kTextFieldType, 200}}))
         return false;
     static const QString remove =
         u"delete from "_s + kSettingsTable + u" where "_s + kNameColumn + u"=?"_s;

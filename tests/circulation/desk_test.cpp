@@ -29,8 +29,10 @@ TEST_F(DeskTest, AReturnNeverClearsAnotherReadersLoan)
     dialogs.clear();
     circulation.returnSelected(u"201409001"_s, 0);
     EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::StaleLoan);
-    EXPECT_EQ(dialogs.noticeTexts(),
-              QStringList{u"图书 A00001 现由借书证号 201409002 借出，已从本读者的借书记录中删去，该借阅未改动"_s});
+    EXPECT_EQ(
+        dialogs.noticeTexts(),
+        QStringList{
+            u"图书 A00001 现由借书证号 201409002 借出，已从本读者的借书记录中删去，该借阅未改动"_s});
     EXPECT_EQ(tableRows(kReaderTable).first(),
               u"初一(3)班|张 三|201409001|A00002||2016年3月2日||西游记|"_s);
     EXPECT_EQ(tableRows(kLentTable), QStringList{u"A00001|201409002"_s});
@@ -172,8 +174,7 @@ TEST_F(ScanDeskTest, EachCodeDoesWhatItNames)
         {u"A00001"_s, ScanKind::Refused, u"请先扫描借书证"_s, {}},
         {u"201409001"_s, ScanKind::Reader, u"当前读者：初一(3)班 张 三"_s, u"201409001"_s},
         {u"A00001"_s, ScanKind::Lent, u"《红楼梦》借给 初一(3)班 张 三"_s, u"201409001"_s},
-        {u"9787000000001"_s, ScanKind::Lent, u"《三国演义》借给 初一(3)班 张 三"_s,
-         u"201409001"_s},
+        {u"9787000000001"_s, ScanKind::Lent, u"《三国演义》借给 初一(3)班 张 三"_s, u"201409001"_s},
         {u"A00001"_s, ScanKind::Returned, u"《红楼梦》已由 初一(3)班 张 三（201409001）归还"_s,
          u"201409001"_s},
         {u"9787000000002"_s, ScanKind::Refused,

@@ -90,8 +90,9 @@ TEST_F(ScanPageTest, CardsBooksAndRefusalsEachGiveTheirSignal)
     expectReadyForTheNextScan();
 
     // Newest first: time, action, book, reader.
-    EXPECT_EQ(actions(1), (QStringList{u"拒绝"_s, u"还书"_s, u"读者"_s, u"借书"_s, u"借书"_s,
-                                       u"读者"_s, u"拒绝"_s}));
+    EXPECT_EQ(
+        actions(1),
+        (QStringList{u"拒绝"_s, u"还书"_s, u"读者"_s, u"借书"_s, u"借书"_s, u"读者"_s, u"拒绝"_s}));
     EXPECT_EQ(actions(0).value(0), u"15:40:06"_s);
     EXPECT_EQ(actions(2).value(1), u"A00001 红楼梦"_s);
     EXPECT_EQ(actions(3).value(1), u"初一(3)班 张三（201409001）"_s);
