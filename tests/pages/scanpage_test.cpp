@@ -2,6 +2,7 @@
 // events only, into whichever control has the focus.
 #include "circulation/lendingpage.h"
 #include "circulation/lendingrules.h"
+#include "circulation/lendingrulespage.h"
 #include "circulation/scanpage.h"
 #include "pagefixture.h"
 #include "store/schema.h"
@@ -219,6 +220,47 @@ TEST_F(LendingKeysTest, TheLoanListPassesTypingOnAndReturnsByKeys)
     QTest::keyClick(page->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(label(u"透明标签_图书是否可借"_s)->text(), u"还书成功！"_s);
     EXPECT_EQ(tableRows(kLentTable), QStringList{u"A00001|0"_s});
+}
+
+} // namespace
+
+namespace {
+
+// The rules box by keys: Enter keeps what was typed, Esc keeps nothing, and
+// a file whose rules were never changed gets no settings table.
+class RulesBoxTest : public test::LibraryFixture
+{ };
+
+TEST_F(RulesBoxTest, EnterSavesTheRulesAndEscLeavesTheFileAlone)
+{
+    {
+        LendingRulesPage box(database, dialogs);
+        box.show();
+        QTest::keyClick(box.focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(box.isVisible());
+    }
+    {
+        LendingRulesPage box(database, dialogs);
+        box.show();
+        QTest::keyClick(box.focusWidget(), Qt::Key_Return); // nothing changed
+    }
+    EXPECT_FALSE(database.tableExists(u"系统设置"_s));
+
+    LendingRulesPage box(database, dialogs);
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    // The period box starts with the focus: a new number, Tab, a limit, Tab,
+    // Space to untick "overdue may borrow", Enter.
+    QTest::keyClicks(box.focusWidget(), u"14"_s);
+    QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(box.focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box.focusWidget(), u"3"_s);
+    QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(box.focusWidget(), Qt::Key_Space);
+    QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(readLendingRules(database), (LendingRules{14, 3, false}));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 } // namespace
