@@ -18,6 +18,7 @@
 #include "session/session.h"
 #include "ui_mainwindow.h"
 
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,9 +38,9 @@ const QString kDataPageName = QStringLiteral("数据管理");
 // typing or a scan replaces it. Pages that place their own focus (lending,
 // scanning) are not listed.
 const QStringList kFirstBoxes = {
-    QStringLiteral("编辑框_旧密码"),
-    QStringLiteral("编辑框_要搜索的书名"),
+    QStringLiteral("编辑框_旧密码"), QStringLiteral("编辑框_要搜索的书名"),
     QStringLiteral("编辑框_转到借书证号"),
+    QStringLiteral("编辑框1"), // the report's year
 };
 
 WindowPlacement placementOf(Qt::WindowStates states)
@@ -170,9 +171,15 @@ void MainWindow::pageChanged()
         m_dataPage->refreshBackupList();
     QWidget *page = m_ui->高级选择夹1->page(m_ui->高级选择夹1->currentIndex());
     for (const QString &name : kFirstBoxes) {
-        if (auto *box = page ? page->findChild<QLineEdit *>(name) : nullptr) {
-            box->setFocus();
-            box->selectAll();
+        QWidget *box = page ? page->findChild<QWidget *>(name) : nullptr;
+        if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+            edit->setFocus();
+            edit->selectAll();
+            break;
+        }
+        if (auto *spinBox = qobject_cast<QAbstractSpinBox *>(box)) {
+            spinBox->setFocus();
+            spinBox->selectAll();
             break;
         }
     }

@@ -314,6 +314,7 @@ TEST_F(MainWindowTest, PageKeysAndTheBoxEachPageOpensWith)
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 6,
          u"编辑框_借书证号_借书还书"_s},
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 5, u"编辑框_要搜索的书名"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 4, u"编辑框_转到借书证号"_s},
         {Qt::Key_F2, {}, 7, u"编辑框_扫码"_s},
     };
     for (const auto &step : steps) {
