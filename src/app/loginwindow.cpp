@@ -9,6 +9,7 @@
 #include "ui_loginwindow.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -35,6 +36,10 @@ LoginWindow::LoginWindow(Dialogs &dialogs, const PasswordFile &passwordFile, Ran
         caption->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     connect(m_ui->按钮登录系统, &QPushButton::clicked, this, &LoginWindow::runLoginCheck);
+    // The keyboard alone logs in: Enter in either box, or on a focused button.
+    connect(m_ui->编辑框pass, &QLineEdit::returnPressed, this, &LoginWindow::runLoginCheck);
+    connect(m_ui->编辑框_验证码, &QLineEdit::returnPressed, this, &LoginWindow::runLoginCheck);
+    m_ui->按钮登录系统->setAutoDefault(true);
     connect(m_ui->图形按钮_最小化, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(m_ui->图形按钮_关闭, &QToolButton::clicked, this, [] { endProgram(); });
 }
@@ -49,6 +54,7 @@ void LoginWindow::showEvent(QShowEvent *event)
     m_activated = true;
     m_failureCount = 0;
     drawVerificationCode();
+    m_ui->编辑框pass->setFocus();
 }
 
 void LoginWindow::paintEvent(QPaintEvent *)

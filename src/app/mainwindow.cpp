@@ -8,6 +8,7 @@
 #include "catalogue/bookspage.h"
 #include "catalogue/searchpage.h"
 #include "circulation/lendingpage.h"
+#include "circulation/scanpage.h"
 #include "common/dialogs.h"
 #include "common/programend.h"
 #include "maintenance/datapage.h"
@@ -17,9 +18,14 @@
 #include "session/session.h"
 #include "ui_mainwindow.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
+
+#include <functional>
 
 namespace songtao {
 namespace {
@@ -27,6 +33,15 @@ namespace {
 constexpr int kLendingPageIndex = 6;
 const QString kReadersPageName = QStringLiteral("读者管理");
 const QString kDataPageName = QStringLiteral("数据管理");
+
+// The box each page opens with the cursor in, its text selected so that
+// typing or a scan replaces it. Pages that place their own focus (lending,
+// scanning) are not listed.
+const QStringList kFirstBoxes = {
+    QStringLiteral("编辑框_旧密码"), QStringLiteral("编辑框_要搜索的书名"),
+    QStringLiteral("编辑框_转到借书证号"),
+    QStringLiteral("编辑框1"), // the report's year
+};
 
 WindowPlacement placementOf(Qt::WindowStates states)
 {
@@ -73,6 +88,7 @@ MainWindow::MainWindow(PageContext &context, const PasswordFile &passwordFile, Q
 
     addPages(passwordFile);
     connect(m_ui->高级选择夹1, &TabControl::currentChanged, this, &MainWindow::pageChanged);
+    addPageKeys();
     setUp(loginWindow);
 }
 
@@ -91,15 +107,35 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
     m_readersPage = new ReadersPage(m_context);
     m_searchPage = new SearchPage(m_context);
     m_lendingPage = new LendingPage(m_context);
+    m_scanPage = new ScanPage(m_context);
     // In index order: the set-up selects by index, the page change step
     // compares names.
     for (QWidget *page :
          {static_cast<QWidget *>(m_passwordPage), static_cast<QWidget *>(m_dataPage),
           static_cast<QWidget *>(m_booksPage), static_cast<QWidget *>(m_reportPage),
           static_cast<QWidget *>(m_readersPage), static_cast<QWidget *>(m_searchPage),
-          static_cast<QWidget *>(m_lendingPage)}) {
+          static_cast<QWidget *>(m_lendingPage), static_cast<QWidget *>(m_scanPage)}) {
         tabs->addPage(page, page->windowTitle());
     }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab go round the pages; F2 opens the scan page
+// from anywhere in the window.
+void MainWindow::addPageKeys()
+{
+    TabControl *tabs = m_ui->高级选择夹1;
+    const auto step = [tabs](int by) {
+        tabs->setCurrentIndex((tabs->currentIndex() + by + tabs->count()) % tabs->count());
+    };
+    const auto key = [this](const QKeySequence &sequence, const std::function<void()> &action) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [step] { step(1); });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [step] { step(-1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Backtab), [step] { step(-1); });
+    key(QKeySequence(Qt::Key_F2), [this, tabs] { tabs->setCurrentIndex(tabs->count() - 1); });
 }
 
 // Runs once when the window has been made, before it takes input.
@@ -133,6 +169,20 @@ void MainWindow::pageChanged()
     // Read afresh: the refill runs its own message boxes in between.
     if (selectedPageName() == kDataPageName)
         m_dataPage->refreshBackupList();
+    QWidget *page = m_ui->高级选择夹1->page(m_ui->高级选择夹1->currentIndex());
+    for (const QString &name : kFirstBoxes) {
+        QWidget *box = page ? page->findChild<QWidget *>(name) : nullptr;
+        if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+            edit->setFocus();
+            edit->selectAll();
+            break;
+        }
+        if (auto *spinBox = qobject_cast<QAbstractSpinBox *>(box)) {
+            spinBox->setFocus();
+            spinBox->selectAll();
+            break;
+        }
+    }
 }
 
 void MainWindow::paintEvent(QPaintEvent *)

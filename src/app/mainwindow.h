@@ -20,10 +20,11 @@ class PasswordFile;
 class PasswordPage;
 class ReadersPage;
 class ReportPage;
+class ScanPage;
 class SearchPage;
 
 // The borderless main window: its own title row, edge zones handed to the
-// window system for resizing, the centred tab control with the seven pages.
+// window system for resizing, the centred tab control with the eight pages.
 // It only wires the pages together; each page owns its behaviour.
 class MainWindow final : public QWidget
 {
@@ -55,6 +56,7 @@ private:
     void runLayoutStep();
     void trackZone(QPoint position);
     void pageChanged();
+    void addPageKeys();
     void maximise();
     void restore();
 
@@ -67,6 +69,7 @@ private:
     ReadersPage *m_readersPage = nullptr;
     SearchPage *m_searchPage = nullptr;
     LendingPage *m_lendingPage = nullptr;
+    ScanPage *m_scanPage = nullptr;
     WindowDrag m_drag{this};
     // Where "restore" puts the window back.
     QRect m_normalGeometry;

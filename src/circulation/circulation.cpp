@@ -1,5 +1,6 @@
 #include "circulation/circulation.h"
 
+#include "circulation/lendingrules.h"
 #include "circulation/loanstrings.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
@@ -10,6 +11,7 @@
 #include "store/lenttable.h"
 #include "store/readerstable.h"
 #include "store/reporttable.h"
+#include "store/schema.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,18 +21,31 @@ void Circulation::showReaderLoans(const QString &cardNumber)
 {
     m_shownCardNumber = cardNumber;
     m_shownRows.clear();
+    m_shownOrder.clear();
     const std::optional<ReaderRecord> reader = lookupReader(m_database, cardNumber);
     if (!reader) {
         m_view.showLoans(u"无该借书证号！"_s, {});
         return;
     }
-    m_shownRows = loanRows(*reader, m_clock.now().date());
-    m_view.showLoans(readerSummary(*reader, m_shownRows.size()), m_shownRows);
+    m_shownRows =
+        loanRows(*reader, m_clock.now().date(), readLendingRules(m_database).loanPeriodDays);
+    m_shownOrder = overdueFirstOrder(m_shownRows);
+    m_view.showLoans(readerSummary(*reader, m_shownRows.size()), shownRows());
+}
+
+QList<LoanRow> Circulation::shownRows() const
+{
+    QList<LoanRow> rows;
+    rows.reserve(m_shownOrder.size());
+    for (int index : m_shownOrder)
+        rows << m_shownRows[index];
+    return rows;
 }
 
 LentStatus Circulation::checkAvailability(const QString &bookNumber, QString &title)
 {
-    title = BooksTable(m_database).titleOf(bookNumber);
+    if (title.isEmpty())
+        title = BooksTable(m_database).titleOf(bookNumber);
     if (title.isEmpty())
         return LentStatus::Missing;
 
@@ -53,95 +68,114 @@ bool Circulation::failWrite(const QString &message, const QString &title)
     // through a later commit.
     m_database.rollbackTransaction();
     m_dialogs.notify(message, title);
+    m_lastOutcome = CirculationOutcome::Failed;
+    m_lastMessage = message;
     return false;
+}
+
+CirculationFocus Circulation::refuse(const QString &message, CirculationFocus focus, bool inBox)
+{
+    if (inBox)
+        m_dialogs.notify(message, kNoticeTitle);
+    else
+        m_view.showAvailability(message);
+    m_lastOutcome = CirculationOutcome::Refused;
+    m_lastMessage = message;
+    return focus;
 }
 
 CirculationFocus Circulation::lend(const QString &cardNumber, const QString &bookNumber)
 {
-    if (bookNumber.isEmpty()) {
-        m_dialogs.notify(u"请输入图书编号"_s, kNoticeTitle);
-        return CirculationFocus::BookNumberBox;
-    }
+    return lend(cardNumber, bookNumber, {});
+}
+
+CirculationFocus Circulation::lend(const QString &cardNumber, const QString &bookNumber,
+                                   const QString &knownTitle)
+{
+    m_lastOutcome = CirculationOutcome::Done;
+    m_lastMessage.clear();
+    m_view.clearLog();
+    // Whatever the outcome, the panel shows the reader this lending was for,
+    // never the one of an earlier action.
+    const auto refuseFor = [&](const QString &message, CirculationFocus focus, bool inBox) {
+        showReaderLoans(cardNumber);
+        return refuse(message, focus, inBox);
+    };
+    if (bookNumber.isEmpty())
+        return refuseFor(u"请输入图书编号"_s, CirculationFocus::BookNumberBox, true);
+    if (cardNumber == kNoLoansMarker)
+        return refuseFor(kZeroCardNumberText, CirculationFocus::CardNumberBox, true);
     const std::optional<ReaderRecord> reader = lookupReader(m_database, cardNumber);
-    if (!reader) {
-        m_dialogs.notify(u"无该借书证号"_s, kNoticeTitle);
-        return CirculationFocus::None;
-    }
+    if (!reader)
+        return refuseFor(u"无该借书证号"_s, CirculationFocus::CardNumberBox, true);
     // The loan strings separate items with "|": such a number would split
     // into two loans and misplace every later one of this reader.
-    if (bookNumber.contains(u'|') || bookNumber.contains(u',')) {
-        m_dialogs.notify(u"图书编号中含有“|”或“,”，不能借出！"_s, kNoticeTitle);
-        return CirculationFocus::BookNumberBox;
-    }
+    if (bookNumber.contains(u'|') || bookNumber.contains(u','))
+        return refuseFor(u"图书编号中含有“|”或“,”，不能借出！"_s, CirculationFocus::BookNumberBox,
+                         true);
+    if (bookNumber == kNoLoansMarker)
+        return refuseFor(kZeroBookNumberText, CirculationFocus::BookNumberBox, true);
 
     m_view.showAvailability(u"查询图书是否可借。。。"_s);
-    QString title;
+    QString title = knownTitle;
     const LentStatus status = checkAvailability(bookNumber, title);
-    if (status == LentStatus::Missing) {
-        m_view.showAvailability(u"无该图书编号！"_s);
-        return CirculationFocus::None;
-    }
-    if (status == LentStatus::Out) {
-        m_view.showAvailability(u"该图书已借出！"_s);
-        return CirculationFocus::None;
+    if (status == LentStatus::Missing)
+        return refuseFor(u"无该图书编号！"_s, CirculationFocus::None, false);
+    if (status == LentStatus::Out)
+        return refuseFor(u"该图书已借出！"_s, CirculationFocus::None, false);
+
+    const QDate today = m_clock.now().date();
+    const LendingRules rules = readLendingRules(m_database);
+    const QString ruleRefusal =
+        lendingRefusal(rules, loanRows(*reader, today, rules.loanPeriodDays));
+    if (!ruleRefusal.isEmpty()) {
+        m_view.showAvailability(u"不能借出！"_s);
+        return refuseFor(ruleRefusal, CirculationFocus::None, true);
     }
     m_view.showAvailability(u"该图书可借！"_s);
 
-    const QDate today = m_clock.now().date();
     const QString lentOn = dateText(today);
     m_database.beginTransaction();
+    const auto fail = [&](const QString &message, const QString &boxTitle) {
+        failWrite(message, boxTitle);
+        showReaderLoans(cardNumber);
+        return CirculationFocus::None;
+    };
 
     if (!ReadersTable(m_database)
-             .updateLoans(cardNumber, withLoanAppended(*reader, bookNumber, lentOn, title))) {
-        failWrite(u"更新读者数据失败"_s, kWarningTitle);
-        return CirculationFocus::None;
-    }
+             .updateLoans(cardNumber, withLoanAppended(*reader, bookNumber, lentOn, title)))
+        return fail(u"更新读者数据失败"_s, kWarningTitle);
     m_view.showAvailability(u"成功记录所借图书！"_s);
 
     if (!ReportTable(m_database)
              .insertLending({QString::number(today.year()), bookNumber, title,
-                             reader->className + u' ' + reader->name, lentOn})) {
-        failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
-        return CirculationFocus::None;
-    }
+                             reader->className + u' ' + reader->name, lentOn}))
+        return fail(u"记录借阅报表失败"_s, kNoticeTitle);
 
     LentTable lentBooks(m_database);
     const bool lentWritten = status == LentStatus::NeverLent
         ? lentBooks.insert(bookNumber, cardNumber)
         : lentBooks.setBorrower(bookNumber, cardNumber);
-    if (!lentWritten) {
-        failWrite(u"写入<是否借出>失败，请重新尝试借书操作！"_s, kUntitledTitle);
-        return CirculationFocus::None;
-    }
+    if (!lentWritten)
+        return fail(u"写入<是否借出>失败，请重新尝试借书操作！"_s, kUntitledTitle);
 
     if (!m_database.commitTransaction()) {
-        failWrite(u"借书记录未能保存，请重新尝试借书操作！"_s, kNoticeTitle);
+        fail(u"借书记录未能保存，请重新尝试借书操作！"_s, kNoticeTitle);
         m_view.showAvailability(u"该图书可借！"_s);
-        showReaderLoans(cardNumber);
         return CirculationFocus::None;
     }
     showReaderLoans(cardNumber);
     return CirculationFocus::None;
 }
 
-CirculationFocus Circulation::returnSelected(const QString &cardNumber, int selectedRow)
+bool Circulation::removeLoan(const QString &cardNumber, int storedIndex, bool markReturned)
 {
-    if (selectedRow < 0 || selectedRow >= m_shownRows.size()
-        || m_shownRows[selectedRow].bookNumber.isEmpty()) {
-        m_dialogs.notify(u"未选择书本"_s, kNoticeTitle);
-        return CirculationFocus::None;
-    }
-    if (cardNumber != m_shownCardNumber) {
-        m_dialogs.notify(u"你已更改读者借书证号，该图书借阅者证号："_s + m_shownCardNumber,
-                         kNoticeTitle);
-        return CirculationFocus::CardNumberBox;
-    }
-
-    const QString bookNumber = m_shownRows[selectedRow].bookNumber;
-    // The remaining loans are written back exactly as they were shown.
+    const QString bookNumber = m_shownRows[storedIndex].bookNumber;
+    // The remaining loans are written back exactly as they are stored, in
+    // lending order, whatever order the list shows them in.
     QStringList books, dates, titles;
     for (int i = 0; i < m_shownRows.size(); ++i) {
-        if (i == selectedRow)
+        if (i == storedIndex)
             continue;
         books << m_shownRows[i].bookNumber;
         dates << m_shownRows[i].lendingDate;
@@ -152,26 +186,121 @@ CirculationFocus Circulation::returnSelected(const QString &cardNumber, int sele
 
     if (!ReadersTable(m_database)
              .updateLoans(cardNumber,
-                          {joinLoanItems(books), joinLoanItems(dates), joinLoanItems(titles)})) {
-        failWrite(u"更新还书信息失败"_s, kNoticeTitle);
+                          {joinLoanItems(books), joinLoanItems(dates), joinLoanItems(titles)}))
+        return failWrite(u"更新还书信息失败"_s, kNoticeTitle);
+    if (markReturned) {
+        if (!ReportTable(m_database).markReturned(bookNumber, returnedOn))
+            return failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
+        if (!LentTable(m_database).markReturned(bookNumber))
+            return failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
+    }
+    if (!m_database.commitTransaction())
+        return failWrite(u"还书记录未能保存，请重新尝试还书操作！"_s, kNoticeTitle);
+    return true;
+}
+
+CirculationFocus Circulation::returnStored(const QString &cardNumber, int storedIndex)
+{
+    const QString bookNumber = m_shownRows[storedIndex].bookNumber;
+    std::optional<LentRecord> lent;
+    if (!LentTable(m_database).find(bookNumber, lent)) {
+        failWrite(u"读取借出数据失败，请重新尝试还书操作！"_s, kNoticeTitle);
         return CirculationFocus::None;
     }
-    if (!ReportTable(m_database).markReturned(bookNumber, returnedOn)) {
-        failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
+    // 借出数据 says who holds the book. When it names another reader, the
+    // item in this reader's list is stale: that reader's loan must stay open.
+    const bool heldByOther = lent && lent->isOut() && lent->cardNumber != cardNumber;
+    if (!removeLoan(cardNumber, storedIndex, !heldByOther))
         return CirculationFocus::None;
-    }
-    if (!LentTable(m_database).markReturned(bookNumber)) {
-        failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
-        return CirculationFocus::None;
-    }
-    if (!m_database.commitTransaction()) {
-        failWrite(u"还书记录未能保存，请重新尝试还书操作！"_s, kNoticeTitle);
-        return CirculationFocus::None;
-    }
     showReaderLoans(cardNumber);
+    if (heldByOther) {
+        const QString text = u"图书 "_s + bookNumber + u" 现由借书证号 "_s + lent->cardNumber
+            + u" 借出，已从本读者的借书记录中删去，该借阅未改动"_s;
+        m_view.showAvailability(text);
+        m_view.showBorrower(u"借阅者证号："_s + lent->cardNumber);
+        m_dialogs.notify(text, kNoticeTitle);
+        m_lastOutcome = CirculationOutcome::StaleLoan;
+        m_lastMessage = text;
+        return CirculationFocus::None;
+    }
     m_view.showAvailability(u"还书成功！"_s);
     m_view.showBorrower({});
     return CirculationFocus::None;
+}
+
+CirculationFocus Circulation::returnSelected(const QString &cardNumber, int selectedRow)
+{
+    m_lastOutcome = CirculationOutcome::Done;
+    m_lastMessage.clear();
+    m_view.clearLog();
+    if (selectedRow < 0 || selectedRow >= m_shownOrder.size()
+        || m_shownRows[m_shownOrder[selectedRow]].bookNumber.isEmpty())
+        return refuse(u"未选择书本"_s, CirculationFocus::None, true);
+    if (cardNumber != m_shownCardNumber)
+        return refuse(u"你已更改读者借书证号，该图书借阅者证号："_s + m_shownCardNumber,
+                      CirculationFocus::CardNumberBox, true);
+    return returnStored(cardNumber, m_shownOrder[selectedRow]);
+}
+
+CirculationOutcome Circulation::returnFrom(const QString &cardNumber, const QString &bookNumber)
+{
+    m_lastOutcome = CirculationOutcome::Done;
+    m_lastMessage.clear();
+    m_view.clearLog();
+    showReaderLoans(cardNumber);
+    if (!lookupReader(m_database, cardNumber)) {
+        refuse(u"无该借书证号"_s, CirculationFocus::None, true);
+        return m_lastOutcome;
+    }
+    for (int i = 0; i < m_shownRows.size(); ++i) {
+        if (m_shownRows[i].bookNumber == bookNumber) {
+            returnStored(cardNumber, i);
+            return m_lastOutcome;
+        }
+    }
+    refuse(u"该读者没有借阅此图书："_s + bookNumber, CirculationFocus::None, true);
+    return m_lastOutcome;
+}
+
+CirculationOutcome Circulation::returnBook(const QString &bookNumber, QString &holder)
+{
+    m_lastOutcome = CirculationOutcome::Done;
+    m_lastMessage.clear();
+    m_view.clearLog();
+    holder.clear();
+    std::optional<LentRecord> lent;
+    if (!LentTable(m_database).find(bookNumber, lent)) {
+        failWrite(u"读取借出数据失败，请重新尝试还书操作！"_s, kNoticeTitle);
+        return m_lastOutcome;
+    }
+    if (!lent || !lent->isOut()) {
+        refuse(u"该图书未借出："_s + bookNumber, CirculationFocus::None, true);
+        return m_lastOutcome;
+    }
+    holder = lent->cardNumber;
+    showReaderLoans(holder);
+    int storedIndex = -1;
+    for (int i = 0; i < m_shownRows.size() && storedIndex < 0; ++i)
+        if (m_shownRows[i].bookNumber == bookNumber)
+            storedIndex = i;
+    if (storedIndex >= 0) {
+        returnStored(holder, storedIndex);
+        return m_lastOutcome;
+    }
+    // The holder's list lacks the book (a list cleared by hand, or a holder
+    // no longer registered): the book is back all the same.
+    const QString returnedOn = dateText(m_clock.now().date());
+    m_database.beginTransaction();
+    if (!ReportTable(m_database).markReturned(bookNumber, returnedOn))
+        failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
+    else if (!LentTable(m_database).markReturned(bookNumber))
+        failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
+    else if (!m_database.commitTransaction())
+        failWrite(u"还书记录未能保存，请重新尝试还书操作！"_s, kNoticeTitle);
+    else
+        m_view.showAvailability(u"还书成功！"_s);
+    showReaderLoans(holder);
+    return m_lastOutcome;
 }
 
 } // namespace songtao

@@ -25,8 +25,11 @@ public:
     virtual void showAvailability(const QString &text) = 0;
     // Second line of the operation log: the borrower of a book that is out.
     virtual void showBorrower(const QString &text) = 0;
-    // The reader's summary and loan list; no row is selected afterwards.
+    // The reader's summary and loan list, overdue loans first; no row is
+    // selected afterwards.
     virtual void showLoans(const QString &readerText, const QList<LoanRow> &rows) = 0;
+    // Both log lines emptied: every action starts a log of its own.
+    virtual void clearLog() { }
 };
 
 // A view that keeps what it was shown, for callers without a page: the
@@ -36,6 +39,11 @@ class KeptCirculationView final : public CirculationView
 public:
     void showAvailability(const QString &text) override { availability << text; }
     void showBorrower(const QString &text) override { borrower = text; }
+    void clearLog() override
+    {
+        availability.clear();
+        borrower.clear();
+    }
     void showLoans(const QString &text, const QList<LoanRow> &shown) override
     {
         readerText = text;
@@ -54,6 +62,20 @@ enum class CirculationFocus { None, BookNumberBox, CardNumberBox };
 // The book's state as the lending page reports it.
 enum class LentStatus { Missing, NeverLent, Returned, Out };
 
+// How the last lending or return ended.
+enum class CirculationOutcome {
+    Done,
+    Refused, // a rule or the data said no; nothing was written
+    Failed, // a write failed and was rolled back
+    StaleLoan, // the reader's list named a book another reader holds: only
+               // the stale item was removed from this reader's list
+};
+
+// Messages of the "0" marker: a card or book numbered "0" would read as
+// "no loans" or "returned".
+inline const QString kZeroCardNumberText = QStringLiteral("借书证号不能为“0”！");
+inline const QString kZeroBookNumberText = QStringLiteral("图书编号不能为“0”！");
+
 // Lending, returning and the loan enquiry. Each lending or return writes the
 // reader's loan strings, the lending report and the lent-out table in one
 // transaction: either all three writes last, or none does.
@@ -67,26 +89,60 @@ public:
     // The query button, and the refresh after every lending and return.
     void showReaderLoans(const QString &cardNumber);
 
+    // Lends under the school's rules (see LendingRules).
     CirculationFocus lend(const QString &cardNumber, const QString &bookNumber);
+    // The same, for a caller that has just read the book's title: the
+    // catalogue is not searched a second time.
+    CirculationFocus lend(const QString &cardNumber, const QString &bookNumber,
+                          const QString &knownTitle);
 
-    // Returns the loan at `selectedRow` of the list last shown.
+    // Returns the loan at `selectedRow` of the list last shown (in the
+    // order shown). Only a loan that 借出数据 records for this reader is
+    // marked returned; one that names another reader is a stale item of
+    // this reader's list, and only that item goes.
     CirculationFocus returnSelected(const QString &cardNumber, int selectedRow);
 
-    // The card number whose loans were shown last.
-    const QString &shownCardNumber() const { return m_shownCardNumber; }
+    // Returns the reader's loan of this book (the command line).
+    CirculationOutcome returnFrom(const QString &cardNumber, const QString &bookNumber);
 
-    // The book's state, and its title in `title`; also sets the borrower line.
+    // Returns a book that is out, whoever holds it (the scan page); the
+    // holder's card number in `holder`. The loans shown afterwards are the
+    // holder's.
+    CirculationOutcome returnBook(const QString &bookNumber, QString &holder);
+
+    // The card number whose loans were shown last, and those loans in the
+    // order shown.
+    const QString &shownCardNumber() const { return m_shownCardNumber; }
+    QList<LoanRow> shownRows() const;
+
+    // How the last lending or return ended, and what it said when it did
+    // not succeed (in a box or on the log line).
+    CirculationOutcome lastOutcome() const { return m_lastOutcome; }
+    const QString &lastMessage() const { return m_lastMessage; }
+
+    // The book's state, and its title in `title` (looked up unless given
+    // there already); also sets the borrower line.
     LentStatus checkAvailability(const QString &bookNumber, QString &title);
 
 private:
     bool failWrite(const QString &message, const QString &title);
+    CirculationFocus refuse(const QString &message, CirculationFocus focus, bool inBox);
+    // Removes the loan at `storedIndex` of the shown reader's stored list;
+    // marks the book returned only when `markReturned`.
+    bool removeLoan(const QString &cardNumber, int storedIndex, bool markReturned);
+    CirculationFocus returnStored(const QString &cardNumber, int storedIndex);
 
     Database &m_database;
     Dialogs &m_dialogs;
     const Clock &m_clock;
     CirculationView &m_view;
     QString m_shownCardNumber;
+    // The shown reader's loans in their stored (lending) order, and the
+    // order the list shows them in.
     QList<LoanRow> m_shownRows;
+    QList<int> m_shownOrder;
+    CirculationOutcome m_lastOutcome = CirculationOutcome::Done;
+    QString m_lastMessage;
 };
 
 } // namespace songtao

@@ -1,32 +1,88 @@
 #include "circulation/lendingpage.h"
 
+#include "circulation/lendingrulespage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_lendingpage.h"
 #include "widgets/formsettings.h"
 #include "widgets/progressivetable.h"
 
+#include <QKeyEvent>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace songtao {
 
 LendingPage::LendingPage(PageContext &context, QWidget *parent)
     : QWidget(parent),
+      m_context(context),
       m_ui(std::make_unique<Ui::LendingPage>()),
       m_circulation(context.session.database(), context.dialogs, context.clock, *this)
 {
     m_ui->setupUi(this);
-    applyFormSettings(this);
     m_loans = std::make_unique<ProgressiveTable>(m_ui->超级列表框_显示借书情况);
+
+    // Below the list, left of "还书": the one place the form leaves free.
+    auto *rules = new QPushButton(u"借阅规则…"_s, this);
+    rules->setObjectName(u"按钮_借阅规则"_s);
+    rules->setGeometry(21, 516, 110, 32);
+    applyFormSettings(this);
 
     connect(m_ui->按钮_查询借书情况, &QPushButton::clicked, this, &LendingPage::query);
     connect(m_ui->按钮_借书, &QPushButton::clicked, this, &LendingPage::lend);
     connect(m_ui->按钮_还书, &QPushButton::clicked, this, &LendingPage::returnBook);
+    connect(rules, &QPushButton::clicked, this, &LendingPage::editRules);
+    connect(m_ui->编辑框_借书证号_借书还书, &QLineEdit::returnPressed, this, [this] {
+        query();
+        focus(CirculationFocus::BookNumberBox);
+    });
+    connect(m_ui->编辑框_借书编号, &QLineEdit::returnPressed, this, &LendingPage::lend);
+    // Tab leaves the list for "还书" rather than walking its cells.
+    m_ui->超级列表框_显示借书情况->setTabKeyNavigation(false);
+    m_ui->超级列表框_显示借书情况->installEventFilter(this);
 }
 
 LendingPage::~LendingPage() = default;
 
+void LendingPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    focus(CirculationFocus::CardNumberBox);
+}
+
+// Typing while the loan list has the focus is a scan meant for the book
+// box: it goes there instead of choosing a row by its first letters.
+bool LendingPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab into the list chooses its first loan, so that the arrows and
+    // "还书" work from there without a mouse.
+    QTableView *list = m_ui->超级列表框_显示借书情况;
+    if (watched == list && event->type() == QEvent::FocusIn
+        && !list->selectionModel()->hasSelection() && list->model()->rowCount() > 0) {
+        list->setCurrentIndex(list->model()->index(0, 0));
+        list->selectRow(0);
+    }
+    if (watched == m_ui->超级列表框_显示借书情况 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (typed) {
+            QLineEdit *box = m_ui->编辑框_借书编号;
+            if (focusWidget() != box) {
+                box->setFocus();
+                box->selectAll();
+            }
+            box->insert(key->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void LendingPage::query()
 {
     m_ui->按钮_查询借书情况->setEnabled(false);
+    clearLog();
     m_circulation.showReaderLoans(m_ui->编辑框_借书证号_借书还书->text());
     m_ui->按钮_查询借书情况->setEnabled(true);
 }
@@ -34,9 +90,11 @@ void LendingPage::query()
 void LendingPage::lend()
 {
     m_ui->按钮_借书->setEnabled(false);
-    focus(
-        m_circulation.lend(m_ui->编辑框_借书证号_借书还书->text(), m_ui->编辑框_借书编号->text()));
+    const CirculationFocus where =
+        m_circulation.lend(m_ui->编辑框_借书证号_借书还书->text(), m_ui->编辑框_借书编号->text());
     m_ui->按钮_借书->setEnabled(true);
+    // Ready for the next scan, whatever came of this one.
+    focus(where == CirculationFocus::CardNumberBox ? where : CirculationFocus::BookNumberBox);
 }
 
 void LendingPage::returnBook()
@@ -49,18 +107,30 @@ void LendingPage::returnBook()
     m_ui->按钮_还书->setEnabled(true);
 }
 
+void LendingPage::editRules()
+{
+    LendingRulesPage::edit(m_context.session.database(), m_context.dialogs, this);
+    // The loan period may have changed every due date shown.
+    if (!m_circulation.shownCardNumber().isEmpty())
+        m_circulation.showReaderLoans(m_circulation.shownCardNumber());
+}
+
 void LendingPage::focus(CirculationFocus where)
 {
+    QLineEdit *box = nullptr;
     switch (where) {
     case CirculationFocus::BookNumberBox:
-        m_ui->编辑框_借书编号->setFocus();
+        box = m_ui->编辑框_借书编号;
         break;
     case CirculationFocus::CardNumberBox:
-        m_ui->编辑框_借书证号_借书还书->setFocus();
+        box = m_ui->编辑框_借书证号_借书还书;
         break;
     case CirculationFocus::None:
-        break;
+        return;
     }
+    box->setFocus();
+    // A scan or typing replaces what the box held.
+    box->selectAll();
 }
 
 void LendingPage::showAvailability(const QString &text)
@@ -74,6 +144,12 @@ void LendingPage::showBorrower(const QString &text)
     m_ui->透明标签_借阅者->setText(text);
 }
 
+void LendingPage::clearLog()
+{
+    m_ui->透明标签_图书是否可借->clear();
+    m_ui->透明标签_借阅者->clear();
+}
+
 void LendingPage::showLoans(const QString &readerText, const QList<LoanRow> &rows)
 {
     m_ui->透明标签_读者信息->setText(readerText);
@@ -81,6 +157,8 @@ void LendingPage::showLoans(const QString &readerText, const QList<LoanRow> &row
     for (const LoanRow &row : rows)
         m_loans->append({row.bookNumber, row.title, row.lendingDate, row.dueDate, row.daysLeft});
     m_loans->finish();
+    for (int i = 0; i < rows.size(); ++i)
+        m_loans->model().setHighlighted(i, isOverdue(rows[i]));
 }
 
 } // namespace songtao

@@ -15,7 +15,10 @@ namespace songtao {
 struct PageContext;
 class ProgressiveTable;
 
-// "借书还书": lending, returning and the loans of one reader.
+// "借书还书": lending, returning and the loans of one reader. Made for a
+// barcode scanner (which types the code and presses Enter) and the
+// keyboard alone: Enter in the card box shows the reader and moves on to
+// the book box, Enter there lends and stays for the next scan.
 class LendingPage final : public QWidget, private CirculationView
 {
     Q_OBJECT
@@ -23,16 +26,23 @@ public:
     explicit LendingPage(PageContext &context, QWidget *parent = nullptr);
     ~LendingPage() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void query();
     void lend();
     void returnBook();
     void focus(CirculationFocus where);
+    void editRules();
 
     void showAvailability(const QString &text) override;
     void showBorrower(const QString &text) override;
     void showLoans(const QString &readerText, const QList<LoanRow> &rows) override;
+    void clearLog() override;
 
+    PageContext &m_context;
     std::unique_ptr<Ui::LendingPage> m_ui;
     std::unique_ptr<ProgressiveTable> m_loans;
     Circulation m_circulation;

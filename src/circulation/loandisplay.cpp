@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
-QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today)
+QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today, int loanPeriodDays)
 {
     const QStringList books = loanItems(reader.bookNumbers);
     const QStringList dates = loanItems(reader.lendingDates);
@@ -22,13 +22,31 @@ QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today)
         LoanRow row{books[k], titles.value(k), dates.value(k), {}, {}};
         const QDateTime lent = parseDateTimeText(row.lendingDate);
         if (lent != invalidDateTime()) {
-            const QDate due = lent.date().addDays(kLoanPeriodDays);
+            const QDate due = lent.date().addDays(loanPeriodDays);
             row.dueDate = dateText(due);
             row.daysLeft = integerText(today.daysTo(due));
         }
         rows.append(row);
     }
     return rows;
+}
+
+bool isOverdue(const LoanRow &row)
+{
+    return !row.daysLeft.isEmpty() && row.daysLeft.startsWith(u'-');
+}
+
+QList<int> overdueFirstOrder(const QList<LoanRow> &rows)
+{
+    QList<int> order;
+    order.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        if (isOverdue(rows[i]))
+            order << i;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!isOverdue(rows[i]))
+            order << i;
+    return order;
 }
 
 QString readerSummary(const ReaderRecord &reader, qsizetype loanCount)

@@ -8,8 +8,8 @@ namespace songtao {
 
 struct ReaderRecord;
 
-// Days a book may stay out.
-inline constexpr int kLoanPeriodDays = 5;
+// Days a book may stay out unless the school set another loan period.
+inline constexpr int kDefaultLoanPeriodDays = 5;
 
 // One row of the loan list: the stored items as they are, and what follows
 // from the lending date. An item that is no date leaves the last two empty.
@@ -24,9 +24,18 @@ struct LoanRow
     friend bool operator==(const LoanRow &, const LoanRow &) = default;
 };
 
-// The reader's loans in lending order, as of `today`. Stored strings whose
-// items do not line up still show what they hold; missing items are empty.
-QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today);
+// The reader's loans in lending order, as of `today`, each due
+// `loanPeriodDays` after its lending. Stored strings whose items do not
+// line up still show what they hold; missing items are empty.
+QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today,
+                        int loanPeriodDays = kDefaultLoanPeriodDays);
+
+// Past its due date (days left below zero).
+bool isOverdue(const LoanRow &row);
+
+// The positions of `rows` in the order a list shows them: overdue loans
+// first, each group in lending order.
+QList<int> overdueFirstOrder(const QList<LoanRow> &rows);
 
 // "班别：" class "  姓名：" name "  已借图书：" count " 本"
 QString readerSummary(const ReaderRecord &reader, qsizetype loanCount);

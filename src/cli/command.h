@@ -35,5 +35,6 @@ const QList<Command> &allCommands();
 QList<Command> dataCommands();
 QList<Command> transferCommands();
 QList<Command> listCommands();
+QList<Command> circulationCommands();
 
 } // namespace songtao::cli

@@ -68,7 +68,7 @@ const QList<Command> &allCommands()
 {
     static const QList<Command> commands = [] {
         QList<Command> all;
-        all << dataCommands() << transferCommands() << listCommands();
+        all << dataCommands() << transferCommands() << listCommands() << circulationCommands();
         return all;
     }();
     return commands;

@@ -42,6 +42,9 @@ int importEnd(CommandRun &run, const ImportReport &report, const QString &summar
     table.row({u"行号"_s, keyHeading, u"原因"_s});
     for (const SkippedRow &row : report.skipped)
         table.row({QString::number(row.sheetRow), row.key, row.reason});
+    for (const SkippedLoan &loan : report.skippedLoans)
+        table.row({QString::number(loan.sheetRow), loan.cardNumber,
+                   u"借阅 "_s + loan.bookNumber + u" 未导入："_s + loan.reason});
     return kDone;
 }
 

@@ -1,5 +1,6 @@
 #include "readers/readerregister.h"
 
+#include "circulation/circulation.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "store/readerstable.h"
@@ -77,6 +78,10 @@ RegisterOutcome ReaderRegister::add(const QString &className, const QString &nam
     RegisterOutcome outcome;
     if (className.isEmpty() || name.isEmpty() || cardNumber.isEmpty()) {
         m_dialogs.notify(u"请输入完整的读者信息"_s, kNoticeTitle);
+        return outcome;
+    }
+    if (cardNumber == kNoLoansMarker) {
+        m_dialogs.notify(kZeroCardNumberText, kNoticeTitle);
         return outcome;
     }
     ReadersTable readers(m_database);

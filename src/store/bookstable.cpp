@@ -86,6 +86,28 @@ QString BooksTable::titleOf(const QString &bookNumber)
     return rows->value(fieldIndex(BookField::Title));
 }
 
+std::optional<BooksTable::CodeMatch> BooksTable::matchCode(const QString &code)
+{
+    static const QString condition =
+        u" where "_s + column::kBookNumber + u" = ? or "_s + column::kBarcode + u" = ?"_s;
+    std::optional<TableRows> rows = select(condition, {code, code});
+    if (!rows)
+        return std::nullopt;
+    CodeMatch match;
+    while (rows->next()) {
+        const QString number = rows->value(fieldIndex(BookField::BookNumber));
+        if (number == code) {
+            match.numberTitle = rows->value(fieldIndex(BookField::Title));
+            if (!match.numberTitle.isEmpty())
+                break;
+        } else if (match.barcodeBooks.size() < 2) {
+            match.barcodeBooks << number;
+            match.barcodeTitles << rows->value(fieldIndex(BookField::Title));
+        }
+    }
+    return match;
+}
+
 bool BooksTable::insert(const QStringList &values)
 {
     static const QString statement =

@@ -63,6 +63,17 @@ public:
     // The title of the first book with exactly this number, or empty.
     QString titleOf(const QString &bookNumber);
 
+    // What a scanned code names: the book with this number, else the books
+    // whose printed barcode it is (at most two are read: one is a book, two
+    // are a doubt). One pass over the table; nothing when it cannot be read.
+    struct CodeMatch
+    {
+        QString numberTitle; // the title of the book with this number, or empty
+        QStringList barcodeBooks; // book numbers carrying it as their barcode
+        QStringList barcodeTitles;
+    };
+    std::optional<CodeMatch> matchCode(const QString &code);
+
     // One row of sixteen values in column order.
     bool insert(const QStringList &values);
     bool clear();

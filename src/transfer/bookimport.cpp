@@ -1,5 +1,6 @@
 #include "transfer/bookimport.h"
 
+#include "circulation/circulation.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
@@ -68,8 +69,11 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         values.reserve(columns.size());
         for (const QString &column : columns)
             values << rows->readColumn(column);
+        // A book numbered "0" would read as returned while it is out.
+        if (values.at(fieldIndex(BookField::BookNumber)) == kNoLoansMarker)
+            report.skipped.append({rows->sheetRow(), kNoLoansMarker, kZeroBookNumberText});
         // A row that cannot be stored is left out; the others go on.
-        if (books.insert(values))
+        else if (books.insert(values))
             ++report.imported;
         else if (database.wasBusy())
             break; // another program holds the file: no later row would be stored

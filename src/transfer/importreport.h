@@ -26,11 +26,24 @@ struct SkippedRow
     friend bool operator==(const SkippedRow &, const SkippedRow &) = default;
 };
 
+// A loan item of an imported reader that was not imported with it, and why
+// (the book is out already, or an earlier row of the sheet holds it).
+struct SkippedLoan
+{
+    int sheetRow = 0;
+    QString cardNumber;
+    QString bookNumber;
+    QString reason;
+
+    friend bool operator==(const SkippedLoan &, const SkippedLoan &) = default;
+};
+
 struct ImportReport
 {
     ImportResult result = ImportResult::Imported;
     int imported = 0;
     QList<SkippedRow> skipped;
+    QList<SkippedLoan> skippedLoans;
 };
 
 } // namespace songtao

@@ -1,9 +1,14 @@
 #include "transfer/readerimport.h"
 
+#include "circulation/circulation.h"
+#include "circulation/loanstrings.h"
+#include "common/datetimetext.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "store/database.h"
+#include "store/lenttable.h"
 #include "store/readerstable.h"
+#include "store/reporttable.h"
 #include "store/schema.h"
 #include "workbook/workbooklink.h"
 
@@ -16,6 +21,136 @@ namespace {
 QString loanStringOrMarker(const QString &text)
 {
     return text.isEmpty() ? kNoLoansMarker : text;
+}
+
+// How many skipped loans the summary box names one by one; the report and
+// the command line carry all of them.
+constexpr qsizetype kLoansNamedInBox = 20;
+
+// Lending learns of imported loans: every book a reader brings along is
+// recorded as lent to that reader, so it cannot be lent a second time. A
+// book that is out already, or that an earlier row of the sheet holds,
+// stays with its first holder and leaves this reader's strings.
+class LoanImport
+{
+public:
+    LoanImport(Database &database, ImportReport &report)
+        : m_report(report), m_lent(database), m_reports(database)
+    { }
+
+    bool start()
+    {
+        std::optional<QHash<QString, QString>> out = m_lent.booksOut();
+        if (!out)
+            return false;
+        m_holders = std::move(*out);
+        return true;
+    }
+
+    // Leaves in the reader's strings only the loans that may be imported;
+    // the others go to the report. record() then writes the kept ones, once
+    // the reader is stored.
+    void take(int sheetRow, ReaderRecord &reader)
+    {
+        m_kept.clear();
+        const QStringList books = loanItems(reader.bookNumbers);
+        const QStringList dates = loanItems(reader.lendingDates);
+        const QStringList titles = loanItems(reader.titles);
+        QStringList keptBooks, keptDates, keptTitles;
+        bool changed = false;
+        for (qsizetype k = 0; k < books.size(); ++k) {
+            const QString &book = books[k];
+            if (book == kNoLoansMarker || book.isEmpty()) {
+                changed = true;
+                continue;
+            }
+            const auto holder = m_holders.constFind(book);
+            if (holder != m_holders.cend()) {
+                const QString reason = m_inSheet.contains(book)
+                    ? u"该图书已借给表中前面的读者（借书证号 "_s + *holder + u'）'
+                    : u"该图书已借出（借书证号 "_s + *holder + u'）';
+                m_report.skippedLoans.append({sheetRow, reader.cardNumber, book, reason});
+                changed = true;
+                continue;
+            }
+            if (keptBooks.contains(book)) {
+                m_report.skippedLoans.append(
+                    {sheetRow, reader.cardNumber, book, u"该图书在本读者的借书记录中重复"_s});
+                changed = true;
+                continue;
+            }
+            m_kept.append({book, dates.value(k), titles.value(k)});
+            keptBooks << book;
+            keptDates << dates.value(k);
+            keptTitles << titles.value(k);
+        }
+        // Strings with every item kept are stored exactly as the sheet has them.
+        if (changed) {
+            reader.bookNumbers = joinLoanItems(keptBooks);
+            reader.lendingDates = joinLoanItems(keptDates);
+            reader.titles = joinLoanItems(keptTitles);
+        }
+    }
+
+    // Records the kept loans of the reader just stored in 借出数据 (and in
+    // the report when the date reads as one); false when a write failed.
+    bool record(const ReaderRecord &reader)
+    {
+        for (const Loan &loan : std::as_const(m_kept)) {
+            if (!record(reader, loan.book, loan.date, loan.title))
+                return false;
+            m_holders.insert(loan.book, reader.cardNumber);
+            m_inSheet.insert(loan.book);
+        }
+        return true;
+    }
+
+private:
+    struct Loan
+    {
+        QString book, date, title;
+    };
+
+    bool record(const ReaderRecord &reader, const QString &book, const QString &date,
+                const QString &title)
+    {
+        std::optional<LentRecord> row;
+        if (!m_lent.find(book, row))
+            return false;
+        if (!(row ? m_lent.setBorrower(book, reader.cardNumber)
+                  : m_lent.insert(book, reader.cardNumber)))
+            return false;
+        const QDateTime lentOn = parseDateTimeText(date);
+        if (lentOn == invalidDateTime())
+            return true;
+        return m_reports.insertLending({QString::number(lentOn.date().year()), book, title,
+                                        reader.className + u' ' + reader.name,
+                                        dateText(lentOn.date())});
+    }
+
+    ImportReport &m_report;
+    LentTable m_lent;
+    ReportTable m_reports;
+    QHash<QString, QString> m_holders; // book number → card number, for every book out
+    QSet<QString> m_inSheet; // books this sheet's readers hold
+    QList<Loan> m_kept; // of the reader being imported
+};
+
+QString summaryText(const ImportReport &report)
+{
+    QString text = u"共导入 "_s + integerText(report.imported) + u" 个读者信息"_s;
+    if (report.skippedLoans.isEmpty())
+        return text;
+    text += u"\n以下 "_s + integerText(report.skippedLoans.size())
+        + u" 项借阅未随读者导入（借书证号 图书编号 原因）："_s;
+    for (qsizetype i = 0; i < report.skippedLoans.size() && i < kLoansNamedInBox; ++i) {
+        const SkippedLoan &loan = report.skippedLoans[i];
+        text += u'\n' + loan.cardNumber + u' ' + loan.bookNumber + u' ' + loan.reason;
+    }
+    if (report.skippedLoans.size() > kLoansNamedInBox)
+        text +=
+            u"\n……另有 "_s + integerText(report.skippedLoans.size() - kLoansNamedInBox) + u" 项"_s;
+    return text;
 }
 
 } // namespace
@@ -43,21 +178,31 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
     // Card numbers already in the table, read once: a query per sheet row
     // would scan the whole table for every reader imported.
     const std::optional<QSet<QString>> stored = readers.cardNumbers();
+    LoanImport loans(database, report);
+    const bool started = stored && loans.start();
+    bool loansWritten = true;
     QSet<QString> inSheet;
-    for (; stored && !rows->atEnd(); rows->next()) {
-        const ReaderRecord reader{rows->readColumn(column::kClass),
-                                  rows->readColumn(column::kName),
-                                  rows->readColumn(column::kCardNumber),
-                                  loanStringOrMarker(rows->readColumn(column::kBookNumbers)),
-                                  loanStringOrMarker(rows->readColumn(column::kLendingDates)),
-                                  loanStringOrMarker(rows->readColumn(column::kTitles))};
+    for (; started && !rows->atEnd(); rows->next()) {
+        ReaderRecord reader{rows->readColumn(column::kClass),
+                            rows->readColumn(column::kName),
+                            rows->readColumn(column::kCardNumber),
+                            loanStringOrMarker(rows->readColumn(column::kBookNumbers)),
+                            loanStringOrMarker(rows->readColumn(column::kLendingDates)),
+                            loanStringOrMarker(rows->readColumn(column::kTitles))};
         QString reason;
-        if (stored->contains(reader.cardNumber))
+        if (reader.cardNumber == kNoLoansMarker)
+            reason = kZeroCardNumberText;
+        else if (stored->contains(reader.cardNumber))
             reason = u"借书证号已存在"_s;
         else if (inSheet.contains(reader.cardNumber))
             reason = u"借书证号在表中重复"_s;
-        else if (!readers.insert(reader))
-            reason = u"保存失败"_s;
+        if (reason.isEmpty()) {
+            loans.take(rows->sheetRow(), reader);
+            if (!readers.insert(reader))
+                reason = u"保存失败"_s;
+            else if (!(loansWritten = loans.record(reader)))
+                break;
+        }
         if (database.wasBusy())
             break; // another program holds the file: no later row would be stored
         if (!reason.isEmpty()) {
@@ -67,17 +212,19 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
         inSheet.insert(reader.cardNumber);
         ++report.imported;
     }
-    // A table that could not be read, or a file held by another program,
-    // is a failed import, never a finished one with nothing in it.
-    if (!stored || database.wasBusy() || !database.commitTransaction()) {
+    // A table that could not be read, a loan that could not be recorded, or
+    // a file held by another program, is a failed import, never a finished
+    // one with less in it.
+    if (!started || !loansWritten || database.wasBusy() || !database.commitTransaction()) {
         database.rollbackTransaction();
         dialogs.notify(u"导入失败，读者数据未能保存，没有导入任何读者！"_s, kUntitledTitle,
                        MessageIcon::Error);
         report.imported = 0;
         report.skipped.clear();
+        report.skippedLoans.clear();
         return stop(ImportResult::NotSaved);
     }
-    dialogs.notify(u"共导入 "_s + integerText(report.imported) + u" 个读者信息"_s, kNoticeTitle);
+    dialogs.notify(summaryText(report), kNoticeTitle);
     return report;
 }
 

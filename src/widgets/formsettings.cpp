@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -27,6 +28,12 @@ void applyFormSettings(QWidget *root)
             edit->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), edit));
     }
+
+    // Enter on a focused button presses it, as Space does: the librarian
+    // works with the keyboard alone.
+    const auto buttons = root->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons)
+        button->setAutoDefault(true);
 
     const auto spinBoxes = root->findChildren<QSpinBox *>();
     for (QSpinBox *spinBox : spinBoxes) {

@@ -3,6 +3,10 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace songtao {
 namespace {
 
@@ -34,9 +38,15 @@ ProgressiveTable::ProgressiveTable(QTableView *view)
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->horizontalHeader()->setHighlightSections(false);
+    // A date column is at least as wide as the longest date, so that no
+    // date is cut short ("2026年12月12日").
+    const int dateWidth = m_view->fontMetrics().horizontalAdvance(u"2026年12月12日"_s) + 12;
     const auto &modelColumns = m_model->columns();
-    for (int i = 0; i < modelColumns.size(); ++i)
-        m_view->setColumnWidth(i, modelColumns[i].width);
+    for (int i = 0; i < modelColumns.size(); ++i) {
+        const bool isDate = modelColumns[i].heading.endsWith(u"日期"_s);
+        m_view->setColumnWidth(
+            i, isDate ? std::max(modelColumns[i].width, dateWidth) : modelColumns[i].width);
+    }
 }
 
 void ProgressiveTable::clear()

@@ -1,5 +1,8 @@
 #include "widgets/texttablemodel.h"
 
+#include <QBrush>
+#include <QColor>
+
 namespace songtao {
 
 TextTableModel::TextTableModel(QList<Column> columns, QObject *parent)
@@ -24,6 +27,10 @@ QVariant TextTableModel::data(const QModelIndex &index, int role) const
         return m_rows.at(index.row()).value(index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_columns.at(index.column()).alignment);
+    if (role == Qt::ForegroundRole && m_highlighted.contains(index.row()))
+        return QBrush(QColor(0xb0, 0x00, 0x00));
+    if (role == Qt::BackgroundRole && m_highlighted.contains(index.row()))
+        return QBrush(QColor(0xff, 0xe0, 0xe0));
     return {};
 }
 
@@ -44,7 +51,31 @@ void TextTableModel::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_highlighted.clear();
     endResetModel();
+}
+
+void TextTableModel::prependRow(const QStringList &row)
+{
+    beginInsertRows({}, 0, 0);
+    m_rows.prepend(row);
+    QSet<int> shifted;
+    for (int highlighted : std::as_const(m_highlighted))
+        shifted.insert(highlighted + 1);
+    m_highlighted = shifted;
+    endInsertRows();
+}
+
+void TextTableModel::setHighlighted(int row, bool highlighted)
+{
+    if (highlighted == m_highlighted.contains(row))
+        return;
+    if (highlighted)
+        m_highlighted.insert(row);
+    else
+        m_highlighted.remove(row);
+    if (row < m_rows.size())
+        Q_EMIT dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
 void TextTableModel::appendRows(const QList<QStringList> &rows)

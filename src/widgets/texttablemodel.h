@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 namespace songtao {
@@ -33,10 +34,17 @@ public:
 
     void clear();
     void appendRows(const QList<QStringList> &rows);
+    // One row before the first (running logs, newest first).
+    void prependRow(const QStringList &row);
+    // Rows that must stand out (overdue loans): drawn in red on a light red
+    // ground. clear() forgets them.
+    void setHighlighted(int row, bool highlighted);
+    bool isHighlighted(int row) const { return m_highlighted.contains(row); }
 
 private:
     QList<Column> m_columns;
     QList<QStringList> m_rows;
+    QSet<int> m_highlighted;
 };
 
 } // namespace songtao

@@ -386,11 +386,11 @@ TEST_F(FormLayout, WindowsHaveTheirTitlesAndDesignPlaces)
     EXPECT_TRUE(main->windowFlags() & Qt::FramelessWindowHint);
 }
 
-TEST_F(FormLayout, TabControlHoldsTheSevenPagesInOrder)
+TEST_F(FormLayout, TabControlHoldsTheEightPagesInOrder)
 {
     const auto *tabs = test::control<TabControl>(main.get(), u"高级选择夹1"_s);
     const QStringList expected = {u"修改密码"_s, u"数据管理"_s, u"图书管理"_s, u"开放记录"_s,
-                                  u"读者管理"_s, u"搜索图书"_s, u"借书还书"_s};
+                                  u"读者管理"_s, u"搜索图书"_s, u"借书还书"_s, u"扫码借还"_s};
     ASSERT_EQ(tabs->count(), expected.size());
     for (int i = 0; i < tabs->count(); ++i) {
         EXPECT_EQ(tabs->tabText(i), expected[i]);
@@ -412,7 +412,16 @@ TEST_F(FormLayout, ListViewsShowReportColumnsWithGridAndWholeRows)
             EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(),
                       expected.headings[column])
                 << name;
-            EXPECT_EQ(list->columnWidth(column), expected.widths[column]) << name << column;
+            // A date column may be wider than designed: the longest date
+            // must show whole.
+            if (expected.headings[column].endsWith(u"日期"_s)) {
+                EXPECT_GE(list->columnWidth(column), expected.widths[column]) << name << column;
+                EXPECT_GT(list->columnWidth(column),
+                          list->fontMetrics().horizontalAdvance(u"2026年12月12日"_s))
+                    << name << column;
+            } else {
+                EXPECT_EQ(list->columnWidth(column), expected.widths[column]) << name << column;
+            }
         }
         EXPECT_TRUE(list->horizontalHeader()->isVisibleTo(list)) << name;
         EXPECT_FALSE(list->verticalHeader()->isVisibleTo(list)) << name;

@@ -202,3 +202,23 @@ TEST_F(LoginWindowTest, DraggingTheBackgroundMovesTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoginWindowTest, TheCursorStartsInThePasswordBoxAndEnterLogsIn)
+{
+    storePassword(u"quill"_s);
+    QSignalSpy accepted(window, &LoginWindow::loginAccepted);
+    show();
+    EXPECT_EQ(window->focusWidget(), passwordBox);
+    QTest::keyClicks(window->focusWidget(), u"x"_s);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(window->failureCount(), 1);
+    EXPECT_EQ(window->focusWidget(), passwordBox);
+    QTest::keyClicks(codeBox, window->verificationCode());
+    QTest::keyClicks(window->focusWidget(), u"quill"_s);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 1);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "support/uitesting.h"
 #include "uifixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -280,6 +281,51 @@ TEST_F(MainWindowTest, PageVisitsFillTheReaderListOnceAndTheBackupListEachTime)
     EXPECT_EQ(readers->model()->rowCount(), 1); // only the first visit fills it
     tabs->setCurrentIndex(1);
     EXPECT_EQ(backups->count(), 2);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab go round the pages and F2 opens the scan
+// page; each page opens with the cursor in its obvious box, text selected.
+TEST_F(MainWindowTest, PageKeysAndTheBoxEachPageOpensWith)
+{
+    open();
+    show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto focusedName = [this] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    };
+    const auto key = [this](Qt::Key code, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window->windowHandle(), code, modifiers);
+    };
+    EXPECT_EQ(tabs->currentIndex(), 6);
+    EXPECT_EQ(focusedName(), u"编辑框_借书证号_借书还书"_s);
+
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+        QString box;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 7, u"编辑框_扫码"_s},
+        {Qt::Key_Tab, Qt::ControlModifier, 0, u"编辑框_旧密码"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 7, u"编辑框_扫码"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 6,
+         u"编辑框_借书证号_借书还书"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 5, u"编辑框_要搜索的书名"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 4, u"编辑框_转到借书证号"_s},
+        {Qt::Key_F2, {}, 7, u"编辑框_扫码"_s},
+    };
+    for (const auto &step : steps) {
+        key(step.key, step.modifiers);
+        EXPECT_EQ(tabs->currentIndex(), step.page) << step.box.toStdString();
+        EXPECT_EQ(focusedName(), step.box);
+        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (box) {
+            EXPECT_EQ(box->selectedText(), box->text()) << step.box.toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, TeardownClosesTheData)

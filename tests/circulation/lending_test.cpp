@@ -56,8 +56,10 @@ TEST_F(LendingTest, RefusalsWriteNothing)
         CirculationFocus focus;
     } cases[] = {
         {u""_s, u""_s, {u"请输入图书编号"_s}, {}, CirculationFocus::BookNumberBox},
-        {u"999"_s, u"A00002"_s, {u"无该借书证号"_s}, {}, CirculationFocus::None},
-        {u""_s, u"A00002"_s, {u"无该借书证号"_s}, {}, CirculationFocus::None},
+        {u"999"_s, u"A00002"_s, {u"无该借书证号"_s}, {}, CirculationFocus::CardNumberBox},
+        {u""_s, u"A00002"_s, {u"无该借书证号"_s}, {}, CirculationFocus::CardNumberBox},
+        {u"0"_s, u"A00002"_s, {u"借书证号不能为“0”！"_s}, {}, CirculationFocus::CardNumberBox},
+        {u"201409001"_s, u"0"_s, {u"图书编号不能为“0”！"_s}, {}, CirculationFocus::BookNumberBox},
         {u"201409001"_s, u"a00002"_s, {}, u"无该图书编号！"_s, CirculationFocus::None},
         {u"201409001"_s, u"A00009"_s, {}, u"无该图书编号！"_s, CirculationFocus::None},
         {u"201409001"_s, u"A00001"_s, {}, u"该图书已借出！"_s, CirculationFocus::None},
@@ -81,7 +83,9 @@ TEST_F(LendingTest, RefusalsWriteNothing)
         EXPECT_EQ(view.availability.value(view.availability.size() - 1), c.lastAvailability)
             << c.book.toStdString();
     }
-    EXPECT_EQ(view.borrower, u"借阅者证号：201409002"_s);
+    // Each refusal starts a log of its own: the borrower line of the
+    // "already out" cases is gone after the last one.
+    EXPECT_EQ(view.borrower, QString());
     EXPECT_EQ(allTables(), before);
 }
 

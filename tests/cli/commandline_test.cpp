@@ -293,3 +293,51 @@ TEST_F(CommandLine, ACommandWaitsForTheWindowsWriteThenSaysTheLibraryIsInUse)
 }
 
 } // namespace
+
+namespace {
+
+// lend, return and loans run the lending page's operations and rules.
+TEST_F(CommandLine, LendReturnAndLoansFollowTheCountersRules)
+{
+    const QStringList heading{u"图书编号\t书名\t借书日期\t应还书日期\t剩余天数"_s};
+    const Outcome loans = command({u"--date"_s, u"2016-03-25"_s, u"loans"_s, u"201409001"_s});
+    EXPECT_EQ(loans.status, 0);
+    EXPECT_EQ(loans.lines(),
+              heading + QStringList{u"A00001\t红楼梦\t2016-03-18\t2016-03-23\t-2"_s});
+
+    const struct
+    {
+        QStringList arguments;
+        int status;
+        QString err;
+    } refusals[] = {
+        {{u"lend"_s, u"201409002"_s, u"A00001"_s}, 1, u"该图书已借出！\n"_s},
+        {{u"lend"_s, u"201409002"_s, u"0"_s}, 1, u"图书编号不能为“0”！\n"_s},
+        {{u"lend"_s, u"999"_s, u"A00002"_s}, 1, u"无该借书证号\n"_s},
+        {{u"return"_s, u"201409002"_s, u"A00001"_s}, 1, u"该读者没有借阅此图书：A00001\n"_s},
+        {{u"loans"_s, u"999"_s}, 1, u"无该借书证号：999\n"_s},
+        {{u"lend"_s, u"201409002"_s}, 2, {}},
+    };
+    for (const auto &c : refusals) {
+        const Outcome outcome = command(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments.join(u' ').toStdString();
+        if (!c.err.isEmpty()) {
+            EXPECT_EQ(outcome.err, c.err) << c.arguments.join(u' ').toStdString();
+        }
+    }
+
+    const Outcome lent =
+        command({u"--date"_s, u"2016-03-25"_s, u"lend"_s, u"201409002"_s, u"A00002"_s});
+    EXPECT_EQ(lent.status, 0) << lent.err.toStdString();
+    EXPECT_EQ(lent.lines(),
+              heading + QStringList{u"A00002\t红楼梦新证\t2016-03-25\t2016-03-30\t5"_s});
+    const Outcome back =
+        command({u"--date"_s, u"2016-03-26"_s, u"return"_s, u"201409001"_s, u"A00001"_s});
+    EXPECT_EQ(back.status, 0) << back.err.toStdString();
+    EXPECT_EQ(back.lines(), heading);
+    EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|0"_s, u"A00002|201409002"_s}));
+    EXPECT_EQ(tableRows(kReportTable).constLast(),
+              u"2016|A00002|红楼梦新证|初二(1)班 李四|2016年3月25日|"_s);
+}
+
+} // namespace

@@ -59,6 +59,20 @@ TEST_F(BookTransferTest, ImportsEveryRowWithABookNumberAfterABackup)
     EXPECT_EQ(tableRows(kBookTable).size(), 6);
 }
 
+// "0" is the marker of a returned book: a book numbered so could be lent and
+// never found again.
+TEST_F(BookTransferTest, ABookNumberedZeroIsLeftOutAndListed)
+{
+    writeWorkbook(workbook(u"zero.xls"_s), u"Sheet1"_s, {u"书名"_s, u"图书编号"_s},
+                  {{u"红楼梦"_s, u"A00001"_s}, {u"零号"_s, u"0"_s}});
+    dialogs.answerConfirmations({true});
+    const ImportReport report =
+        importBooks(session, dialogs, clock, workbook(u"zero.xls"_s), status);
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(report.skipped, (QList<SkippedRow>{{3, u"0"_s, u"图书编号不能为“0”！"_s}}));
+    EXPECT_EQ(tableRows(kBookTable), QStringList{u"|A00001||||红楼梦||||||||||"_s});
+}
+
 TEST_F(BookTransferTest, NumbersAndDatesArriveAsTheirTexts)
 {
     EXPECT_EQ(import(QStringLiteral(TEST_DATA_DIR "/xlwt_books.xls")), 3);

@@ -108,3 +108,51 @@ TEST_F(ReaderTransferTest, ExportWithoutReadersLeavesTheBareTemplate)
 }
 
 } // namespace
+
+namespace {
+
+// Imported loans are lending's too: each book becomes lent to its reader,
+// and a book that is out already, or that an earlier row holds, stays with
+// its first holder and is listed.
+TEST_F(ReaderTransferTest, ImportedLoansAreKnownToLendingAndNeverLentTwice)
+{
+    addReader(u"一班"_s, u"甲"_s, u"201409001"_s, u"A1|"_s, u"2016年3月1日|"_s, u"书一|"_s);
+    ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A1','201409001')"_s));
+    ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A4','0')"_s));
+    const QString path = folder.file(u"loans.xls"_s);
+    writeWorkbook(
+        path, u"Sheet1"_s,
+        {u"借书证号"_s, u"姓名"_s, u"班别"_s, u"图书编号串"_s, u"日期编号串"_s, u"书名串"_s},
+        {{u"201409002"_s, u"乙"_s, u"二班"_s, u"A1|A2|A4|"_s, u"2016年3月5日|2016年3月6日|x|"_s,
+          u"书一|书二|书四|"_s},
+         {u"201409003"_s, u"丙"_s, u"三班"_s, u"A2|A3|"_s, u"2016年3月7日|2016年3月8日|"_s,
+          u"书二|书三|"_s},
+         {u"0"_s, u"零"_s, u"三班"_s}});
+    const ImportReport report = importReaders(database, dialogs, path);
+    EXPECT_EQ(report.imported, 2);
+    EXPECT_EQ(report.skipped, (QList<SkippedRow>{{4, u"0"_s, u"借书证号不能为“0”！"_s}}));
+    EXPECT_EQ(
+        report.skippedLoans,
+        (QList<SkippedLoan>{
+            {2, u"201409002"_s, u"A1"_s, u"该图书已借出（借书证号 201409001）"_s},
+            {3, u"201409003"_s, u"A2"_s, u"该图书已借给表中前面的读者（借书证号 201409002）"_s}}));
+    EXPECT_EQ(
+        dialogs.noticeTexts(),
+        QStringList{u"共导入 2 个读者信息\n以下 2 项借阅未随读者导入（借书证号 图书编号 原因）：\n"
+                    u"201409002 A1 该图书已借出（借书证号 201409001）\n"
+                    u"201409003 A2 该图书已借给表中前面的读者（借书证号 201409002）"_s});
+    EXPECT_EQ(tableRows(kReaderTable),
+              (QStringList{u"一班|甲|201409001|A1||2016年3月1日||书一|"_s,
+                           u"二班|乙|201409002|A2|A4||2016年3月6日|x||书二|书四|"_s,
+                           u"三班|丙|201409003|A3||2016年3月8日||书三|"_s}));
+    // A4 had been lent and returned: its row names the new holder.
+    EXPECT_EQ(
+        tableRows(kLentTable),
+        (QStringList{u"A1|201409001"_s, u"A4|201409002"_s, u"A2|201409002"_s, u"A3|201409003"_s}));
+    // A report row for each loan whose date reads as one ("x" does not).
+    EXPECT_EQ(tableRows(kReportTable),
+              (QStringList{u"2016|A2|书二|二班 乙|2016年3月6日|"_s,
+                           u"2016|A3|书三|三班 丙|2016年3月8日|"_s}));
+}
+
+} // namespace

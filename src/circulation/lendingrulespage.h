@@ -1,0 +1,37 @@
+#pragma once
+
+#include "circulation/lendingrules.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QSpinBox;
+
+namespace songtao {
+
+class Database;
+class Dialogs;
+
+// "借阅规则": the loan period, the most books a reader may hold and whether
+// a reader with an overdue book may borrow. OK saves them in the library's
+// file; Esc leaves them as they were.
+class LendingRulesPage final : public QDialog
+{
+    Q_OBJECT
+public:
+    LendingRulesPage(Database &database, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    // Opens the box modally over `parent` and saves what was accepted.
+    static void edit(Database &database, Dialogs &dialogs, QWidget *parent);
+
+    void accept() override;
+
+private:
+    Database &m_database;
+    Dialogs &m_dialogs;
+    QSpinBox *m_period;
+    QSpinBox *m_maxBooks;
+    QCheckBox *m_overdueMayBorrow;
+};
+
+} // namespace songtao

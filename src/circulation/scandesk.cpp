@@ -1,0 +1,126 @@
+#include "circulation/scandesk.h"
+
+#include "readers/readerregister.h"
+#include "store/bookstable.h"
+#include "store/database.h"
+#include "store/lenttable.h"
+#include "store/schema.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+
+ScanDesk::ScanDesk(Database &database, const Clock &clock, CirculationView &view)
+    : m_database(database), m_view(view), m_circulation(database, m_notices, clock, view)
+{ }
+
+void ScanDesk::endReader()
+{
+    m_currentCard.clear();
+    m_view.showLoans({}, {});
+}
+
+QString ScanDesk::readerName(const QString &cardNumber)
+{
+    const std::optional<ReaderRecord> reader = lookupReader(m_database, cardNumber);
+    return reader ? reader->className + u' ' + reader->name : QString();
+}
+
+ScanResult ScanDesk::refused(ScanResult result, const QString &message)
+{
+    result.kind = ScanKind::Refused;
+    result.message = message;
+    // The panel stays with the current reader, or shows none.
+    if (!m_currentCard.isEmpty())
+        m_circulation.showReaderLoans(m_currentCard);
+    return result;
+}
+
+ScanResult ScanDesk::scan(const QString &typed)
+{
+    ScanResult result;
+    result.code = typed.trimmed();
+    const QString &code = result.code;
+    if (code.isEmpty())
+        return result;
+    m_notices.texts.clear();
+    m_view.clearLog();
+    if (code == kNoLoansMarker)
+        return refused(result, u"“0”不是借书证号，也不是图书编号"_s);
+
+    const std::optional<ReaderRecord> reader = lookupReader(m_database, code);
+    const std::optional<BooksTable::CodeMatch> book = BooksTable(m_database).matchCode(code);
+    if (!book) {
+        result.kind = ScanKind::Failed;
+        result.message = u"读取图书数据失败"_s;
+        return result;
+    }
+    if (book->numberTitle.isEmpty() && book->barcodeBooks.size() == 1) {
+        result.bookNumber = book->barcodeBooks.constFirst();
+        result.title = book->barcodeTitles.constFirst();
+    } else if (!book->numberTitle.isEmpty()) {
+        result.bookNumber = code;
+        result.title = book->numberTitle;
+    }
+    if (reader && !result.bookNumber.isEmpty())
+        return refused(result, code + u" 既是借书证号又是图书编号，无法判断，未做任何操作"_s);
+    if (reader) {
+        m_currentCard = code;
+        m_circulation.showReaderLoans(code);
+        result.kind = ScanKind::Reader;
+        result.cardNumber = code;
+        result.readerName = reader->className + u' ' + reader->name;
+        result.message = u"当前读者："_s + result.readerName;
+        return result;
+    }
+    if (result.bookNumber.isEmpty()) {
+        if (book->barcodeBooks.size() > 1)
+            return refused(result, u"条形码 "_s + code + u" 印在多本图书上，请扫描图书编号"_s);
+        return refused(result, u"无此借书证号或图书编号："_s + code);
+    }
+    return lendOrReturn(result);
+}
+
+ScanResult ScanDesk::lendOrReturn(ScanResult result)
+{
+    std::optional<LentRecord> lent;
+    if (!LentTable(m_database).find(result.bookNumber, lent)) {
+        result.kind = ScanKind::Failed;
+        result.message = u"读取借出数据失败"_s;
+        return result;
+    }
+    const auto ended = [&](ScanKind success) {
+        const bool done = m_circulation.lastOutcome() == CirculationOutcome::Done;
+        result.kind = done                                              ? success
+            : m_circulation.lastOutcome() == CirculationOutcome::Failed ? ScanKind::Failed
+                                                                        : ScanKind::Refused;
+        if (!done)
+            result.message = m_notices.texts.isEmpty() ? m_circulation.lastMessage()
+                                                       : m_notices.texts.join(u' ');
+        return result;
+    };
+
+    if (lent && lent->isOut()) {
+        QString holder;
+        m_circulation.returnBook(result.bookNumber, holder);
+        result.cardNumber = holder;
+        result.readerName = readerName(holder);
+        result.message = u"《"_s + result.title + u"》已由 "_s
+            + (result.readerName.isEmpty() ? holder : result.readerName) + u"（"_s + holder
+            + u"）归还"_s;
+        ended(ScanKind::Returned);
+        // The panel keeps the reader at the counter, if there is one.
+        if (!m_currentCard.isEmpty() && m_currentCard != holder)
+            m_circulation.showReaderLoans(m_currentCard);
+        return result;
+    }
+    if (m_currentCard.isEmpty())
+        return refused(result, u"请先扫描借书证"_s);
+    result.cardNumber = m_currentCard;
+    result.readerName = readerName(m_currentCard);
+    m_circulation.lend(m_currentCard, result.bookNumber, result.title);
+    result.message = u"《"_s + result.title + u"》借给 "_s + result.readerName;
+    return ended(ScanKind::Lent);
+}
+
+} // namespace songtao

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "circulation/circulation.h"
+#include "common/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace songtao {
+
+class Clock;
+class Database;
+
+// What one scanned code did.
+enum class ScanKind {
+    Ignored, // an empty code
+    Reader, // a card: its reader is the current one now
+    Returned,
+    Lent,
+    Refused, // nothing changed; the message says why
+    Failed, // a write failed and was rolled back
+};
+
+struct ScanResult
+{
+    ScanKind kind = ScanKind::Ignored;
+    QString code;
+    QString bookNumber;
+    QString title;
+    QString cardNumber; // the reader acted on
+    QString readerName; // class and name of that reader
+    QString message; // the log line: what happened, or why not
+
+    bool succeeded() const
+    {
+        return kind == ScanKind::Reader || kind == ScanKind::Returned || kind == ScanKind::Lent;
+    }
+};
+
+// The counter with one input: each code is a card (the reader becomes the
+// current one), a book that is out (it comes back, whoever holds it) or a
+// book on the shelf (it is lent to the current reader, under the same rules
+// and with the same writes as the lending page). Its notices never open a
+// box: they become the result's message, since the scanner keeps typing.
+class ScanDesk
+{
+public:
+    ScanDesk(Database &database, const Clock &clock, CirculationView &view);
+
+    ScanResult scan(const QString &code);
+    // No current reader any more: a book on the shelf is refused again.
+    void endReader();
+    const QString &currentCard() const { return m_currentCard; }
+
+private:
+    // Keeps the notices of the operations as texts.
+    class KeptNotices final : public Dialogs
+    {
+    public:
+        void notify(const QString &text, const QString &, MessageIcon) override { texts << text; }
+        bool confirm(const QString &, const QString &) override { return false; }
+        QString chooseFile(FileChoiceMode, const QString &) override { return {}; }
+        QStringList texts;
+    };
+
+    ScanResult refused(ScanResult result, const QString &message);
+    ScanResult lendOrReturn(ScanResult result);
+    QString readerName(const QString &cardNumber);
+
+    Database &m_database;
+    CirculationView &m_view;
+    KeptNotices m_notices;
+    Circulation m_circulation;
+    QString m_currentCard;
+};
+
+} // namespace songtao

@@ -1,0 +1,248 @@
+#include "circulation/scanpage.h"
+
+#include "circulation/lendingrulespage.h"
+#include "common/clock.h"
+#include "session/pagecontext.h"
+#include "session/session.h"
+#include "widgets/progressivetable.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+constexpr int kFlashMs = 600;
+const QString kSuccessColour = u"#b6f2b6"_s;
+const QString kRefusalColour = u"#ff9c9c"_s;
+
+// The system bell: once for success, three times quickly for a refusal.
+// A machine without a sound device has the flash alone.
+class BellSignal final : public ScanSignal
+{
+public:
+    void sound(bool success) override
+    {
+        QApplication::beep();
+        if (success)
+            return;
+        QTimer::singleShot(150, qApp, [] { QApplication::beep(); });
+        QTimer::singleShot(300, qApp, [] { QApplication::beep(); });
+    }
+};
+
+QString actionText(ScanKind kind)
+{
+    switch (kind) {
+    case ScanKind::Reader:
+        return u"读者"_s;
+    case ScanKind::Returned:
+        return u"还书"_s;
+    case ScanKind::Lent:
+        return u"借书"_s;
+    case ScanKind::Refused:
+        return u"拒绝"_s;
+    case ScanKind::Failed:
+        return u"失败"_s;
+    case ScanKind::Ignored:
+        break;
+    }
+    return {};
+}
+
+QTableView *listView(QWidget *parent, const QString &name, const QString &headings,
+                     const QString &widths)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(name);
+    view->setProperty("columnHeadings", headings);
+    view->setProperty("columnWidths", widths);
+    // The box keeps the focus: a list never takes it, not even by a click.
+    view->setFocusPolicy(Qt::NoFocus);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+} // namespace
+
+ScanPage::ScanPage(PageContext &context, QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
+      m_box(new QLineEdit(this)),
+      m_result(new QLabel(this)),
+      m_reader(new QLabel(this)),
+      m_loanView(listView(this, u"列表_当前读者借阅"_s,
+                          u"图书编号,书名,借书日期,应还书日期,剩余天数"_s, u"80,300,120,120,80"_s)),
+      m_actionView(listView(this, u"列表_扫码记录"_s, u"时间,操作,图书,读者,说明"_s,
+                            u"70,50,160,240,250"_s)),
+      m_idle(new QTimer(this)),
+      m_flashEnd(new QTimer(this)),
+      m_signal(std::make_unique<BellSignal>()),
+      m_desk(context.session.database(), context.clock, *this)
+{
+    setWindowTitle(u"扫码借还"_s);
+    setObjectName(u"ScanPage"_s);
+
+    auto *prompt = new QLabel(u"扫描借书证或图书："_s, this);
+    m_box->setObjectName(u"编辑框_扫码"_s);
+    m_box->setMinimumHeight(36);
+    QFont large = m_box->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    m_box->setFont(large);
+    auto *rules = new QPushButton(u"借阅规则… (F9)"_s, this);
+    rules->setObjectName(u"按钮_借阅规则"_s);
+    rules->setFocusPolicy(Qt::NoFocus);
+    m_result->setObjectName(u"标签_扫码结果"_s);
+    m_result->setMinimumHeight(28);
+    m_result->setFont(large);
+    m_reader->setObjectName(u"标签_当前读者"_s);
+    m_reader->setText(u"当前读者：无（请扫描借书证）"_s);
+
+    auto *inputRow = new QHBoxLayout;
+    inputRow->addWidget(prompt);
+    inputRow->addWidget(m_box, 1);
+    inputRow->addWidget(rules);
+    auto *layout = new QVBoxLayout(this);
+    // The page lies under the tab control's headers, as every page does.
+    layout->setContentsMargins(10, 40, 10, 6);
+    layout->addLayout(inputRow);
+    layout->addWidget(m_result);
+    layout->addWidget(m_reader);
+    layout->addWidget(m_loanView, 3);
+    layout->addWidget(new QLabel(u"本次扫码记录（最新的在上）："_s, this));
+    layout->addWidget(m_actionView, 4);
+
+    m_loans = std::make_unique<ProgressiveTable>(m_loanView);
+    ProgressiveTable actions(m_actionView);
+    m_actions = &actions.model();
+
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(kReaderIdleMs);
+    m_flashEnd->setSingleShot(true);
+    m_flashEnd->setInterval(kFlashMs);
+    connect(m_idle, &QTimer::timeout, this, &ScanPage::endReader);
+    connect(m_flashEnd, &QTimer::timeout, m_box, [this] { m_box->setStyleSheet({}); });
+    connect(m_box, &QLineEdit::returnPressed, this, &ScanPage::scan);
+    connect(rules, &QPushButton::clicked, this, &ScanPage::editRules);
+    auto *rulesKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    rulesKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(rulesKey, &QShortcut::activated, this, &ScanPage::editRules);
+    m_box->installEventFilter(this);
+    setFocusProxy(m_box);
+}
+
+ScanPage::~ScanPage() = default;
+
+void ScanPage::setReaderIdleMs(int milliseconds)
+{
+    m_idle->setInterval(milliseconds);
+}
+
+void ScanPage::setSignal(std::unique_ptr<ScanSignal> signal)
+{
+    m_signal = std::move(signal);
+}
+
+void ScanPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_box->setFocus();
+    m_box->selectAll();
+}
+
+bool ScanPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box) {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            endReader();
+            m_box->clear();
+            return true;
+        }
+        // The box takes the focus back whenever something else of the page
+        // took it; a dialog or another page keeps it.
+        if (event->type() == QEvent::FocusOut && isVisible()) {
+            QTimer::singleShot(0, this, [this] {
+                QWidget *now = QApplication::focusWidget();
+                if (isVisible() && (now == nullptr || isAncestorOf(now)) && now != m_box
+                    && !QApplication::activeModalWidget())
+                    m_box->setFocus();
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScanPage::scan()
+{
+    const ScanResult result = m_desk.scan(m_box->text());
+    m_box->selectAll();
+    if (result.kind == ScanKind::Ignored)
+        return;
+    if (m_desk.currentCard().isEmpty())
+        m_idle->stop();
+    else
+        m_idle->start();
+    m_result->setText(result.message);
+    m_result->setStyleSheet(result.succeeded() ? u"color: #006400;"_s : u"color: #b00000;"_s);
+    m_actions->prependRow(
+        {m_context.clock.now().time().toString(u"HH:mm:ss"_s), actionText(result.kind),
+         result.bookNumber.isEmpty() ? result.code : result.bookNumber + u' ' + result.title,
+         result.readerName.isEmpty() ? result.cardNumber
+                                     : result.readerName + u'（' + result.cardNumber + u'）',
+         result.message});
+    m_actions->setHighlighted(0, !result.succeeded());
+    flash(result.succeeded());
+}
+
+void ScanPage::flash(bool success)
+{
+    m_box->setStyleSheet(u"QLineEdit { background: "_s + (success ? kSuccessColour : kRefusalColour)
+                         + u"; }"_s);
+    m_flashEnd->start();
+    if (m_signal)
+        m_signal->sound(success);
+}
+
+void ScanPage::endReader()
+{
+    m_idle->stop();
+    if (m_desk.currentCard().isEmpty())
+        return;
+    m_desk.endReader();
+    m_result->setText(u"已结束当前读者"_s);
+    m_result->setStyleSheet({});
+}
+
+void ScanPage::editRules()
+{
+    LendingRulesPage::edit(m_context.session.database(), m_context.dialogs, this);
+    if (!m_desk.currentCard().isEmpty())
+        m_desk.scan(m_desk.currentCard());
+    m_box->setFocus();
+}
+
+void ScanPage::showLoans(const QString &readerText, const QList<LoanRow> &rows)
+{
+    m_reader->setText(readerText.isEmpty() ? u"当前读者：无（请扫描借书证）"_s
+                                           : u"当前读者  "_s + readerText);
+    m_loans->clear();
+    for (const LoanRow &row : rows)
+        m_loans->append({row.bookNumber, row.title, row.lendingDate, row.dueDate, row.daysLeft});
+    m_loans->finish();
+    for (int i = 0; i < rows.size(); ++i)
+        m_loans->model().setHighlighted(i, isOverdue(rows[i]));
+}
+
+} // namespace songtao

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "circulation/scandesk.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTimer;
+
+namespace songtao {
+
+struct PageContext;
+class ProgressiveTable;
+class TextTableModel;
+
+// How the counter tells the librarian what a scan did without looking: a
+// sound for success and another for a refusal. The page flashes its box
+// besides.
+class ScanSignal
+{
+public:
+    ScanSignal() = default;
+    ScanSignal(const ScanSignal &) = delete;
+    ScanSignal &operator=(const ScanSignal &) = delete;
+    virtual ~ScanSignal() = default;
+    virtual void sound(bool success) = 0;
+};
+
+// "扫码借还": one box that keeps the focus for a barcode scanner. A card
+// makes its reader the current one, a book that is out comes back, a book
+// on the shelf goes to the current reader. Esc, or a minute without a
+// scan, ends the current reader.
+class ScanPage final : public QWidget, private CirculationView
+{
+    Q_OBJECT
+public:
+    explicit ScanPage(PageContext &context, QWidget *parent = nullptr);
+    ~ScanPage() override;
+
+    // How long the current reader stays without a scan.
+    static constexpr int kReaderIdleMs = 60 * 1000;
+    void setReaderIdleMs(int milliseconds);
+    // Tests hear the sounds through their own signal.
+    void setSignal(std::unique_ptr<ScanSignal> signal);
+
+    // Enters one code as the scanner does (the box's Enter).
+    void scan();
+    const QString &currentCard() const { return m_desk.currentCard(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void endReader();
+    void flash(bool success);
+    void editRules();
+
+    void showAvailability(const QString &) override { }
+    void showBorrower(const QString &) override { }
+    void showLoans(const QString &readerText, const QList<LoanRow> &rows) override;
+
+    PageContext &m_context;
+    QLineEdit *m_box;
+    QLabel *m_result;
+    QLabel *m_reader;
+    QTableView *m_loanView;
+    QTableView *m_actionView;
+    std::unique_ptr<ProgressiveTable> m_loans;
+    TextTableModel *m_actions;
+    QTimer *m_idle;
+    QTimer *m_flashEnd;
+    std::unique_ptr<ScanSignal> m_signal;
+    ScanDesk m_desk;
+};
+
+} // namespace songtao

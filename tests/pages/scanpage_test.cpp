@@ -1,0 +1,266 @@
+// The counter pages driven as a librarian with a barcode scanner does: key
+// events only, into whichever control has the focus.
+#include "circulation/lendingpage.h"
+#include "circulation/lendingrules.h"
+#include "circulation/lendingrulespage.h"
+#include "circulation/scanpage.h"
+#include "pagefixture.h"
+#include "store/schema.h"
+
+#include <QApplication>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace songtao;
+
+namespace {
+
+// Types into the focused control as a scanner does: the code, then Enter.
+void scanInto(QWidget *page, const QString &code)
+{
+    QWidget *focused = page->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClicks(focused, code);
+    QTest::keyClick(page->focusWidget(), Qt::Key_Return);
+}
+
+class HeardSignals final : public ScanSignal
+{
+public:
+    explicit HeardSignals(QList<bool> &heard) : m_heard(heard) { }
+    void sound(bool success) override { m_heard << success; }
+
+private:
+    QList<bool> &m_heard;
+};
+
+class ScanPageTest : public test::PageFixture<ScanPage>
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        addReader(u"初一(3)班"_s, u"张三"_s, u"201409001"_s);
+        addReader(u"初一(4)班"_s, u"李四"_s, u"201409002"_s);
+        addBook(u"A00001"_s, u"红楼梦"_s);
+        addBook(u"A00002"_s, u"西游记"_s, u"9787000000002"_s);
+        page->setSignal(std::make_unique<HeardSignals>(heard));
+        page->show();
+        // Focus moves with Tab and selects as it does for the librarian only
+        // in the active window.
+        page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+    QLineEdit *box() const { return edit(u"编辑框_扫码"_s); }
+    QString result() const { return label(u"标签_扫码结果"_s)->text(); }
+    QString reader() const { return label(u"标签_当前读者"_s)->text(); }
+    QStringList actions(int column) const { return rowTexts(u"列表_扫码记录"_s, column); }
+    // After every scan: the box has the focus and its whole text is selected.
+    void expectReadyForTheNextScan() const
+    {
+        EXPECT_TRUE(hasFocus(u"编辑框_扫码"_s));
+        EXPECT_EQ(box()->selectedText(), box()->text());
+    }
+
+    QList<bool> heard;
+};
+
+TEST_F(ScanPageTest, CardsBooksAndRefusalsEachGiveTheirSignal)
+{
+    expectReadyForTheNextScan();
+    scanInto(page.get(), u"A00001"_s);
+    EXPECT_EQ(result(), u"请先扫描借书证"_s);
+    expectReadyForTheNextScan();
+
+    // The next scan replaces the selected text.
+    scanInto(page.get(), u"201409001"_s);
+    EXPECT_EQ(box()->text(), u"201409001"_s);
+    EXPECT_EQ(reader(), u"当前读者  班别：初一(3)班  姓名：张三  已借图书：0 本"_s);
+    scanInto(page.get(), u"A00001"_s);
+    scanInto(page.get(), u"9787000000002"_s); // a printed barcode stands for its book
+    EXPECT_EQ(result(), u"《西游记》借给 初一(3)班 张三"_s);
+    EXPECT_EQ(rowTexts(u"列表_当前读者借阅"_s, 0), (QStringList{u"A00001"_s, u"A00002"_s}));
+    EXPECT_EQ(rowTexts(u"列表_当前读者借阅"_s, 3),
+              (QStringList{u"2016年3月26日"_s, u"2016年3月26日"_s}));
+
+    // Another pupil brings A00001 back while 张三 stands at the counter.
+    scanInto(page.get(), u"201409002"_s);
+    scanInto(page.get(), u"A00001"_s);
+    EXPECT_EQ(result(), u"《红楼梦》已由 初一(3)班 张三（201409001）归还"_s);
+    scanInto(page.get(), u"nothing"_s);
+    EXPECT_EQ(result(), u"无此借书证号或图书编号：nothing"_s);
+    expectReadyForTheNextScan();
+
+    // Newest first: time, action, book, reader.
+    EXPECT_EQ(
+        actions(1),
+        (QStringList{u"拒绝"_s, u"还书"_s, u"读者"_s, u"借书"_s, u"借书"_s, u"读者"_s, u"拒绝"_s}));
+    EXPECT_EQ(actions(0).value(0), u"15:40:06"_s);
+    EXPECT_EQ(actions(2).value(1), u"A00001 红楼梦"_s);
+    EXPECT_EQ(actions(3).value(1), u"初一(3)班 张三（201409001）"_s);
+    EXPECT_EQ(heard, (QList<bool>{false, true, true, true, true, true, false}));
+    EXPECT_TRUE(box()->styleSheet().contains(u"#ff9c9c"_s)); // the refusal's flash
+    EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|0"_s, u"A00002|201409001"_s}));
+}
+
+TEST_F(ScanPageTest, EscOrAMinuteWithoutAScanEndsTheReader)
+{
+    scanInto(page.get(), u"201409001"_s);
+    QTest::keyClick(page->focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(page->currentCard().isEmpty());
+    EXPECT_EQ(reader(), u"当前读者：无（请扫描借书证）"_s);
+    scanInto(page.get(), u"A00001"_s);
+    EXPECT_EQ(result(), u"请先扫描借书证"_s);
+
+    page->setReaderIdleMs(50);
+    scanInto(page.get(), u"201409001"_s);
+    EXPECT_EQ(page->currentCard(), u"201409001"_s);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return page->currentCard().isEmpty(); }, 2000));
+    expectReadyForTheNextScan();
+}
+
+TEST_F(ScanPageTest, TheSchoolsRulesRefuseWithTheirReason)
+{
+    ASSERT_TRUE(saveLendingRules(database, {5, 1, true}));
+    scanInto(page.get(), u"201409001"_s);
+    scanInto(page.get(), u"A00001"_s);
+    scanInto(page.get(), u"A00002"_s);
+    EXPECT_EQ(result(), u"该读者已借 1 本，按规定每人最多可借 1 本，不能再借！"_s);
+    EXPECT_TRUE(dialogs.shown().isEmpty()); // a scan never opens a box
+
+    ASSERT_TRUE(saveLendingRules(database, {5, 0, false}));
+    clock.advanceSeconds(6 * 86400);
+    scanInto(page.get(), u"201409001"_s);
+    scanInto(page.get(), u"A00002"_s);
+    EXPECT_EQ(result(), u"该读者有超期未还的图书，按规定须先还书才能再借！"_s);
+    EXPECT_EQ(rowTexts(u"列表_当前读者借阅"_s, 4), QStringList{u"-1"_s});
+    EXPECT_EQ(heard.count(false), 2);
+}
+
+class LendingKeysTest : public test::PageFixture<LendingPage>
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        addReader(u"初一(3)班"_s, u"张三"_s, u"201409001"_s);
+        addReader(u"初一(4)班"_s, u"李四"_s, u"201409002"_s);
+        addBook(u"A00001"_s, u"红楼梦"_s);
+        addBook(u"A00002"_s, u"西游记"_s);
+        page->show();
+        // Focus moves with Tab and selects as it does for the librarian only
+        // in the active window.
+        page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+    const QString cardBox = u"编辑框_借书证号_借书还书"_s;
+    const QString bookBox = u"编辑框_借书编号"_s;
+    const QString loans = u"超级列表框_显示借书情况"_s;
+    void expectSelectedIn(const QString &name) const
+    {
+        EXPECT_TRUE(hasFocus(name)) << name.toStdString();
+        EXPECT_EQ(edit(name)->selectedText(), edit(name)->text()) << name.toStdString();
+    }
+};
+
+TEST_F(LendingKeysTest, ACardThenBooksByScannerAlone)
+{
+    // The page opens with the cursor in the card box, its text selected.
+    expectSelectedIn(cardBox);
+    scanInto(page.get(), u"201409002"_s);
+    EXPECT_EQ(label(u"透明标签_读者信息"_s)->text(),
+              u"班别：初一(4)班  姓名：李四  已借图书：0 本"_s);
+    expectSelectedIn(bookBox);
+    scanInto(page.get(), u"A00001"_s);
+    EXPECT_EQ(rowTexts(loans, 0), QStringList{u"A00001"_s});
+    expectSelectedIn(bookBox);
+    scanInto(page.get(), u"A00002"_s);
+    EXPECT_EQ(rowTexts(loans, 0), (QStringList{u"A00001"_s, u"A00002"_s}));
+    expectSelectedIn(bookBox);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // A refused lending for another reader shows that reader and its log.
+    for (int i = 0; i < 3 && !hasFocus(cardBox); ++i)
+        QTest::keyClick(page->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(hasFocus(cardBox)) << page->focusWidget()->objectName().toStdString();
+    QTest::keyClicks(page->focusWidget(), u"201409001"_s);
+    for (int i = 0; i < 3 && !hasFocus(bookBox); ++i)
+        QTest::keyClick(page->focusWidget(), Qt::Key_Tab); // past "查询"
+    ASSERT_TRUE(hasFocus(bookBox)) << page->focusWidget()->objectName().toStdString();
+    QTest::keyClicks(page->focusWidget(), u"A00001"_s);
+    QTest::keyClick(page->focusWidget(), Qt::Key_Tab); // "借书"
+    QTest::keyClick(page->focusWidget(), Qt::Key_Return); // Enter presses it
+    EXPECT_EQ(label(u"透明标签_图书是否可借"_s)->text(), u"该图书已借出！"_s);
+    EXPECT_EQ(label(u"透明标签_借阅者"_s)->text(), u"借阅者证号：201409002"_s);
+    EXPECT_EQ(label(u"透明标签_读者信息"_s)->text(),
+              u"班别：初一(3)班  姓名：张三  已借图书：0 本"_s);
+    EXPECT_TRUE(rowTexts(loans, 0).isEmpty());
+    expectSelectedIn(bookBox);
+}
+
+TEST_F(LendingKeysTest, TheLoanListPassesTypingOnAndReturnsByKeys)
+{
+    scanInto(page.get(), u"201409001"_s);
+    scanInto(page.get(), u"A00001"_s);
+    // Tab into the list chooses its first row; a scan typed there goes to
+    // the book box.
+    QTableView *view = list(loans);
+    for (int i = 0; i < 8 && page->focusWidget() != view; ++i)
+        QTest::keyClick(page->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(page->focusWidget(), view);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    QTest::keyClicks(view, u"A00002"_s);
+    EXPECT_EQ(edit(bookBox)->text(), u"A00002"_s);
+    EXPECT_TRUE(hasFocus(bookBox));
+
+    // The row is still chosen: Tab on to "还书", and Enter.
+    for (int i = 0; i < 8 && page->focusWidget() != button(u"按钮_还书"_s); ++i)
+        QTest::keyClick(page->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(page->focusWidget(), button(u"按钮_还书"_s))
+        << page->focusWidget()->objectName().toStdString();
+    QTest::keyClick(page->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(label(u"透明标签_图书是否可借"_s)->text(), u"还书成功！"_s);
+    EXPECT_EQ(tableRows(kLentTable), QStringList{u"A00001|0"_s});
+}
+
+} // namespace
+
+namespace {
+
+// The rules box by keys: Enter keeps what was typed, Esc keeps nothing, and
+// a file whose rules were never changed gets no settings table.
+class RulesBoxTest : public test::LibraryFixture
+{ };
+
+TEST_F(RulesBoxTest, EnterSavesTheRulesAndEscLeavesTheFileAlone)
+{
+    {
+        LendingRulesPage box(database, dialogs);
+        box.show();
+        QTest::keyClick(box.focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(box.isVisible());
+    }
+    {
+        LendingRulesPage box(database, dialogs);
+        box.show();
+        QTest::keyClick(box.focusWidget(), Qt::Key_Return); // nothing changed
+    }
+    EXPECT_FALSE(database.tableExists(u"系统设置"_s));
+
+    LendingRulesPage box(database, dialogs);
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    // The period box starts with the focus: a new number, Tab, a limit, Tab,
+    // Space to untick "overdue may borrow", Enter.
+    QTest::keyClicks(box.focusWidget(), u"14"_s);
+    QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(box.focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box.focusWidget(), u"3"_s);
+    QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(box.focusWidget(), Qt::Key_Space);
+    QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(readLendingRules(database), (LendingRules{14, 3, false}));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+} // namespace
