@@ -33,7 +33,8 @@ bool copyPages(sqlite3 *source, const QString &path)
         int rc = SQLITE_OK;
         int waits = 0;
         const int kMaxWaits = Database::kBusyTimeoutMs / 50;
-        while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waits < kMaxWaits)) {
+        while (rc == SQLITE_OK
+               || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waits < kMaxWaits)) {
             if (rc != SQLITE_OK) {
                 ++waits;
                 sqlite3_sleep(50);

@@ -44,10 +44,9 @@ class TitleIndexTest : public test::LibraryFixture
 // both cases and the wildcards themselves.
 TEST_F(TitleIndexTest, FindsWhatTheStatementFindsInTheSameOrder)
 {
-    const QStringList titles = {u"红楼梦"_s, u"丄丅"_s,     u"一一"_s,      u"灰"_s,
-                                u"Abc书"_s,  u"aBC"_s,      u"100%纯棉"_s,  u"10_年"_s,
-                                u""_s,       u"東坡詞選"_s, u"红楼梦新证"_s, u"x丄a"_s,
-                                u"𠀀字"_s};
+    const QStringList titles = {u"红楼梦"_s,     u"丄丅"_s,     u"一一"_s,  u"灰"_s, u"Abc书"_s,
+                                u"aBC"_s,        u"100%纯棉"_s, u"10_年"_s, u""_s,   u"東坡詞選"_s,
+                                u"红楼梦新证"_s, u"x丄a"_s,     u"𠀀字"_s};
     for (int i = 0; i < titles.size(); ++i)
         addBook(u"B%1"_s.arg(i), titles[i]);
     ASSERT_TRUE(database.execute(
@@ -55,10 +54,10 @@ TEST_F(TitleIndexTest, FindsWhatTheStatementFindsInTheSameOrder)
 
     std::shared_ptr<const TitleIndex> index = TitleIndex::read(database);
     ASSERT_TRUE(index);
-    const QStringList texts = {u"红楼"_s, u"A"_s,   u"a"_s,    u"b"_s,    u"灰"_s,  u"一"_s,
+    const QStringList texts = {u"红楼"_s, u"A"_s,     u"a"_s,  u"b"_s,    u"灰"_s,  u"一"_s,
                                u"abc"_s,  u"ABC书"_s, u"%"_s,  u"_"_s,    u"%纯"_s, u"10_"_s,
-                               u"1_0"_s,  u"丄"_s,  u"丅"_s,   u"丄丅"_s, u"楼_"_s, u"梦%证"_s,
-                               u"𠀀"_s,   u"_字"_s, u"xa"_s,  u"x_a"_s,  u"東坡"_s};
+                               u"1_0"_s,  u"丄"_s,    u"丅"_s, u"丄丅"_s, u"楼_"_s, u"梦%证"_s,
+                               u"𠀀"_s,   u"_字"_s,   u"xa"_s, u"x_a"_s,  u"東坡"_s};
     for (const QString &text : texts) {
         const QString pattern = u'%' + text + u'%';
         EXPECT_EQ(indexed(*index, index->matchTitle(text)), scanned(database, pattern))
