@@ -1,6 +1,7 @@
 #include "circulation/lendingpage.h"
 
 #include "circulation/lendingrulespage.h"
+#include "circulation/loanlist.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_lendingpage.h"
@@ -153,12 +154,7 @@ void LendingPage::clearLog()
 void LendingPage::showLoans(const QString &readerText, const QList<LoanRow> &rows)
 {
     m_ui->透明标签_读者信息->setText(readerText);
-    m_loans->clear();
-    for (const LoanRow &row : rows)
-        m_loans->append({row.bookNumber, row.title, row.lendingDate, row.dueDate, row.daysLeft});
-    m_loans->finish();
-    for (int i = 0; i < rows.size(); ++i)
-        m_loans->model().setHighlighted(i, isOverdue(rows[i]));
+    fillLoanList(*m_loans, rows);
 }
 
 } // namespace songtao

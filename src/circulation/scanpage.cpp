@@ -1,6 +1,7 @@
 #include "circulation/scanpage.h"
 
 #include "circulation/lendingrulespage.h"
+#include "circulation/loanlist.h"
 #include "common/clock.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
@@ -237,12 +238,7 @@ void ScanPage::showLoans(const QString &readerText, const QList<LoanRow> &rows)
 {
     m_reader->setText(readerText.isEmpty() ? u"当前读者：无（请扫描借书证）"_s
                                            : u"当前读者  "_s + readerText);
-    m_loans->clear();
-    for (const LoanRow &row : rows)
-        m_loans->append({row.bookNumber, row.title, row.lendingDate, row.dueDate, row.daysLeft});
-    m_loans->finish();
-    for (int i = 0; i < rows.size(); ++i)
-        m_loans->model().setHighlighted(i, isOverdue(rows[i]));
+    fillLoanList(*m_loans, rows);
 }
 
 } // namespace songtao

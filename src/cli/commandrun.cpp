@@ -47,6 +47,17 @@ std::optional<int> CommandRun::parse(const QStringList &arguments)
     return std::nullopt;
 }
 
+std::optional<int> CommandRun::yearAt(int index)
+{
+    bool isNumber = false;
+    const int year = positional(index).toInt(&isNumber);
+    if (!isNumber || year < 1 || year > 9999) {
+        usage(u"年份应为数字："_s + positional(index));
+        return std::nullopt;
+    }
+    return year;
+}
+
 QString CommandRun::absolutePath(const QString &path) const
 {
     return QFileInfo(path).absoluteFilePath();

@@ -30,6 +30,9 @@ public:
     QString value(const QString &option) const { return m_parser.value(option); }
     bool isSet(const QString &option) const { return m_parser.isSet(option); }
     QString positional(int index) const { return m_parser.positionalArguments().value(index); }
+    // The positional argument at `index` read as a year; nothing (with the
+    // usage message shown) when it is no year.
+    std::optional<int> yearAt(int index);
     // A path given on the command line, made absolute.
     QString absolutePath(const QString &path) const;
 

@@ -84,14 +84,13 @@ int readers(CommandRun &run)
 
 int report(CommandRun &run)
 {
-    bool isNumber = false;
-    const int year = run.positional(0).toInt(&isNumber);
-    if (!isNumber || year < 1 || year > 9999)
-        return run.usage(u"年份应为数字："_s + run.positional(0));
+    const std::optional<int> year = run.yearAt(0);
+    if (!year)
+        return kUsage;
     if (!run.openLibrary())
         return kDataFault;
     const QStringList columns = tableColumns(libraryTables().at(3));
-    std::optional<TableRows> rows = ReportTable(run.database()).year(year, columns);
+    std::optional<TableRows> rows = ReportTable(run.database()).year(*year, columns);
     if (!rows)
         return run.dataFault(u"无法读取借阅报表"_s);
     const qsizetype lentOn = columns.indexOf(column::kLentOn);

@@ -102,10 +102,9 @@ int exportTableCommand(CommandRun &run, TableExport exportTable)
 
 int exportReportCommand(CommandRun &run)
 {
-    bool isNumber = false;
-    const int year = run.positional(0).toInt(&isNumber);
-    if (!isNumber || year < 1 || year > 9999)
-        return run.usage(u"年份应为数字："_s + run.positional(0));
+    const std::optional<int> year = run.yearAt(0);
+    if (!year)
+        return kUsage;
     if (!run.openLibrary())
         return kDataFault;
     const QString path = run.absolutePath(run.positional(1));
@@ -129,7 +128,7 @@ int exportReportCommand(CommandRun &run)
     std::optional<ExportResult> result;
     {
         StatusToErr status(run.err());
-        result = exportReport(run.database(), run.dialogs(), QString::number(year), status);
+        result = exportReport(run.database(), run.dialogs(), QString::number(*year), status);
     }
     return exportEnd(run, result, path);
 }
