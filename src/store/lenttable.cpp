@@ -50,6 +50,19 @@ std::optional<QHash<QString, QString>> LentTable::booksOut()
     return out;
 }
 
+std::optional<QSet<QString>> LentTable::booksWithRows()
+{
+    static const QString statement = u"select "_s + column::kBookNumber + u" from "_s + kLentTable;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {}, {column::kBookNumber});
+    if (!rows)
+        return std::nullopt;
+    QSet<QString> books;
+    while (rows->next())
+        books.insert(rows->value(0));
+    return books;
+}
+
 bool LentTable::insert(const QString &bookNumber, const QString &cardNumber)
 {
     static const QString statement = u"insert into "_s + kLentTable + u" values(?,?)"_s;

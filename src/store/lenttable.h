@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,9 @@ public:
     // The card number holding each book that is out now; nothing when the
     // table cannot be read. A book with several rows counts by its first.
     std::optional<QHash<QString, QString>> booksOut();
+    // Every book with a row, out or returned; nothing when the table cannot
+    // be read.
+    std::optional<QSet<QString>> booksWithRows();
 
     bool insert(const QString &bookNumber, const QString &cardNumber);
     bool setBorrower(const QString &bookNumber, const QString &cardNumber);

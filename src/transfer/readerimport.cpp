@@ -40,10 +40,13 @@ public:
 
     bool start()
     {
+        // Read once: a lookup per imported loan would scan the table each time.
         std::optional<QHash<QString, QString>> out = m_lent.booksOut();
-        if (!out)
+        std::optional<QSet<QString>> withRows = m_lent.booksWithRows();
+        if (!out || !withRows)
             return false;
         m_holders = std::move(*out);
+        m_withRows = std::move(*withRows);
         return true;
     }
 
@@ -114,12 +117,11 @@ private:
     bool record(const ReaderRecord &reader, const QString &book, const QString &date,
                 const QString &title)
     {
-        std::optional<LentRecord> row;
-        if (!m_lent.find(book, row))
+        // A returned book keeps its one row, as a lending writes it.
+        if (!(m_withRows.contains(book) ? m_lent.setBorrower(book, reader.cardNumber)
+                                        : m_lent.insert(book, reader.cardNumber)))
             return false;
-        if (!(row ? m_lent.setBorrower(book, reader.cardNumber)
-                  : m_lent.insert(book, reader.cardNumber)))
-            return false;
+        m_withRows.insert(book);
         const QDateTime lentOn = parseDateTimeText(date);
         if (lentOn == invalidDateTime())
             return true;
@@ -133,6 +135,7 @@ private:
     ReportTable m_reports;
     QHash<QString, QString> m_holders; // book number → card number, for every book out
     QSet<QString> m_inSheet; // books this sheet's readers hold
+    QSet<QString> m_withRows; // books with a row in 借出数据, out or returned
     QList<Loan> m_kept; // of the reader being imported
 };
 
