@@ -1,12 +1,18 @@
 #include "catalogue/bookresultsmodel.h"
 
+#include "common/datetimetext.h"
 #include "common/numbertext.h"
+
+#include <QBrush>
+#include <QColor>
 
 #include <algorithm>
 #include <numeric>
 
 namespace songtao {
 namespace {
+
+constexpr int kDueDateColumn = 6;
 
 QString cell(const BookListRow &row, int column)
 {
@@ -56,7 +62,19 @@ QVariant BookResultsModel::data(const QModelIndex &index, int role) const
         return text(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if ((role == Qt::ForegroundRole || role == Qt::BackgroundRole) && isOverdue(index.row()))
+        return QBrush(role == Qt::ForegroundRole ? QColor(0xb0, 0x00, 0x00)
+                                                 : QColor(0xff, 0xe0, 0xe0));
     return {};
+}
+
+bool BookResultsModel::isOverdue(int row) const
+{
+    const QString due = text(row, kDueDateColumn);
+    if (due.isEmpty() || !m_today.isValid())
+        return false;
+    const QDateTime dueOn = parseDateTimeText(due);
+    return dueOn != invalidDateTime() && dueOn.date() < m_today;
 }
 
 QVariant BookResultsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -3,6 +3,7 @@
 #include "catalogue/booksearch.h"
 
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QList>
 
 #include <vector>
@@ -26,6 +27,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
+    // The day loans are measured against: a book due before it is overdue
+    // and stands out as the loan lists show overdue loans.
+    void setToday(QDate today) { m_today = today; }
+
     void clear();
     // Rows wait until flush(), so a batch is one insertion for the view.
     void append(const BookListRow &row);
@@ -35,6 +40,8 @@ public:
     // The row as shown (after sorting); row must be valid.
     BookListRow row(int row) const;
     QString text(int row, int column) const;
+    // Lent, and due before today.
+    bool isOverdue(int row) const;
 
 private:
     BookListRow unsortedRow(int row) const;
@@ -49,6 +56,7 @@ private:
     std::vector<int> m_order;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QDate m_today;
 };
 
 } // namespace songtao

@@ -2,6 +2,7 @@
 
 #include "catalogue/bookdetailspage.h"
 #include "catalogue/bookresultsmodel.h"
+#include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "session/pagecontext.h"
@@ -126,6 +127,7 @@ void SearchPage::typed(const QString &text)
         }
         return;
     }
+    m_results->setToday(m_context.clock.now().date());
     m_results->showHits(*hits);
     m_ui->超级列表框_显示图书搜索结果->scrollToTop();
     m_showingTyped = true;
@@ -157,6 +159,7 @@ void SearchPage::showDetails(const QModelIndex &index)
 
 void SearchPage::clearRows()
 {
+    m_results->setToday(m_context.clock.now().date());
     m_results->clear();
     m_sinceRedraw.start();
 }

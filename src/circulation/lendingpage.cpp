@@ -1,7 +1,6 @@
 #include "circulation/lendingpage.h"
 
 #include "circulation/lendingrulespage.h"
-#include "circulation/loanlist.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_lendingpage.h"
@@ -149,6 +148,16 @@ void LendingPage::clearLog()
 {
     m_ui->透明标签_图书是否可借->clear();
     m_ui->透明标签_借阅者->clear();
+}
+
+void fillLoanList(ProgressiveTable &list, const QList<LoanRow> &rows)
+{
+    list.clear();
+    for (const LoanRow &row : rows)
+        list.append({row.bookNumber, row.title, row.lendingDate, row.dueDate, row.daysLeft});
+    list.finish();
+    for (int i = 0; i < rows.size(); ++i)
+        list.model().setHighlighted(i, isOverdue(rows[i]));
 }
 
 void LendingPage::showLoans(const QString &readerText, const QList<LoanRow> &rows)

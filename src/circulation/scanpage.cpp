@@ -1,7 +1,7 @@
 #include "circulation/scanpage.h"
 
+#include "circulation/lendingpage.h"
 #include "circulation/lendingrulespage.h"
-#include "circulation/loanlist.h"
 #include "common/clock.h"
 #include "session/pagecontext.h"
 #include "session/session.h"

@@ -123,6 +123,16 @@ TEST_F(SearchPageTest, TypingListsMatchesWithStateAndPagePosition)
     EXPECT_EQ(rowTexts(results, 6), (QStringList{u""_s, u"2016年3月25日"_s}));
     EXPECT_EQ(label(u"透明标签_显示图书搜索结果"_s)->text(), u"第 1 / 2 页，共 2 本"_s);
 
+    // Past its due date a lent book stands out, as overdue loans do in the
+    // loan lists.
+    const QAbstractItemModel *model = list(results)->model();
+    EXPECT_FALSE(model->index(1, 0).data(Qt::ForegroundRole).isValid());
+    clock.set(QDateTime(QDate(2016, 3, 26), QTime(9, 0)));
+    commit(box, u"梦"_s);
+    ASSERT_EQ(rowTexts(results, 3), (QStringList{u"A00001"_s, u"A00002"_s}));
+    EXPECT_FALSE(model->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(model->index(1, 0).data(Qt::ForegroundRole).isValid());
+
     // A click on a heading sorts; a second one turns the order round.
     QHeaderView *heading = list(results)->horizontalHeader();
     QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
