@@ -17,6 +17,13 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
+namespace {
+
+// BooksTable::listed()'s columns: title, author, number, shelf.
+constexpr qsizetype kListedFields = 4;
+constexpr int kNumberField = 2;
+
+} // namespace
 
 QString BookWhereabouts::stateText() const
 {
@@ -48,19 +55,21 @@ std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database)
 {
     QElapsedTimer timer;
     timer.start();
-    std::optional<TableRows> rows = BooksTable(database).all();
+    BooksTable books(database);
+    std::optional<TableRows> rows = books.listed();
     if (!rows)
         return nullptr;
     auto index = std::make_shared<TitleIndex>();
-    const qsizetype title = fieldIndex(BookField::Title);
+    constexpr qsizetype title = 0; // the listed columns' order
     while (rows->next()) {
-        const QByteArray bytes = rows->bytes(title);
-        index->m_books.push_back({fromGbk(bytes), rows->value(fieldIndex(BookField::Author)),
-                                  rows->value(fieldIndex(BookField::BookNumber)),
-                                  rows->value(fieldIndex(BookField::Shelf))});
+        const QByteArrayView bytes = rows->viewBytes(title);
         index->m_nullTitle.push_back(rows->isNull(title));
-        index->m_titles += foldGbkAscii(bytes);
+        appendFoldedGbkAscii(index->m_titles, bytes);
         index->m_starts.push_back(index->m_titles.size());
+        for (qsizetype field = 0; field < kListedFields; ++field) {
+            index->m_listed.append(rows->viewBytes(field));
+            index->m_listedStarts.push_back(index->m_listed.size());
+        }
     }
     index->readLoans(database);
     index->m_buildMs = double(timer.nsecsElapsed()) / 1e6;
@@ -76,7 +85,7 @@ void TitleIndex::readLoans(Database &database)
     if (!out)
         return;
     for (auto it = out->begin(); it != out->end(); ++it)
-        m_out.insert(it.key(), {BookState::Lent, it.value(), {}});
+        m_out.insert(toGbk(it.key()), {BookState::Lent, it.value(), {}});
     if (m_out.isEmpty())
         return;
     // The lending date lives in the reader's loan strings.
@@ -87,16 +96,31 @@ void TitleIndex::readLoans(Database &database)
         if (reader.bookNumbers == u"0"_s)
             continue;
         for (const LoanRow &loan : loanRows(reader, QDate())) {
-            auto found = m_out.find(loan.bookNumber);
+            auto found = m_out.find(toGbk(loan.bookNumber));
             if (found != m_out.end() && found->cardNumber == reader.cardNumber)
                 found->dueDate = loan.dueDate;
         }
     }
 }
 
+QByteArrayView TitleIndex::listedBytes(int position, int field) const
+{
+    const std::size_t at = std::size_t(position) * kListedFields + std::size_t(field);
+    return QByteArrayView(m_listed.constData() + m_listedStarts[at],
+                          m_listedStarts[at + 1] - m_listedStarts[at]);
+}
+
+IndexedBook TitleIndex::book(int position) const
+{
+    return {fromGbk(listedBytes(position, 0)), fromGbk(listedBytes(position, 1)),
+            fromGbk(listedBytes(position, kNumberField)), fromGbk(listedBytes(position, 3))};
+}
+
 BookWhereabouts TitleIndex::whereabouts(int position) const
 {
-    return m_out.value(book(position).bookNumber);
+    if (m_out.isEmpty())
+        return {};
+    return m_out.value(listedBytes(position, kNumberField).toByteArray());
 }
 
 bool TitleIndex::startsCharacter(int position, qsizetype at) const

@@ -54,8 +54,9 @@ public:
     // The same for a whole LIKE pattern.
     std::vector<int> matchPattern(const QString &pattern) const;
 
-    int size() const { return int(m_books.size()); }
-    const IndexedBook &book(int position) const { return m_books[std::size_t(position)]; }
+    int size() const { return int(m_nullTitle.size()); }
+    // Decoded on each call: only the rows on screen (or being sorted) ask.
+    IndexedBook book(int position) const;
     BookWhereabouts whereabouts(int position) const;
 
     // How long the reading took, for the benchmark.
@@ -64,14 +65,19 @@ public:
 private:
     void readLoans(Database &database);
     bool startsCharacter(int position, qsizetype at) const;
+    QByteArrayView listedBytes(int position, int field) const;
 
-    std::vector<IndexedBook> m_books;
+    // The listed columns' stored bytes, all books end to end, four fields a
+    // book: decoding 400,000 texts up front cost more than every other part
+    // of reading the index together.
+    QByteArray m_listed;
+    std::vector<qsizetype> m_listedStarts{0};
     // Folded title bytes of all books end to end; book i's title runs from
     // m_starts[i] to m_starts[i + 1]. A NULL title is empty and flagged.
     QByteArray m_titles;
     std::vector<qsizetype> m_starts{0};
     std::vector<bool> m_nullTitle;
-    QHash<QString, BookWhereabouts> m_out; // by book number
+    QHash<QByteArray, BookWhereabouts> m_out; // by the book number's stored bytes
     double m_buildMs = 0;
 };
 
