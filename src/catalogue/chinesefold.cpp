@@ -19,8 +19,8 @@ public:
     explicit CharacterCache(const char *id)
     {
         UErrorCode status = U_ZERO_ERROR;
-        m_transliterator.reset(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
+        m_transliterator.reset(icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id),
+                                                                   UTRANS_FORWARD, status));
         if (U_FAILURE(status))
             m_transliterator.reset();
     }
@@ -66,11 +66,10 @@ quint32 letterBit(char32_t c)
 quint32 otherReadings(char32_t c)
 {
     static const QHash<char32_t, char32_t> other{
-        {U'乐', U'y'}, {U'長', U'c'}, {U'长', U'c'}, {U'重', U'c'},
-        {U'藏', U'z'}, {U'调', U't'}, {U'传', U'z'}, {U'朝', U'z'}, {U'曾', U'z'},
-        {U'单', U's'}, {U'降', U'x'}, {U'解', U'x'}, {U'校', U'j'}, {U'省', U'x'},
-        {U'给', U'j'}, {U'会', U'k'}, {U'弹', U't'}, {U'参', U's'}, {U'便', U'p'},
-        {U'率', U's'}, {U'种', U'c'}, {U'厦', U'x'}, {U'仇', U'q'}, {U'区', U'o'},
+        {U'乐', U'y'}, {U'長', U'c'}, {U'长', U'c'}, {U'重', U'c'}, {U'藏', U'z'}, {U'调', U't'},
+        {U'传', U'z'}, {U'朝', U'z'}, {U'曾', U'z'}, {U'单', U's'}, {U'降', U'x'}, {U'解', U'x'},
+        {U'校', U'j'}, {U'省', U'x'}, {U'给', U'j'}, {U'会', U'k'}, {U'弹', U't'}, {U'参', U's'},
+        {U'便', U'p'}, {U'率', U's'}, {U'种', U'c'}, {U'厦', U'x'}, {U'仇', U'q'}, {U'区', U'o'},
         {U'曝', U'b'}, {U'樂', U'y'}, {U'行', U'h'},
     };
     return letterBit(other.value(c, 0));
