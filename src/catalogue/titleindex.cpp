@@ -1,5 +1,6 @@
 #include "catalogue/titleindex.h"
 
+#include "catalogue/chinesefold.h"
 #include "circulation/loandisplay.h"
 #include "common/gbk.h"
 #include "store/bookstable.h"
@@ -36,6 +37,65 @@ QString BookWhereabouts::stateText() const
         return u"丢失"_s;
     }
     return {};
+}
+
+struct TitleIndex::ChineseForms
+{
+    std::vector<QByteArray> simplified; // GBK bytes of each title simplified
+    std::vector<QList<InitialsChar>> initials;
+};
+
+TitleIndex::TitleIndex() = default;
+TitleIndex::~TitleIndex() = default;
+
+const TitleIndex::ChineseForms &TitleIndex::chineseForms() const
+{
+    // Made on demand: most searches never use the options, and an index is
+    // read again after every write.
+    std::call_once(m_formsMade, [this] {
+        auto forms = std::make_unique<ChineseForms>();
+        const int count = size();
+        forms->simplified.reserve(std::size_t(count));
+        forms->initials.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const QString title = fromGbk(listedBytes(i, 0));
+            forms->simplified.push_back(toGbk(foldTraditional(title)));
+            forms->initials.push_back(titleInitials(title));
+        }
+        m_forms = std::move(forms);
+    });
+    return *m_forms;
+}
+
+std::vector<int> TitleIndex::matchTitle(const QString &text, TitleOptions options) const
+{
+    if (!options.acrossScripts && !options.initials)
+        return matchTitle(text);
+    const ChineseForms &forms = chineseForms();
+    const int count = size();
+    std::vector<char> found(std::size_t(count), 0);
+    if (options.acrossScripts) {
+        const QString pattern = u'%' + foldTraditional(text) + u'%';
+        const GbkLikePattern like(toGbk(pattern));
+        for (int i = 0; i < count; ++i)
+            found[std::size_t(i)] =
+                !m_nullTitle[std::size_t(i)] && like.matches(forms.simplified[std::size_t(i)]);
+    } else {
+        for (int position : matchTitle(text))
+            found[std::size_t(position)] = 1;
+    }
+    if (options.initials) {
+        for (int i = 0; i < count; ++i) {
+            if (!found[std::size_t(i)] && !m_nullTitle[std::size_t(i)])
+                found[std::size_t(i)] = matchesInitials(forms.initials[std::size_t(i)], text);
+        }
+    }
+    std::vector<int> hits;
+    for (int i = 0; i < count; ++i) {
+        if (found[std::size_t(i)])
+            hits.push_back(i);
+    }
+    return hits;
 }
 
 std::shared_ptr<const TitleIndex> TitleIndexKeeper::current()
