@@ -31,7 +31,7 @@ void listRows(TableRows &rows, int firstNumber, BookListSink &sink)
 BookListRow TitleHits::row(int row) const
 {
     const int position = positions[std::size_t(row)];
-    const IndexedBook book = index->book(position);
+    const IndexedBook &book = index->book(position);
     const BookWhereabouts where = index->whereabouts(position);
     return {row + 1,    book.title,        book.author,  book.bookNumber,
             book.shelf, where.stateText(), where.dueDate};

@@ -170,10 +170,20 @@ QByteArrayView TitleIndex::listedBytes(int position, int field) const
                           m_listedStarts[at + 1] - m_listedStarts[at]);
 }
 
-IndexedBook TitleIndex::book(int position) const
+const IndexedBook &TitleIndex::book(int position) const
 {
-    return {fromGbk(listedBytes(position, 0)), fromGbk(listedBytes(position, 1)),
-            fromGbk(listedBytes(position, kNumberField)), fromGbk(listedBytes(position, 3))};
+    if (m_decoded.empty()) {
+        m_decoded.resize(std::size_t(size()));
+        m_isDecoded.resize(std::size_t(size()));
+    }
+    const auto at = std::size_t(position);
+    if (!m_isDecoded[at]) {
+        m_decoded[at] = {fromGbk(listedBytes(position, 0)), fromGbk(listedBytes(position, 1)),
+                         fromGbk(listedBytes(position, kNumberField)),
+                         fromGbk(listedBytes(position, 3))};
+        m_isDecoded[at] = true;
+    }
+    return m_decoded[at];
 }
 
 BookWhereabouts TitleIndex::whereabouts(int position) const

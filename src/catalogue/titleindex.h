@@ -71,8 +71,10 @@ public:
     std::vector<int> matchPattern(const QString &pattern) const;
 
     int size() const { return int(m_nullTitle.size()); }
-    // Decoded on each call: only the rows on screen (or being sorted) ask.
-    IndexedBook book(int position) const;
+    // Decoded on the first call for that book and kept: only the rows shown,
+    // listed or sorted ask, and reading the index decodes nothing. An index
+    // is used on one thread (the window's, or the command's).
+    const IndexedBook &book(int position) const;
     BookWhereabouts whereabouts(int position) const;
 
     // How long the reading took, for the benchmark.
@@ -90,6 +92,8 @@ private:
     // of reading the index together.
     QByteArray m_listed;
     std::vector<qsizetype> m_listedStarts{0};
+    mutable std::vector<IndexedBook> m_decoded; // sized on the first book() call
+    mutable std::vector<bool> m_isDecoded;
     // Folded title bytes of all books end to end; book i's title runs from
     // m_starts[i] to m_starts[i + 1]. A NULL title is empty and flagged.
     QByteArray m_titles;
