@@ -82,6 +82,26 @@ std::vector<BenchResult> catalogueCases(const BenchContext &context)
     keystroke(u"keystroke: 1,000 of 100,000 titles matched and counted"_s, u"琅琊"_s, 1000, 16);
     keystroke(u"keystroke: one letter, any case, of 100,000 titles"_s, u"q"_s, 0, 16);
 
+    // 繁简通查 and 拼音首字母: their title forms are made by the first search
+    // that uses them on a fresh index, then each keystroke compares them.
+    const TitleOptions both{true, true};
+    results.push_back({u"title forms for both Chinese options, 100,000"_s,
+                       medianMs(
+                           context.runs, [&] { index = TitleIndex::read(database); },
+                           [&] { return !index->matchTitle(u"琅琊"_s, both).empty(); }),
+                       -1,
+                       {}});
+    search.titleSearch(u"琅琊"_s, both);
+    results.push_back({u"keystroke with both Chinese options, 100,000"_s,
+                       medianMs(
+                           context.runs, [] {},
+                           [&] {
+                               const auto hits = search.titleSearch(u"ly"_s, both);
+                               return hits && hits->size() >= 1000;
+                           }),
+                       16,
+                       {}});
+
     results.push_back({u"reader list of 5,000"_s,
                        medianMs(
                            context.runs, [] {},

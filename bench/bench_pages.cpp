@@ -97,6 +97,21 @@ std::vector<BenchResult> pageCases(const BenchContext &context)
                        200,
                        {}});
 
+    // A keystroke in the reader search box, at its worst: from no match back
+    // to all 5,000 readers listed and the first screen painted.
+    auto *readerBox = readers.findChild<QLineEdit *>(u"编辑框_查找读者"_s);
+    auto *readerList = readers.findChild<QTableView *>(u"超级列表框_显示读者信息"_s);
+    results.push_back({u"readers page: keystroke listing all 5,000 readers"_s,
+                       medianMs(
+                           context.runs, [&] { readerBox->setText(u"无此读者"_s); },
+                           [&] {
+                               readerBox->setText({});
+                               readerList->viewport()->repaint();
+                               return rows(&readers, u"超级列表框_显示读者信息"_s) == 5000;
+                           }),
+                       16,
+                       {}});
+
     // About a quarter of the 200,000 report rows fall in each year.
     const int yearRows =
         int(database.queryInteger(u"select count(*) from 借阅报表 where 年份=2016"_s).value_or(0));

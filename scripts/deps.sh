@@ -19,6 +19,9 @@ packages=(
   libsqlite3-dev sqlite3 nettle-dev
   # .xlsx: minizip reads the archive, libxlsxwriter writes whole workbooks.
   libminizip-dev libxlsxwriter-dev
+  # The title search's 繁简通查 and 拼音首字母 (ICU's transliterators);
+  # Qt pulls in ICU's libraries already, this adds their headers.
+  libicu-dev
   # Tests (GoogleTest's CMake package and libraries).
   libgtest-dev
   # scripts/fuzz.sh: clang++ and its libFuzzer runtime.

@@ -43,14 +43,14 @@ void BookListSink::appendHits(const TitleHits &hits)
         appendRow(hits.row(i));
 }
 
-std::optional<TitleHits> BookSearch::titleSearch(const QString &text)
+std::optional<TitleHits> BookSearch::titleSearch(const QString &text, TitleOptions options)
 {
     if (text.isEmpty())
         return std::nullopt;
     std::shared_ptr<const TitleIndex> index = m_index.current();
     if (!index)
         return std::nullopt;
-    std::vector<int> positions = index->matchTitle(text);
+    std::vector<int> positions = index->matchTitle(text, options);
     return TitleHits{std::move(index), std::move(positions)};
 }
 

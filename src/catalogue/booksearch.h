@@ -90,7 +90,7 @@ public:
     // A title search as the text is typed: no checks, no paging, the same
     // rows as the search button would list. Nothing when the text is empty
     // or the catalogue cannot be read.
-    std::optional<TitleHits> titleSearch(const QString &text);
+    std::optional<TitleHits> titleSearch(const QString &text, TitleOptions options = {});
 
 private:
     int bookTotal();

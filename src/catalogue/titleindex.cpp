@@ -1,5 +1,6 @@
 #include "catalogue/titleindex.h"
 
+#include "catalogue/chinesefold.h"
 #include "circulation/loandisplay.h"
 #include "common/gbk.h"
 #include "store/bookstable.h"
@@ -17,6 +18,13 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
+namespace {
+
+// BooksTable::listed()'s columns: title, author, number, shelf.
+constexpr qsizetype kListedFields = 4;
+constexpr int kNumberField = 2;
+
+} // namespace
 
 QString BookWhereabouts::stateText() const
 {
@@ -29,6 +37,65 @@ QString BookWhereabouts::stateText() const
         return u"丢失"_s;
     }
     return {};
+}
+
+struct TitleIndex::ChineseForms
+{
+    std::vector<QByteArray> simplified; // GBK bytes of each title simplified
+    std::vector<QList<InitialsChar>> initials;
+};
+
+TitleIndex::TitleIndex() = default;
+TitleIndex::~TitleIndex() = default;
+
+const TitleIndex::ChineseForms &TitleIndex::chineseForms() const
+{
+    // Made on demand: most searches never use the options, and an index is
+    // read again after every write.
+    std::call_once(m_formsMade, [this] {
+        auto forms = std::make_unique<ChineseForms>();
+        const int count = size();
+        forms->simplified.reserve(std::size_t(count));
+        forms->initials.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const QString title = fromGbk(listedBytes(i, 0));
+            forms->simplified.push_back(toGbk(foldTraditional(title)));
+            forms->initials.push_back(titleInitials(title));
+        }
+        m_forms = std::move(forms);
+    });
+    return *m_forms;
+}
+
+std::vector<int> TitleIndex::matchTitle(const QString &text, TitleOptions options) const
+{
+    if (!options.acrossScripts && !options.initials)
+        return matchTitle(text);
+    const ChineseForms &forms = chineseForms();
+    const int count = size();
+    std::vector<char> found(std::size_t(count), 0);
+    if (options.acrossScripts) {
+        const QString pattern = u'%' + foldTraditional(text) + u'%';
+        const GbkLikePattern like(toGbk(pattern));
+        for (int i = 0; i < count; ++i)
+            found[std::size_t(i)] =
+                !m_nullTitle[std::size_t(i)] && like.matches(forms.simplified[std::size_t(i)]);
+    } else {
+        for (int position : matchTitle(text))
+            found[std::size_t(position)] = 1;
+    }
+    if (options.initials) {
+        for (int i = 0; i < count; ++i) {
+            if (!found[std::size_t(i)] && !m_nullTitle[std::size_t(i)])
+                found[std::size_t(i)] = matchesInitials(forms.initials[std::size_t(i)], text);
+        }
+    }
+    std::vector<int> hits;
+    for (int i = 0; i < count; ++i) {
+        if (found[std::size_t(i)])
+            hits.push_back(i);
+    }
+    return hits;
 }
 
 std::shared_ptr<const TitleIndex> TitleIndexKeeper::current()
@@ -48,19 +115,21 @@ std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database)
 {
     QElapsedTimer timer;
     timer.start();
-    std::optional<TableRows> rows = BooksTable(database).all();
+    BooksTable books(database);
+    std::optional<TableRows> rows = books.listed();
     if (!rows)
         return nullptr;
     auto index = std::make_shared<TitleIndex>();
-    const qsizetype title = fieldIndex(BookField::Title);
+    constexpr qsizetype title = 0; // the listed columns' order
     while (rows->next()) {
-        const QByteArray bytes = rows->bytes(title);
-        index->m_books.push_back({fromGbk(bytes), rows->value(fieldIndex(BookField::Author)),
-                                  rows->value(fieldIndex(BookField::BookNumber)),
-                                  rows->value(fieldIndex(BookField::Shelf))});
+        const QByteArrayView bytes = rows->viewBytes(title);
         index->m_nullTitle.push_back(rows->isNull(title));
-        index->m_titles += foldGbkAscii(bytes);
+        appendFoldedGbkAscii(index->m_titles, bytes);
         index->m_starts.push_back(index->m_titles.size());
+        for (qsizetype field = 0; field < kListedFields; ++field) {
+            index->m_listed.append(rows->viewBytes(field));
+            index->m_listedStarts.push_back(index->m_listed.size());
+        }
     }
     index->readLoans(database);
     index->m_buildMs = double(timer.nsecsElapsed()) / 1e6;
@@ -76,7 +145,7 @@ void TitleIndex::readLoans(Database &database)
     if (!out)
         return;
     for (auto it = out->begin(); it != out->end(); ++it)
-        m_out.insert(it.key(), {BookState::Lent, it.value(), {}});
+        m_out.insert(toGbk(it.key()), {BookState::Lent, it.value(), {}});
     if (m_out.isEmpty())
         return;
     // The lending date lives in the reader's loan strings.
@@ -87,16 +156,41 @@ void TitleIndex::readLoans(Database &database)
         if (reader.bookNumbers == u"0"_s)
             continue;
         for (const LoanRow &loan : loanRows(reader, QDate())) {
-            auto found = m_out.find(loan.bookNumber);
+            auto found = m_out.find(toGbk(loan.bookNumber));
             if (found != m_out.end() && found->cardNumber == reader.cardNumber)
                 found->dueDate = loan.dueDate;
         }
     }
 }
 
+QByteArrayView TitleIndex::listedBytes(int position, int field) const
+{
+    const std::size_t at = std::size_t(position) * kListedFields + std::size_t(field);
+    return QByteArrayView(m_listed.constData() + m_listedStarts[at],
+                          m_listedStarts[at + 1] - m_listedStarts[at]);
+}
+
+const IndexedBook &TitleIndex::book(int position) const
+{
+    if (m_decoded.empty()) {
+        m_decoded.resize(std::size_t(size()));
+        m_isDecoded.resize(std::size_t(size()));
+    }
+    const auto at = std::size_t(position);
+    if (!m_isDecoded[at]) {
+        m_decoded[at] = {fromGbk(listedBytes(position, 0)), fromGbk(listedBytes(position, 1)),
+                         fromGbk(listedBytes(position, kNumberField)),
+                         fromGbk(listedBytes(position, 3))};
+        m_isDecoded[at] = true;
+    }
+    return m_decoded[at];
+}
+
 BookWhereabouts TitleIndex::whereabouts(int position) const
 {
-    return m_out.value(book(position).bookNumber);
+    if (m_out.isEmpty())
+        return {};
+    return m_out.value(listedBytes(position, kNumberField).toByteArray());
 }
 
 bool TitleIndex::startsCharacter(int position, qsizetype at) const

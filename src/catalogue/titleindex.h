@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace songtao {
@@ -20,6 +21,13 @@ struct IndexedBook
     QString author;
     QString bookNumber;
     QString shelf;
+};
+
+// The title search's Chinese-aware options, both off by default.
+struct TitleOptions
+{
+    bool acrossScripts = false; // 繁简通查: 东坡 finds 東坡詞選 and back
+    bool initials = false; // 拼音首字母: hlm finds 红楼梦 (as well as what the text finds)
 };
 
 // Where a book is: who holds it and until when, for the result lists.
@@ -45,17 +53,28 @@ struct BookWhereabouts
 class TitleIndex
 {
 public:
+    TitleIndex();
+    ~TitleIndex();
+
     // The catalogue as it is now; nothing when it cannot be read.
     static std::shared_ptr<const TitleIndex> read(Database &database);
 
     // Positions (in table order) of the books whose title is like
     // "%" + text + "%", '%' and '_' inside the text acting as wildcards.
     std::vector<int> matchTitle(const QString &text) const;
+    // The same with the options: with 繁简通查 the title and the text are
+    // both simplified first; with 拼音首字母 a title the text's letters spell
+    // the first letters of is found as well. The forms these compare are
+    // made on the first search that asks for them, once per index.
+    std::vector<int> matchTitle(const QString &text, TitleOptions options) const;
     // The same for a whole LIKE pattern.
     std::vector<int> matchPattern(const QString &pattern) const;
 
-    int size() const { return int(m_books.size()); }
-    const IndexedBook &book(int position) const { return m_books[std::size_t(position)]; }
+    int size() const { return int(m_nullTitle.size()); }
+    // Decoded on the first call for that book and kept: only the rows shown,
+    // listed or sorted ask, and reading the index decodes nothing. An index
+    // is used on one thread (the window's, or the command's).
+    const IndexedBook &book(int position) const;
     BookWhereabouts whereabouts(int position) const;
 
     // How long the reading took, for the benchmark.
@@ -64,15 +83,26 @@ public:
 private:
     void readLoans(Database &database);
     bool startsCharacter(int position, qsizetype at) const;
+    QByteArrayView listedBytes(int position, int field) const;
+    struct ChineseForms;
+    const ChineseForms &chineseForms() const;
 
-    std::vector<IndexedBook> m_books;
+    // The listed columns' stored bytes, all books end to end, four fields a
+    // book: decoding 400,000 texts up front cost more than every other part
+    // of reading the index together.
+    QByteArray m_listed;
+    std::vector<qsizetype> m_listedStarts{0};
+    mutable std::vector<IndexedBook> m_decoded; // sized on the first book() call
+    mutable std::vector<bool> m_isDecoded;
     // Folded title bytes of all books end to end; book i's title runs from
     // m_starts[i] to m_starts[i + 1]. A NULL title is empty and flagged.
     QByteArray m_titles;
     std::vector<qsizetype> m_starts{0};
     std::vector<bool> m_nullTitle;
-    QHash<QString, BookWhereabouts> m_out; // by book number
+    QHash<QByteArray, BookWhereabouts> m_out; // by the book number's stored bytes
     double m_buildMs = 0;
+    mutable std::once_flag m_formsMade;
+    mutable std::unique_ptr<ChineseForms> m_forms;
 };
 
 // Keeps the index of one connection current: it is read again after any

@@ -9,6 +9,19 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
+namespace {
+
+// Only ASCII letters fold; every other character compares exactly.
+QString foldAsciiLetters(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(static_cast<char16_t>(c.unicode() - u'a' + u'A'));
+    }
+    return text;
+}
+
+} // namespace
 
 std::optional<ReaderRecord> lookupReader(Database &database, const QString &cardNumber)
 {
@@ -31,6 +44,25 @@ std::optional<QList<ReaderListRow>> readReaderList(Database &database)
         rows.append({++number, reader.className, reader.name, reader.cardNumber, booksOut});
     }
     return rows;
+}
+
+QList<ReaderListRow> filterReaders(const QList<ReaderListRow> &rows, const QString &text)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return rows;
+    // Qt's case folding would also match full-width and other non-ASCII
+    // letters to each other, which the catalogue's search does not do.
+    const QString folded = foldAsciiLetters(wanted);
+    const auto contains = [&](const QString &value) {
+        return foldAsciiLetters(value).contains(folded);
+    };
+    QList<ReaderListRow> found;
+    for (const ReaderListRow &row : rows) {
+        if (contains(row.name) || contains(row.className) || contains(row.cardNumber))
+            found.append(row);
+    }
+    return found;
 }
 
 QString readerCountText(qsizetype count)

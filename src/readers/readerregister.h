@@ -28,6 +28,13 @@ struct ReaderListRow
 // Every reader in the table's order; nothing when the query fails.
 std::optional<QList<ReaderListRow>> readReaderList(Database &database);
 
+// The readers whose name, class or card number contains `text` (ASCII
+// letters regardless of case, blanks around it ignored), in list order with
+// their list numbers kept; all of them for an empty text. The reader page's
+// search as the librarian types: 5,000 readers are filtered well within a
+// keystroke, so the list read once serves every key.
+QList<ReaderListRow> filterReaders(const QList<ReaderListRow> &rows, const QString &text);
+
 // "当前读者数量：" + count + "个"
 QString readerCountText(qsizetype count);
 

@@ -43,20 +43,24 @@ ReadersPage::ReadersPage(PageContext &context, QWidget *parent)
             &ReadersPage::chooseImportFile);
     connect(m_ui->按钮导入读者, &QPushButton::clicked, this, &ReadersPage::importReaders);
     connect(m_ui->按钮_导出读者数据, &QPushButton::clicked, this, &ReadersPage::exportReaders);
+    connect(m_ui->编辑框_查找读者, &QLineEdit::textChanged, this, &ReadersPage::showMatches);
 }
 
 ReadersPage::~ReadersPage() = default;
 
 void ReadersPage::fillReaderList()
 {
+    std::optional<QList<ReaderListRow>> rows = readReaderList(m_context.session.database());
+    m_allReaders = rows ? std::move(*rows) : QList<ReaderListRow>();
+    if (rows)
+        m_ui->透明标签_当前读者数量->setText(readerCountText(m_allReaders.size()));
+    showMatches();
+}
+
+void ReadersPage::showMatches()
+{
     m_readers->clear();
-    const auto rows = readReaderList(m_context.session.database());
-    if (!rows) {
-        m_readers->finish();
-        return;
-    }
-    m_ui->透明标签_当前读者数量->setText(readerCountText(rows->size()));
-    for (const ReaderListRow &row : *rows) {
+    for (const ReaderListRow &row : filterReaders(m_allReaders, m_ui->编辑框_查找读者->text())) {
         m_readers->append(
             {integerText(row.number), row.className, row.name, row.cardNumber, row.booksOut});
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include <memory>
@@ -11,6 +12,7 @@ class ReadersPage;
 namespace songtao {
 
 struct PageContext;
+struct ReaderListRow;
 struct RegisterOutcome;
 class ProgressiveTable;
 class ReaderRegister;
@@ -29,6 +31,8 @@ public:
 
 private:
     void refresh();
+    // Lists the readers the search box's text finds, from the list read last.
+    void showMatches();
     void rowSelected(int row);
     void viewReader();
     void apply(const RegisterOutcome &outcome);
@@ -40,6 +44,7 @@ private:
     PageContext &m_context;
     std::unique_ptr<ProgressiveTable> m_readers;
     std::unique_ptr<ReaderRegister> m_register;
+    QList<ReaderListRow> m_allReaders;
 };
 
 } // namespace songtao

@@ -86,6 +86,15 @@ QString BooksTable::titleOf(const QString &bookNumber)
     return rows->value(fieldIndex(BookField::Title));
 }
 
+std::optional<TableRows> BooksTable::listed()
+{
+    static const QStringList columns{column::kTitle, column::kAuthor, column::kBookNumber,
+                                     column::kShelf};
+    static const QString statement =
+        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable;
+    return TableRows::open(m_database, statement, {}, columns);
+}
+
 std::optional<BooksTable::CodeMatch> BooksTable::matchCode(const QString &code)
 {
     static const QString condition =

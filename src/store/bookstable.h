@@ -55,6 +55,9 @@ public:
     std::optional<TableRows> withBookNumber(const QString &value);
     std::optional<TableRows> withBarcode(const QString &value);
     std::optional<TableRows> all();
+    // Every book's title, author, number and shelf (in that order), in table
+    // order: the columns a result list shows, read without the rest.
+    std::optional<TableRows> listed();
     // Books meeting every condition given (a condition left empty is none):
     // the title matches the LIKE pattern, the number or barcode is exact.
     std::optional<TableRows> matching(const QString &titlePattern, const QString &bookNumber,

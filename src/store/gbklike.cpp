@@ -140,15 +140,24 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 } // namespace
 
-QByteArray foldGbkAscii(QByteArrayView text)
+void appendFoldedGbkAscii(QByteArray &out, QByteArrayView text)
 {
-    QByteArray folded = text.toByteArray();
-    for (qsizetype at = 0; at < folded.size();) {
+    const qsizetype start = out.size();
+    out.append(text.data(), text.size());
+    char *folded = out.data() + start;
+    for (qsizetype at = 0; at < text.size();) {
         const qsizetype length = gbkCharLength(text, at);
         if (length == 1)
             folded[at] = static_cast<char>(foldAscii(static_cast<unsigned char>(folded[at])));
         at += length;
     }
+}
+
+QByteArray foldGbkAscii(QByteArrayView text)
+{
+    QByteArray folded;
+    folded.reserve(text.size());
+    appendFoldedGbkAscii(folded, text);
     return folded;
 }
 

@@ -20,6 +20,9 @@ bool gbkLike(QByteArrayView pattern, QByteArrayView text, QByteArrayView escape 
 // Equal folded bytes at equal character boundaries are what gbkLike() calls
 // the same characters, so an index can compare folded bytes directly.
 QByteArray foldGbkAscii(QByteArrayView text);
+// The same written onto the end of `out`, for an index gathering many texts
+// into one buffer without a buffer of its own for each.
+void appendFoldedGbkAscii(QByteArray &out, QByteArrayView text);
 
 // A LIKE pattern read once and compared with many texts (no escape).
 class GbkLikePattern

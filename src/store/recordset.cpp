@@ -94,12 +94,17 @@ bool RecordSet::step()
 
 QByteArray RecordSet::readBytes(int index) const
 {
+    return viewBytes(index).toByteArray();
+}
+
+QByteArrayView RecordSet::viewBytes(int index) const
+{
     if (!m_onRow || index < 0 || index >= m_columnNames.size() || !usable())
         return {};
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
     if (text == nullptr)
         return {};
-    return QByteArray(text, sqlite3_column_bytes(m_statement, index));
+    return QByteArrayView(text, sqlite3_column_bytes(m_statement, index));
 }
 
 bool RecordSet::isNull(int index) const

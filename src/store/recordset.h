@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,8 @@ public:
     QString readColumn(int index) const;
     // The column's stored bytes, not decoded; empty as readColumn() is.
     QByteArray readBytes(int index) const;
+    // The same without a copy: valid only until the next step or close.
+    QByteArrayView viewBytes(int index) const;
     // True for a NULL, which no comparison matches (unlike the empty text).
     bool isNull(int index) const;
     // Position of a result column by name, or -1.

@@ -48,6 +48,11 @@ QByteArray TableRows::bytes(qsizetype index) const
     return m_records->readBytes(m_indexes.value(index, -1));
 }
 
+QByteArrayView TableRows::viewBytes(qsizetype index) const
+{
+    return m_records->viewBytes(m_indexes.value(index, -1));
+}
+
 bool TableRows::isNull(qsizetype index) const
 {
     return m_records->isNull(m_indexes.value(index, -1));

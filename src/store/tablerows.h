@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,8 @@ public:
     // The stored bytes of column `index`, and whether it holds NULL: for an
     // index that compares what the database compares.
     QByteArray bytes(qsizetype index) const;
+    // The same without a copy, valid only until the next row.
+    QByteArrayView viewBytes(qsizetype index) const;
     bool isNull(qsizetype index) const;
     qsizetype columnCount() const { return m_indexes.size(); }
 

@@ -75,6 +75,45 @@ TEST_F(TitleIndexTest, FindsWhatTheStatementFindsInTheSameOrder)
 // A random run of the writes the librarian makes: after each, the title
 // search through the index lists what a plain scan lists, with each book's
 // state as the lent-out table has it.
+TEST_F(TitleIndexTest, ChineseOptionsWidenTheSearchAndOffKeepsTheRule)
+{
+    const QStringList titles = {u"東坡詞選"_s,   u"东坡诗选"_s,  u"红楼梦"_s,  u"紅樓夢"_s,
+                                u"中国银行史"_s, u"Harry波特"_s, u"100%纯棉"_s};
+    for (int i = 0; i < titles.size(); ++i)
+        addBook(u"B%1"_s.arg(i), titles[i]);
+    ASSERT_TRUE(database.execute(u"insert into 图书数据(图书编号, 书名) values('N', NULL)"_s));
+    std::shared_ptr<const TitleIndex> index = TitleIndex::read(database);
+    ASSERT_TRUE(index);
+
+    const TitleOptions off;
+    const TitleOptions scripts{true, false};
+    const TitleOptions initials{false, true};
+    const TitleOptions both{true, true};
+    const struct
+    {
+        QString text;
+        TitleOptions options;
+        QStringList found;
+    } cases[] = {
+        {u"东坡"_s, off, {u"B1"_s}},
+        {u"东坡"_s, scripts, {u"B0"_s, u"B1"_s}},
+        {u"東坡"_s, scripts, {u"B0"_s, u"B1"_s}},
+        {u"坡_选"_s, scripts, {u"B0"_s, u"B1"_s}}, // wildcards keep their meaning
+        {u"红楼梦"_s, scripts, {u"B2"_s, u"B3"_s}},
+        {u"hlm"_s, off, {}},
+        {u"hlm"_s, initials, {u"B2"_s, u"B3"_s}}, // traditional characters have readings too
+        {u"红lm"_s, initials, {u"B2"_s}},
+        {u"yh"_s, initials, {u"B4"_s}},
+        {u"harry"_s, initials, {u"B5"_s}},
+        {u"%纯"_s, initials, {u"B6"_s}}, // what the text finds as it is, still found
+        {u"紅lm"_s, both, {u"B3"_s}},
+        {u"dpsx"_s, both, {u"B1"_s}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(indexed(*index, index->matchTitle(c.text, c.options)), c.found)
+            << c.text.toStdString() << " " << c.options.acrossScripts << c.options.initials;
+}
+
 class IndexConsistencyTest : public test::LibraryFixture
 {
 protected:

@@ -95,4 +95,33 @@ TEST_F(ReadersPageTest, ImportAndExportThroughTheirBoxes)
               (QList<QStringList>{{u"甲"_s}, {u"乙"_s}}));
 }
 
+TEST_F(ReadersPageTest, SearchBoxFiltersAsTypedAndSelectionFollowsTheShownRows)
+{
+    addReader(u"一班"_s, u"甲"_s, u"201409001"_s);
+    addReader(u"二班"_s, u"乙"_s, u"201409002"_s, u"A1|"_s, u"d|"_s, u"t|"_s);
+    addReader(u"二班"_s, u"丙"_s, u"X3"_s);
+    page->fillReaderList();
+
+    type(u"编辑框_查找读者"_s, u"二班"_s);
+    EXPECT_EQ(rowTexts(readers, 2), (QStringList{u"乙"_s, u"丙"_s}));
+    EXPECT_EQ(rowTexts(readers, 0), (QStringList{u"2"_s, u"3"_s})); // list numbers kept
+    // The count is of the register, not of the rows shown.
+    EXPECT_EQ(label(u"透明标签_当前读者数量"_s)->text(), u"当前读者数量：3个"_s);
+
+    type(u"编辑框_查找读者"_s, u"x"_s);
+    ASSERT_EQ(rowTexts(readers, 2), QStringList{u"丙"_s});
+    selectRow(readers, 0);
+    EXPECT_EQ(edit(u"编辑框_姓名"_s)->text(), u"丙"_s);
+    EXPECT_EQ(edit(u"编辑框_转到借书证号"_s)->text(), u"X3"_s);
+
+    // A refill (after an addition, a deletion, 刷新) keeps the search.
+    addReader(u"三班"_s, u"丁"_s, u"X4"_s);
+    click(u"按钮_刷新"_s);
+    EXPECT_EQ(rowTexts(readers, 2), (QStringList{u"丙"_s, u"丁"_s}));
+    EXPECT_EQ(label(u"透明标签_当前读者数量"_s)->text(), u"当前读者数量：4个"_s);
+
+    type(u"编辑框_查找读者"_s, u""_s);
+    EXPECT_EQ(rowTexts(readers, 2).size(), 4);
+}
+
 } // namespace

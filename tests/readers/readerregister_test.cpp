@@ -130,4 +130,34 @@ TEST_F(ReaderRegisterTest, AddChecksCompletenessAndDuplicates)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
+TEST(FilterReadersTest, FindsByNameClassOrCardNumber)
+{
+    const QList<ReaderListRow> all{
+        {1, u"初一3班"_s, u"张三"_s, u"2014001"_s, {}},
+        {2, u"初二1班"_s, u"李四"_s, u"AB17"_s, u"A1|"_s},
+        {3, u"高一2班"_s, u"Anna"_s, u"2015003"_s, {}},
+    };
+    const struct
+    {
+        QString text;
+        QList<int> numbers; // the list numbers of the readers found
+    } cases[] = {
+        {u""_s, {1, 2, 3}}, {u"  "_s, {1, 2, 3}}, {u"张"_s, {1}}, // a name
+        {u"初"_s, {1, 2}}, // a class
+        {u"0030"_s, {}}, // digits spanning no single value
+        {u"01"_s, {1, 3}}, // inside card numbers
+        {u" 李四 "_s, {2}}, // blanks around it ignored
+        {u"ab"_s, {2}}, // ASCII letters regardless of case
+        {u"ANN"_s, {3}},    {u"Ａ"_s, {}}, // a full-width letter is another character
+        {u"A1"_s, {}}, // the loan string is not searched
+        {u"王"_s, {}},
+    };
+    for (const auto &c : cases) {
+        QList<int> numbers;
+        for (const ReaderListRow &row : filterReaders(all, c.text))
+            numbers << row.number;
+        EXPECT_EQ(numbers, c.numbers) << c.text.toStdString();
+    }
+}
+
 } // namespace
