@@ -32,16 +32,19 @@ std::optional<ReaderRecord> lookupReader(Database &database, const QString &card
 
 std::optional<QList<ReaderListRow>> readReaderList(Database &database)
 {
-    const std::optional<QList<ReaderRecord>> readers = ReadersTable(database).all();
-    if (!readers)
+    // Only the four columns the list shows: 5,000 readers are read on every
+    // visit and refill.
+    std::optional<TableRows> readers = ReadersTable(database).listed();
+    if (!readers || !readers->count())
         return std::nullopt;
     QList<ReaderListRow> rows;
-    rows.reserve(readers->size());
+    rows.reserve(readers->total());
     int number = 0;
-    for (const ReaderRecord &reader : *readers) {
-        const QString booksOut =
-            reader.bookNumbers == kNoLoansMarker ? QString() : reader.bookNumbers;
-        rows.append({++number, reader.className, reader.name, reader.cardNumber, booksOut});
+    while (readers->next()) {
+        QString booksOut = readers->value(3);
+        if (booksOut == kNoLoansMarker)
+            booksOut.clear();
+        rows.append({++number, readers->value(0), readers->value(1), readers->value(2), booksOut});
     }
     return rows;
 }

@@ -49,6 +49,13 @@ std::optional<TableRows> ReadersTable::rows()
     return TableRows::open(m_database, selectAll(), {}, readerColumns());
 }
 
+std::optional<TableRows> ReadersTable::listed()
+{
+    return TableRows::open(
+        m_database, selectAll(), {},
+        {column::kClass, column::kName, column::kCardNumber, column::kBookNumbers});
+}
+
 std::optional<QList<ReaderRecord>> ReadersTable::all()
 {
     std::optional<TableRows> rows = this->rows();

@@ -28,6 +28,9 @@ public:
     std::optional<QList<ReaderRecord>> all();
     // The six columns of every reader, in their stored order.
     std::optional<TableRows> rows();
+    // What the reader list shows of every reader, in table order: class,
+    // name, card number and the book-number loan string.
+    std::optional<TableRows> listed();
     // The card numbers in the table; nothing when it cannot be read.
     std::optional<QSet<QString>> cardNumbers();
 
