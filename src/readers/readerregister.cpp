@@ -32,7 +32,7 @@ std::optional<ReaderRecord> lookupReader(Database &database, const QString &card
 
 std::optional<QList<ReaderListRow>> readReaderList(Database &database)
 {
-    // Only the four columns the list shows: 5,000 readers are read on every
+    // Only the columns the list needs: 5,000 readers are read on every
     // visit and refill.
     std::optional<TableRows> readers = ReadersTable(database).listed();
     if (!readers || !readers->count())
@@ -44,7 +44,8 @@ std::optional<QList<ReaderListRow>> readReaderList(Database &database)
         QString booksOut = readers->value(3);
         if (booksOut == kNoLoansMarker)
             booksOut.clear();
-        rows.append({++number, readers->value(0), readers->value(1), readers->value(2), booksOut});
+        rows.append({++number, readers->value(0), readers->value(1), readers->value(2), booksOut,
+                     readers->value(4)});
     }
     return rows;
 }

@@ -23,6 +23,8 @@ struct ReaderListRow
     QString name;
     QString cardNumber;
     QString booksOut; // the raw book-number loan string; empty when it is "0"
+    QString lendingDates = {}; // the raw lending-date loan string
+    bool overdue = false; // set by the page, which knows today and the loan period
 };
 
 // Every reader in the table's order; nothing when the query fails.

@@ -1,5 +1,8 @@
 #include "readers/readerspage.h"
 
+#include "circulation/lendingrules.h"
+#include "circulation/loandisplay.h"
+#include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "readers/readerregister.h"
@@ -11,6 +14,8 @@
 #include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
 #include "widgets/progressivetable.h"
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,8 +55,22 @@ ReadersPage::~ReadersPage() = default;
 
 void ReadersPage::fillReaderList()
 {
-    std::optional<QList<ReaderListRow>> rows = readReaderList(m_context.session.database());
+    Database &database = m_context.session.database();
+    std::optional<QList<ReaderListRow>> rows = readReaderList(database);
     m_allReaders = rows ? std::move(*rows) : QList<ReaderListRow>();
+    // A reader with a book past its due date stands out, as overdue loans do
+    // in the loan lists.
+    const QDate today = m_context.clock.now().date();
+    const int loanPeriod = readLendingRules(database).loanPeriodDays;
+    for (ReaderListRow &row : m_allReaders) {
+        if (row.booksOut.isEmpty())
+            continue;
+        ReaderRecord reader;
+        reader.bookNumbers = row.booksOut;
+        reader.lendingDates = row.lendingDates;
+        const QList<LoanRow> loans = loanRows(reader, today, loanPeriod);
+        row.overdue = std::any_of(loans.cbegin(), loans.cend(), isOverdue);
+    }
     if (rows)
         m_ui->透明标签_当前读者数量->setText(readerCountText(m_allReaders.size()));
     showMatches();
@@ -60,11 +79,14 @@ void ReadersPage::fillReaderList()
 void ReadersPage::showMatches()
 {
     m_readers->clear();
-    for (const ReaderListRow &row : filterReaders(m_allReaders, m_ui->编辑框_查找读者->text())) {
+    const QList<ReaderListRow> shown = filterReaders(m_allReaders, m_ui->编辑框_查找读者->text());
+    for (const ReaderListRow &row : shown) {
         m_readers->append(
             {integerText(row.number), row.className, row.name, row.cardNumber, row.booksOut});
     }
     m_readers->finish();
+    for (int i = 0; i < shown.size(); ++i)
+        m_readers->model().setHighlighted(i, shown[i].overdue);
 }
 
 void ReadersPage::refresh()

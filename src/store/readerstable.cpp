@@ -51,9 +51,9 @@ std::optional<TableRows> ReadersTable::rows()
 
 std::optional<TableRows> ReadersTable::listed()
 {
-    return TableRows::open(
-        m_database, selectAll(), {},
-        {column::kClass, column::kName, column::kCardNumber, column::kBookNumbers});
+    return TableRows::open(m_database, selectAll(), {},
+                           {column::kClass, column::kName, column::kCardNumber,
+                            column::kBookNumbers, column::kLendingDates});
 }
 
 std::optional<QList<ReaderRecord>> ReadersTable::all()

@@ -29,7 +29,7 @@ public:
     // The six columns of every reader, in their stored order.
     std::optional<TableRows> rows();
     // What the reader list shows of every reader, in table order: class,
-    // name, card number and the book-number loan string.
+    // name, card number, and the book-number and lending-date loan strings.
     std::optional<TableRows> listed();
     // The card numbers in the table; nothing when it cannot be read.
     std::optional<QSet<QString>> cardNumbers();

@@ -45,6 +45,24 @@ TEST_F(ReadersPageTest, ListSelectionViewAndDelete)
     EXPECT_TRUE(hasFocus(u"编辑框_转到借书证号"_s));
 }
 
+// Today is 21 March 2016: a book lent on the 10th was due on the 15th.
+TEST_F(ReadersPageTest, ReadersWithAnOverdueBookStandOut)
+{
+    addReader(u"一班"_s, u"甲"_s, u"1"_s, u"A1|"_s, u"2016年3月10日|"_s, u"书|"_s);
+    addReader(u"一班"_s, u"乙"_s, u"2"_s, u"A2|"_s, u"2016年3月20日|"_s, u"书|"_s);
+    addReader(u"一班"_s, u"丙"_s, u"3"_s);
+    page->fillReaderList();
+    const QAbstractItemModel *model = list(readers)->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_TRUE(model->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(model->index(1, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(model->index(2, 0).data(Qt::ForegroundRole).isValid());
+    // The mark follows the reader when the search box narrows the list.
+    type(u"编辑框_查找读者"_s, u"甲"_s);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_TRUE(model->index(0, 0).data(Qt::ForegroundRole).isValid());
+}
+
 TEST_F(ReadersPageTest, AddRefillsAndKeepsTheBoxes)
 {
     page->fillReaderList();
