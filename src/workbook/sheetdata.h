@@ -41,4 +41,25 @@ struct SheetData
     bool isEmptyText(const Cell &cell) const;
 };
 
+// The sheet lookups both workbook formats share: `sheets` is a list of
+// entries with `name` and `isWorksheet`. The worksheet named `name` (letter
+// case ignored), or the first worksheet; -1 when there is none.
+template<typename Sheets> int findWorksheetIn(const Sheets &sheets, const QString &name)
+{
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (sheets[i].isWorksheet && sheets[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+template<typename Sheets> int firstWorksheetIn(const Sheets &sheets)
+{
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (sheets[i].isWorksheet)
+            return int(i);
+    }
+    return -1;
+}
+
 } // namespace songtao::xls

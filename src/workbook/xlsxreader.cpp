@@ -357,20 +357,12 @@ bool XlsxWorkbook::readGlobals()
 
 int XlsxWorkbook::findWorksheet(const QString &name) const
 {
-    for (size_t i = 0; i < m_sheets.size(); ++i) {
-        if (m_sheets[i].isWorksheet && m_sheets[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    }
-    return -1;
+    return xls::findWorksheetIn(m_sheets, name);
 }
 
 int XlsxWorkbook::firstWorksheet() const
 {
-    for (size_t i = 0; i < m_sheets.size(); ++i) {
-        if (m_sheets[i].isWorksheet)
-            return int(i);
-    }
-    return -1;
+    return xls::firstWorksheetIn(m_sheets);
 }
 
 std::optional<SheetData> XlsxWorkbook::readSheet(int index) const
