@@ -38,6 +38,11 @@ packages=(
   # librsvg2-bin remade the icon's PNG sizes from its SVG.
   dpkg-dev file desktop-file-utils appstream groff-base xvfb xauth x11-utils procps
   librsvg2-bin
+  # Printing and charts: Qt Print Support comes with qt6-base-dev; Qt Charts
+  # draws the reading statistics; libzint makes the Code 128 barcodes of
+  # labels and reader cards; zbarimg (zbar-tools) reads them back in tests;
+  # poppler-utils turns printed PDFs into pictures for those tests.
+  qt6-charts-dev libzint-dev zbar-tools poppler-utils
   # Interop tests, the bench's peers and tests/data/make_*workbooks.sh.
   python3 python3-xlrd python3-xlwt python3-openpyxl
 )
