@@ -1,7 +1,6 @@
 #include "circulation/scandesk.h"
 
 #include "readers/readerregister.h"
-#include "store/bookstable.h"
 #include "store/database.h"
 #include "store/lenttable.h"
 #include "store/schema.h"
@@ -11,7 +10,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace songtao {
 
 ScanDesk::ScanDesk(Database &database, const Clock &clock, CirculationView &view)
-    : m_database(database), m_view(view), m_circulation(database, m_notices, clock, view)
+    : m_database(database),
+      m_view(view),
+      m_circulation(database, m_notices, clock, view),
+      m_codes(database)
 { }
 
 void ScanDesk::endReader()
@@ -49,7 +51,7 @@ ScanResult ScanDesk::scan(const QString &typed)
         return refused(result, u"“0”不是借书证号，也不是图书编号"_s);
 
     const std::optional<ReaderRecord> reader = lookupReader(m_database, code);
-    const std::optional<BooksTable::CodeMatch> book = BooksTable(m_database).matchCode(code);
+    const std::optional<BooksTable::CodeMatch> book = m_codes.match(code);
     if (!book) {
         result.kind = ScanKind::Failed;
         result.message = u"读取图书数据失败"_s;

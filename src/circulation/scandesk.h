@@ -2,6 +2,7 @@
 
 #include "circulation/circulation.h"
 #include "common/dialogs.h"
+#include "store/bookcodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,9 @@ public:
     ScanDesk(Database &database, const Clock &clock, CirculationView &view);
 
     ScanResult scan(const QString &code);
+    // Reads the catalogue's codes ahead of the first scan (the page does so
+    // when it is shown); each scan keeps them current on its own.
+    void prepare() { m_codes.refresh(); }
     // No current reader any more: a book on the shelf is refused again.
     void endReader();
     const QString &currentCard() const { return m_currentCard; }
@@ -71,6 +75,7 @@ private:
     CirculationView &m_view;
     KeptNotices m_notices;
     Circulation m_circulation;
+    BookCodeIndex m_codes;
     QString m_currentCard;
 };
 

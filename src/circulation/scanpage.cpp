@@ -160,6 +160,8 @@ void ScanPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_box->setFocus();
     m_box->selectAll();
+    // After the page is drawn: the first scan then finds the codes read.
+    QTimer::singleShot(0, this, [this] { m_desk.prepare(); });
 }
 
 bool ScanPage::eventFilter(QObject *watched, QEvent *event)

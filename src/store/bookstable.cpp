@@ -117,6 +117,14 @@ std::optional<BooksTable::CodeMatch> BooksTable::matchCode(const QString &code)
     return match;
 }
 
+std::optional<TableRows> BooksTable::codes()
+{
+    static const QStringList columns{column::kBookNumber, column::kTitle, column::kBarcode};
+    static const QString statement =
+        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable;
+    return TableRows::open(m_database, statement, {}, columns);
+}
+
 bool BooksTable::insert(const QStringList &values)
 {
     static const QString statement =

@@ -76,6 +76,9 @@ public:
         QStringList barcodeTitles;
     };
     std::optional<CodeMatch> matchCode(const QString &code);
+    // Every book's number, title and barcode (in that order), in table
+    // order, for an index of the codes a scanner reads.
+    std::optional<TableRows> codes();
 
     // One row of sixteen values in column order.
     bool insert(const QStringList &values);

@@ -6,7 +6,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -17,6 +19,15 @@ namespace songtao {
 namespace {
 
 constexpr int kStatementCacheLimit = 64;
+
+// Stamps come from one counter of the process: a new opening (a file
+// replaced by a restored backup) never repeats a stamp given out before, so
+// a cache filled from an earlier connection never looks current.
+qint64 nextStamp()
+{
+    static qint64 lastIssued = 0;
+    return ++lastIssued;
+}
 
 // SQLite's quick check: every page and record well formed (indexes, which
 // the library's tables never have, are not compared with their tables).
@@ -82,6 +93,12 @@ bool Database::openWith(const QString &path, int flags)
         return false;
     }
     sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    // The four tables have no index of their own (their shape is fixed), so
+    // lookups at the counter scan the book table; with SQLite's default 2 MB
+    // cache every such scan reads the whole table again from the system.
+    // A cache that holds a school's whole catalogue keeps it in memory; it
+    // is a setting of this connection only, the file is not touched.
+    sqlite3_exec(connection, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
     // A file that is not a database, or is damaged at the header or inside,
     // opens lazily; checking it now turns that into a failed opening, so
     // that nothing is ever written into a damaged file to spread the damage.
@@ -93,6 +110,10 @@ bool Database::openWith(const QString &path, int flags)
     }
     m_connection = connection;
     m_stamp = 0;
+    m_tablesEpoch = 0;
+    m_tableStamps.clear();
+    sqlite3_update_hook(connection, &Database::rowWritten, this);
+    sqlite3_rollback_hook(connection, &Database::rolledBack, this);
     return true;
 }
 
@@ -259,15 +280,43 @@ qint64 Database::changeStamp()
     // row changes are counted by SQLite.
     const std::array<qint64, 2> seen{queryInteger(u"PRAGMA data_version"_s).value_or(0),
                                      sqlite3_total_changes64(m_connection)};
-    // Stamps come from one counter of the process: a new opening (a file
-    // replaced by a restored backup) never repeats a stamp given out before,
-    // so a cache filled from an earlier connection never looks current.
-    static qint64 lastIssued = 0;
     if (m_stamp == 0 || seen != m_stampSeen) {
-        m_stamp = ++lastIssued;
+        m_stamp = nextStamp();
         m_stampSeen = seen;
     }
     return m_stamp;
+}
+
+qint64 Database::tableStamp(const QString &table)
+{
+    if (m_connection == nullptr)
+        return -1;
+    const std::array<qint64, 2> seen{queryInteger(u"PRAGMA data_version"_s).value_or(0),
+                                     schemaVersion()};
+    if (m_tablesEpoch == 0 || seen != m_tablesSeen) {
+        m_tablesEpoch = nextStamp();
+        m_tablesSeen = seen;
+        m_tableStamps.clear();
+    }
+    return std::max(m_tablesEpoch, m_tableStamps.value(toGbk(table)));
+}
+
+void Database::rowWritten(void *database, int, const char *, const char *table, long long)
+{
+    // Called for every row an import writes: look up without a copy first.
+    auto &stamps = static_cast<Database *>(database)->m_tableStamps;
+    const QByteArray name = QByteArray::fromRawData(table, qsizetype(std::strlen(table)));
+    const auto found = stamps.find(name);
+    if (found != stamps.end())
+        *found = nextStamp();
+    else
+        stamps.insert(QByteArray(table), nextStamp());
+}
+
+void Database::rolledBack(void *database)
+{
+    // Rows written inside the transaction may have been read into a cache.
+    static_cast<Database *>(database)->m_tablesEpoch = 0;
 }
 
 std::optional<QStringList> Database::tableNames()
@@ -304,7 +353,12 @@ bool Database::createTable(const QString &name, const FieldDefinitions &fields)
 
 bool Database::deleteAllRows(const QString &table)
 {
-    return execute(u"DELETE FROM "_s + table);
+    // SQLite empties a table without a condition in one step, and tells the
+    // row hook nothing of it.
+    if (!execute(u"DELETE FROM "_s + table))
+        return false;
+    m_tableStamps.insert(toGbk(table), nextStamp());
+    return true;
 }
 
 } // namespace songtao

@@ -78,6 +78,12 @@ public:
     // as it did, so a count taken earlier still holds. A new opening never
     // repeats a stamp given out before. Tables made or dropped leave it.
     qint64 changeStamp();
+    // The same for one table: it moves when a row of that table is written
+    // by this connection, when a transaction is rolled back, when another
+    // connection commits anything, when any table is made, dropped or
+    // altered, and at a new opening. A cache of one table (the scan desk's
+    // book codes) stays valid across the lendings that leave it alone.
+    qint64 tableStamp(const QString &table);
     // Moves with every table made, dropped or altered.
     qint64 schemaVersion();
 
@@ -105,6 +111,14 @@ private:
     bool m_wasBusy = false;
     qint64 m_stamp = 0; // 0: none given out on this connection yet
     std::array<qint64, 2> m_stampSeen{};
+    // Per table (by its stored name's bytes): the stamp of its last row
+    // written; every table reads as m_tablesEpoch at least.
+    QHash<QByteArray, qint64> m_tableStamps;
+    qint64 m_tablesEpoch = 0; // 0: to be given out at the next call
+    std::array<qint64, 2> m_tablesSeen{}; // data_version, schema_version
+    static void rowWritten(void *database, int operation, const char *schema, const char *table,
+                           long long rowId);
+    static void rolledBack(void *database);
 };
 
 // Binds `values` in order as GBK text; false when the counts do not agree.
