@@ -90,7 +90,16 @@ public:
     // A title search as the text is typed: no checks, no paging, the same
     // rows as the search button would list. Nothing when the text is empty
     // or the catalogue cannot be read.
-    std::optional<TitleHits> titleSearch(const QString &text, TitleOptions options = {});
+    std::optional<TitleHits> titleSearch(const QString &text, TitleOptions options);
+    // The same with the options set below (both off until set).
+    std::optional<TitleHits> titleSearch(const QString &text)
+    {
+        return titleSearch(text, m_titleOptions);
+    }
+    // The Chinese-aware options every title search uses from now on, typed
+    // or by the search button.
+    void setTitleOptions(TitleOptions options) { m_titleOptions = options; }
+    TitleOptions titleOptions() const { return m_titleOptions; }
 
 private:
     int bookTotal();
@@ -99,6 +108,7 @@ private:
     Clock &m_clock;
     Dialogs &m_dialogs;
     TitleIndexKeeper m_index{m_database};
+    TitleOptions m_titleOptions;
     // Rows skipped before the page shown when browsing all books.
     int m_pageStart = 0;
     int m_rowsPerPage = 0;

@@ -2,6 +2,7 @@
 
 #include "catalogue/bookdetailspage.h"
 #include "catalogue/bookresultsmodel.h"
+#include "catalogue/titleoptions.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
@@ -10,6 +11,7 @@
 #include "ui_searchpage.h"
 #include "widgets/formsettings.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -26,6 +28,8 @@ constexpr qint64 kRedrawIntervalMs = 30;
 SearchPage::SearchPage(PageContext &context, QWidget *parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::SearchPage>()),
+      m_acrossScripts(new QCheckBox(u"繁简通查"_s)),
+      m_initials(new QCheckBox(u"拼音首字母"_s)),
       m_context(context),
       m_search(context.session.database(), context.clock, context.dialogs)
 {
@@ -45,6 +49,23 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
     // Sorted only by a click on a heading; until then rows stay in the order found.
     view->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     view->setSortingEnabled(true);
+
+    // The form has no free place for the options: they sit at the right end
+    // of the status line, whose texts are short and start at its left.
+    m_acrossScripts->setObjectName(u"选择框_繁简通查"_s);
+    m_initials->setObjectName(u"选择框_拼音首字母"_s);
+    m_acrossScripts->setToolTip(u"简体字与繁体字互相查找，如“东坡”可找到“東坡詞選”"_s);
+    m_initials->setToolTip(u"输入书名的拼音首字母查找，如“hlm”可找到“红楼梦”"_s);
+    const QRect status = m_ui->透明标签_显示图书搜索结果->geometry();
+    m_initials->setParent(this);
+    m_acrossScripts->setParent(this);
+    m_initials->adjustSize();
+    m_acrossScripts->adjustSize();
+    m_initials->move(status.right() - m_initials->width() - 4,
+                     status.top() + (status.height() - m_initials->height()) / 2);
+    m_acrossScripts->move(m_initials->x() - m_acrossScripts->width() - 12, m_initials->y());
+    connect(m_acrossScripts, &QCheckBox::toggled, this, &SearchPage::optionsChanged);
+    connect(m_initials, &QCheckBox::toggled, this, &SearchPage::optionsChanged);
 
     connect(m_ui->按钮_搜索图书, &QPushButton::clicked, this, &SearchPage::search);
     connect(m_ui->编辑框_要搜索的书名, &QLineEdit::textEdited, this, &SearchPage::typed);
@@ -67,6 +88,32 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
 }
 
 SearchPage::~SearchPage() = default;
+
+void SearchPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Read on the first visit: the library is opened after the pages are made.
+    if (m_optionsRead)
+        return;
+    m_optionsRead = true;
+    const TitleOptions options = readTitleOptions(m_context.session.database());
+    const QSignalBlocker blockAcross(m_acrossScripts);
+    const QSignalBlocker blockInitials(m_initials);
+    m_acrossScripts->setChecked(options.acrossScripts);
+    m_initials->setChecked(options.initials);
+    m_search.setTitleOptions(options);
+}
+
+void SearchPage::optionsChanged()
+{
+    const TitleOptions options{m_acrossScripts->isChecked(), m_initials->isChecked()};
+    m_search.setTitleOptions(options);
+    // A preference that cannot be stored still applies until the program ends.
+    saveTitleOptions(m_context.session.database(), options);
+    const QString text = m_ui->编辑框_要搜索的书名->text();
+    if (kind() == SearchKind::Title && !text.isEmpty())
+        typed(text);
+}
 
 void SearchPage::startBrowsing()
 {

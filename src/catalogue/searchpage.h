@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QCheckBox;
+
 namespace Ui {
 class SearchPage;
 }
@@ -38,6 +40,10 @@ private:
     void showDetails(const QModelIndex &index);
     void kindChanged();
     void copyBookNumber();
+    // The 繁简通查 and 拼音首字母 boxes: kept in the library's settings and
+    // applied to the list shown at once.
+    void optionsChanged();
+    void showEvent(QShowEvent *event) override;
 
     void clearRows() override;
     void appendRow(const BookListRow &row) override;
@@ -45,6 +51,9 @@ private:
     void showStatus(const QString &text) override;
 
     std::unique_ptr<Ui::SearchPage> m_ui;
+    QCheckBox *m_acrossScripts;
+    QCheckBox *m_initials;
+    bool m_optionsRead = false;
     PageContext &m_context;
     BookResultsModel *m_results;
     BookSearch m_search;

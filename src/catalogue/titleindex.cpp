@@ -9,11 +9,13 @@
 #include "store/lenttable.h"
 #include "store/readerrecord.h"
 #include "store/readerstable.h"
+#include "store/schema.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,14 +47,38 @@ struct TitleIndex::ChineseForms
     std::vector<QList<InitialsChar>> initials;
 };
 
-TitleIndex::TitleIndex() = default;
+struct TitleIndex::Books
+{
+    // The listed columns' stored bytes, all books end to end, four fields a
+    // book: decoding 400,000 texts up front cost more than every other part
+    // of reading the index together.
+    QByteArray listed;
+    std::vector<qsizetype> listedStarts{0};
+    std::vector<IndexedBook> decoded; // sized on the first book() call
+    std::vector<bool> isDecoded;
+    // Folded title bytes of all books end to end; book i's title runs from
+    // starts[i] to starts[i + 1]. A NULL title is empty and flagged.
+    QByteArray titles;
+    std::vector<qsizetype> starts{0};
+    std::vector<bool> nullTitle;
+    std::once_flag formsMade;
+    std::unique_ptr<ChineseForms> forms;
+};
+
+TitleIndex::TitleIndex() : m_books(std::make_shared<Books>())
+{ }
 TitleIndex::~TitleIndex() = default;
+
+int TitleIndex::size() const
+{
+    return int(m_books->nullTitle.size());
+}
 
 const TitleIndex::ChineseForms &TitleIndex::chineseForms() const
 {
     // Made on demand: most searches never use the options, and an index is
     // read again after every write.
-    std::call_once(m_formsMade, [this] {
+    std::call_once(m_books->formsMade, [this] {
         auto forms = std::make_unique<ChineseForms>();
         const int count = size();
         forms->simplified.reserve(std::size_t(count));
@@ -62,9 +88,9 @@ const TitleIndex::ChineseForms &TitleIndex::chineseForms() const
             forms->simplified.push_back(toGbk(foldTraditional(title)));
             forms->initials.push_back(titleInitials(title));
         }
-        m_forms = std::move(forms);
+        m_books->forms = std::move(forms);
     });
-    return *m_forms;
+    return *m_books->forms;
 }
 
 std::vector<int> TitleIndex::matchTitle(const QString &text, TitleOptions options) const
@@ -78,15 +104,15 @@ std::vector<int> TitleIndex::matchTitle(const QString &text, TitleOptions option
         const QString pattern = u'%' + foldTraditional(text) + u'%';
         const GbkLikePattern like(toGbk(pattern));
         for (int i = 0; i < count; ++i)
-            found[std::size_t(i)] =
-                !m_nullTitle[std::size_t(i)] && like.matches(forms.simplified[std::size_t(i)]);
+            found[std::size_t(i)] = !m_books->nullTitle[std::size_t(i)]
+                && like.matches(forms.simplified[std::size_t(i)]);
     } else {
         for (int position : matchTitle(text))
             found[std::size_t(position)] = 1;
     }
     if (options.initials) {
         for (int i = 0; i < count; ++i) {
-            if (!found[std::size_t(i)] && !m_nullTitle[std::size_t(i)])
+            if (!found[std::size_t(i)] && !m_books->nullTitle[std::size_t(i)])
                 found[std::size_t(i)] = matchesInitials(forms.initials[std::size_t(i)], text);
         }
     }
@@ -102,33 +128,44 @@ std::shared_ptr<const TitleIndex> TitleIndexKeeper::current()
 {
     // A table dropped or made again changes no rows, only the schema.
     const qint64 stamp = m_database.changeStamp();
+    const qint64 bookStamp = m_database.tableStamp(kBookTable);
     const qint64 schema = m_database.schemaVersion();
-    if (stamp != m_stamp || schema != m_schema || !m_index) {
-        m_index = TitleIndex::read(m_database);
+    if (stamp != m_stamp || bookStamp != m_bookStamp || schema != m_schema || !m_index) {
+        const bool sameBooks = m_index && bookStamp == m_bookStamp && schema == m_schema;
+        m_index = TitleIndex::read(m_database, sameBooks ? m_index.get() : nullptr);
         m_stamp = stamp;
+        m_bookStamp = bookStamp;
         m_schema = schema;
     }
     return m_index;
 }
 
-std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database)
+std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database, const TitleIndex *sameBooks)
 {
     QElapsedTimer timer;
     timer.start();
+    auto index = std::make_shared<TitleIndex>();
+    if (sameBooks) {
+        index->m_books = sameBooks->m_books;
+        index->readLoans(database);
+        index->m_buildMs = double(timer.nsecsElapsed()) / 1e6;
+        return index;
+    }
     BooksTable books(database);
     std::optional<TableRows> rows = books.listed();
     if (!rows)
         return nullptr;
-    auto index = std::make_shared<TitleIndex>();
+    index->m_books = std::make_shared<Books>();
+    Books &read = *index->m_books;
     constexpr qsizetype title = 0; // the listed columns' order
     while (rows->next()) {
         const QByteArrayView bytes = rows->viewBytes(title);
-        index->m_nullTitle.push_back(rows->isNull(title));
-        appendFoldedGbkAscii(index->m_titles, bytes);
-        index->m_starts.push_back(index->m_titles.size());
+        read.nullTitle.push_back(rows->isNull(title));
+        appendFoldedGbkAscii(read.titles, bytes);
+        read.starts.push_back(read.titles.size());
         for (qsizetype field = 0; field < kListedFields; ++field) {
-            index->m_listed.append(rows->viewBytes(field));
-            index->m_listedStarts.push_back(index->m_listed.size());
+            read.listed.append(rows->viewBytes(field));
+            read.listedStarts.push_back(read.listed.size());
         }
     }
     index->readLoans(database);
@@ -166,24 +203,24 @@ void TitleIndex::readLoans(Database &database)
 QByteArrayView TitleIndex::listedBytes(int position, int field) const
 {
     const std::size_t at = std::size_t(position) * kListedFields + std::size_t(field);
-    return QByteArrayView(m_listed.constData() + m_listedStarts[at],
-                          m_listedStarts[at + 1] - m_listedStarts[at]);
+    return QByteArrayView(m_books->listed.constData() + m_books->listedStarts[at],
+                          m_books->listedStarts[at + 1] - m_books->listedStarts[at]);
 }
 
 const IndexedBook &TitleIndex::book(int position) const
 {
-    if (m_decoded.empty()) {
-        m_decoded.resize(std::size_t(size()));
-        m_isDecoded.resize(std::size_t(size()));
+    if (m_books->decoded.empty()) {
+        m_books->decoded.resize(std::size_t(size()));
+        m_books->isDecoded.resize(std::size_t(size()));
     }
     const auto at = std::size_t(position);
-    if (!m_isDecoded[at]) {
-        m_decoded[at] = {fromGbk(listedBytes(position, 0)), fromGbk(listedBytes(position, 1)),
-                         fromGbk(listedBytes(position, kNumberField)),
-                         fromGbk(listedBytes(position, 3))};
-        m_isDecoded[at] = true;
+    if (!m_books->isDecoded[at]) {
+        m_books->decoded[at] = {
+            fromGbk(listedBytes(position, 0)), fromGbk(listedBytes(position, 1)),
+            fromGbk(listedBytes(position, kNumberField)), fromGbk(listedBytes(position, 3))};
+        m_books->isDecoded[at] = true;
     }
-    return m_decoded[at];
+    return m_books->decoded[at];
 }
 
 BookWhereabouts TitleIndex::whereabouts(int position) const
@@ -195,9 +232,9 @@ BookWhereabouts TitleIndex::whereabouts(int position) const
 
 bool TitleIndex::startsCharacter(int position, qsizetype at) const
 {
-    const qsizetype start = m_starts[std::size_t(position)];
-    const QByteArrayView title(m_titles.constData() + start,
-                               m_starts[std::size_t(position) + 1] - start);
+    const qsizetype start = m_books->starts[std::size_t(position)];
+    const QByteArrayView title(m_books->titles.constData() + start,
+                               m_books->starts[std::size_t(position) + 1] - start);
     qsizetype offset = 0;
     const qsizetype wanted = at - start;
     while (offset < wanted)
@@ -217,7 +254,7 @@ std::vector<int> TitleIndex::matchPattern(const QString &patternText) const
     const GbkLikePattern pattern(toGbk(patternText));
     if (pattern.matchesAnything()) {
         for (int i = 0; i < count; ++i) {
-            if (!m_nullTitle[std::size_t(i)])
+            if (!m_books->nullTitle[std::size_t(i)])
                 hits.push_back(i);
         }
         return hits;
@@ -226,10 +263,10 @@ std::vector<int> TitleIndex::matchPattern(const QString &patternText) const
     if (!infix) {
         // Wildcards inside the text: each title through the matcher itself.
         for (int i = 0; i < count; ++i) {
-            const qsizetype start = m_starts[std::size_t(i)];
-            if (!m_nullTitle[std::size_t(i)]
-                && pattern.matches(QByteArrayView(m_titles.constData() + start,
-                                                  m_starts[std::size_t(i) + 1] - start)))
+            const qsizetype start = m_books->starts[std::size_t(i)];
+            if (!m_books->nullTitle[std::size_t(i)]
+                && pattern.matches(QByteArrayView(m_books->titles.constData() + start,
+                                                  m_books->starts[std::size_t(i) + 1] - start)))
                 hits.push_back(i);
         }
         return hits;
@@ -238,8 +275,8 @@ std::vector<int> TitleIndex::matchPattern(const QString &patternText) const
     // inside one title and starts on one of its characters (GBK's second
     // bytes may look like ASCII letters or like the first half of another
     // character).
-    const char *base = m_titles.constData();
-    const qsizetype total = m_titles.size();
+    const char *base = m_books->titles.constData();
+    const qsizetype total = m_books->titles.size();
     qsizetype from = 0;
     while (from < total) {
         const void *found = memmem(base + from, std::size_t(total - from), infix->constData(),
@@ -247,10 +284,10 @@ std::vector<int> TitleIndex::matchPattern(const QString &patternText) const
         if (found == nullptr)
             break;
         const qsizetype at = static_cast<const char *>(found) - base;
-        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), at);
-        const int position = int(next - m_starts.begin()) - 1;
+        const auto next = std::upper_bound(m_books->starts.begin(), m_books->starts.end(), at);
+        const int position = int(next - m_books->starts.begin()) - 1;
         const qsizetype end = *next;
-        if (at + infix->size() <= end && !m_nullTitle[std::size_t(position)]
+        if (at + infix->size() <= end && !m_books->nullTitle[std::size_t(position)]
             && startsCharacter(position, at)) {
             hits.push_back(position);
             from = end; // one hit per title

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace songtao {
@@ -56,8 +55,11 @@ public:
     TitleIndex();
     ~TitleIndex();
 
-    // The catalogue as it is now; nothing when it cannot be read.
-    static std::shared_ptr<const TitleIndex> read(Database &database);
+    // The catalogue as it is now; nothing when it cannot be read. With
+    // `sameBooks`, an index whose book table is known to be unchanged since,
+    // only the loans are read again.
+    static std::shared_ptr<const TitleIndex> read(Database &database,
+                                                  const TitleIndex *sameBooks = nullptr);
 
     // Positions (in table order) of the books whose title is like
     // "%" + text + "%", '%' and '_' inside the text acting as wildcards.
@@ -70,7 +72,7 @@ public:
     // The same for a whole LIKE pattern.
     std::vector<int> matchPattern(const QString &pattern) const;
 
-    int size() const { return int(m_nullTitle.size()); }
+    int size() const;
     // Decoded on the first call for that book and kept: only the rows shown,
     // listed or sorted ask, and reading the index decodes nothing. An index
     // is used on one thread (the window's, or the command's).
@@ -81,33 +83,25 @@ public:
     double buildMs() const { return m_buildMs; }
 
 private:
+    struct Books;
     void readLoans(Database &database);
     bool startsCharacter(int position, qsizetype at) const;
     QByteArrayView listedBytes(int position, int field) const;
     struct ChineseForms;
     const ChineseForms &chineseForms() const;
 
-    // The listed columns' stored bytes, all books end to end, four fields a
-    // book: decoding 400,000 texts up front cost more than every other part
-    // of reading the index together.
-    QByteArray m_listed;
-    std::vector<qsizetype> m_listedStarts{0};
-    mutable std::vector<IndexedBook> m_decoded; // sized on the first book() call
-    mutable std::vector<bool> m_isDecoded;
-    // Folded title bytes of all books end to end; book i's title runs from
-    // m_starts[i] to m_starts[i + 1]. A NULL title is empty and flagged.
-    QByteArray m_titles;
-    std::vector<qsizetype> m_starts{0};
-    std::vector<bool> m_nullTitle;
+    // What was read of the book table, shared by the indexes made from it:
+    // a lending changes where books are, never the books, so the next index
+    // keeps these and reads only the loans.
+    std::shared_ptr<Books> m_books;
     QHash<QByteArray, BookWhereabouts> m_out; // by the book number's stored bytes
     double m_buildMs = 0;
-    mutable std::once_flag m_formsMade;
-    mutable std::unique_ptr<ChineseForms> m_forms;
 };
 
 // Keeps the index of one connection current: it is read again after any
 // write, by this or another connection, a table made or dropped, or a
-// reopening (the database's change stamp), and only when next asked for.
+// reopening (the database's change stamps), and only when next asked for;
+// after writes that left the book table alone, only the loans are read.
 class TitleIndexKeeper
 {
 public:
@@ -119,6 +113,7 @@ public:
 private:
     Database &m_database;
     qint64 m_stamp = -1;
+    qint64 m_bookStamp = -1;
     qint64 m_schema = -1;
     std::shared_ptr<const TitleIndex> m_index;
 };

@@ -1,6 +1,7 @@
 #include "catalogue/searchpage.h"
 #include "pagefixture.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -156,6 +157,46 @@ TEST_F(SearchPageTest, TypingListsMatchesWithStateAndPagePosition)
     click(u"按钮_搜索图书"_s);
     EXPECT_EQ(label(u"透明标签_显示图书搜索结果"_s)->text(),
               u"查询结束，耗时0秒，搜索到2个记录，当前图书总数：3"_s);
+}
+
+// Off by default, the options widen the list shown at once, from the
+// keyboard alone, and a page made later (the next run) finds them as left.
+TEST_F(SearchPageTest, ChineseOptionsApplyAtOnceAndAreRemembered)
+{
+    addBook(u"A00001"_s, u"红楼梦"_s);
+    addBook(u"A00002"_s, u"東坡詞選"_s);
+    addBook(u"A00003"_s, u"东坡文集"_s);
+    page->show();
+    auto *acrossScripts = test::control<QCheckBox>(page.get(), u"选择框_繁简通查"_s);
+    auto *initials = test::control<QCheckBox>(page.get(), u"选择框_拼音首字母"_s);
+    EXPECT_FALSE(acrossScripts->isChecked());
+    EXPECT_FALSE(initials->isChecked());
+
+    QLineEdit *box = edit(u"编辑框_要搜索的书名"_s);
+    box->clear();
+    commit(box, u"东坡"_s);
+    const QString results = u"超级列表框_显示图书搜索结果"_s;
+    EXPECT_EQ(rowTexts(results, 3), QStringList{u"A00003"_s});
+
+    acrossScripts->setFocus();
+    QTest::keyClick(acrossScripts, Qt::Key_Space);
+    EXPECT_EQ(rowTexts(results, 3), (QStringList{u"A00002"_s, u"A00003"_s}));
+
+    box->clear();
+    commit(box, u"hlm"_s);
+    EXPECT_TRUE(rowTexts(results, 3).isEmpty());
+    initials->setFocus();
+    QTest::keyClick(initials, Qt::Key_Space);
+    EXPECT_EQ(rowTexts(results, 3), QStringList{u"A00001"_s});
+    // The search button uses them too.
+    click(u"按钮_搜索图书"_s);
+    EXPECT_EQ(rowTexts(results, 3), QStringList{u"A00001"_s});
+
+    SearchPage later(context);
+    later.show();
+    EXPECT_TRUE(test::control<QCheckBox>(&later, u"选择框_繁简通查"_s)->isChecked());
+    EXPECT_TRUE(test::control<QCheckBox>(&later, u"选择框_拼音首字母"_s)->isChecked());
+    EXPECT_TRUE(later.bookSearch().titleOptions().initials);
 }
 
 TEST_F(SearchPageTest, DoubleClickShowsTheBookWithItsLendings)

@@ -105,8 +105,8 @@ TEST_F(BookCodes, FollowEveryChangeOfTheCatalogue)
     addBook(u"Z9"_s, u"庄子"_s, {});
     ASSERT_TRUE(index.match(u"Z9"_s));
     database.close();
-    ASSERT_TRUE(other.execute(u"delete from "_s + kBookTable + u" where "_s
-                                  + column::kBookNumber + u" = ?"_s,
+    ASSERT_TRUE(other.execute(u"delete from "_s + kBookTable + u" where "_s + column::kBookNumber
+                                  + u" = ?"_s,
                               {u"Z9"_s}));
     ASSERT_TRUE(database.open(test::databaseFile(), false));
     EXPECT_EQ(index.match(u"Z9"_s)->numberTitle, QString());
