@@ -4,6 +4,7 @@
 #include "common/numbertext.h"
 
 #include <QBrush>
+#include <QCollator>
 #include <QColor>
 
 #include <algorithm>
@@ -173,10 +174,19 @@ void BookResultsModel::applyOrder()
     if (m_sortColumn == 0 && m_sortOrder == Qt::AscendingOrder)
         return; // the order found, numbered from 1
     const int count = rowCount();
-    std::vector<QString> keys;
+    // Chinese titles and names in pinyin order, as a library's lists are;
+    // digits by their value, so that 第2册 comes before 第10册 and the
+    // dates shown (2016年3月25日) sort by day.
+    static const QCollator collator = [] {
+        QCollator made(QLocale(QLocale::Chinese, QLocale::China));
+        made.setNumericMode(true);
+        return made;
+    }();
+    std::vector<QCollatorSortKey> keys;
     keys.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        keys.push_back(m_sortColumn == 0 ? QString() : cell(unsortedRow(i), m_sortColumn));
+        keys.push_back(
+            collator.sortKey(m_sortColumn == 0 ? QString() : cell(unsortedRow(i), m_sortColumn)));
     m_order.resize(std::size_t(count));
     std::iota(m_order.begin(), m_order.end(), 0);
     const bool descending = m_sortOrder == Qt::DescendingOrder;

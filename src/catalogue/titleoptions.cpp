@@ -26,8 +26,7 @@ bool saveTitleOptions(Database &database, TitleOptions options)
     if (!database.beginTransaction())
         return false;
     SettingsTable settings(database);
-    const bool written =
-        settings.write(kAcrossScriptsName, options.acrossScripts ? u"1"_s : u"0"_s)
+    const bool written = settings.write(kAcrossScriptsName, options.acrossScripts ? u"1"_s : u"0"_s)
         && settings.write(kInitialsName, options.initials ? u"1"_s : u"0"_s);
     if (written && database.commitTransaction())
         return true;

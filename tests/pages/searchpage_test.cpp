@@ -199,6 +199,22 @@ TEST_F(SearchPageTest, ChineseOptionsApplyAtOnceAndAreRemembered)
     EXPECT_TRUE(later.bookSearch().titleOptions().initials);
 }
 
+// Titles sort as a Chinese list does (by pinyin), numbers inside texts by
+// their value.
+TEST_F(SearchPageTest, HeadingsSortTitlesByPinyinAndNumbersByValue)
+{
+    addBook(u"A1"_s, u"西游记 第10册"_s);
+    addBook(u"A2"_s, u"阿Q正传"_s);
+    addBook(u"A3"_s, u"西游记 第2册"_s);
+    addBook(u"A4"_s, u"红楼梦"_s);
+    QLineEdit *box = edit(u"编辑框_要搜索的书名"_s);
+    box->clear();
+    commit(box, u"%"_s);
+    const QString results = u"超级列表框_显示图书搜索结果"_s;
+    list(results)->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(rowTexts(results, 3), (QStringList{u"A2"_s, u"A4"_s, u"A3"_s, u"A1"_s}));
+}
+
 TEST_F(SearchPageTest, DoubleClickShowsTheBookWithItsLendings)
 {
     addBook(u"A00001"_s, u"红楼梦"_s);
