@@ -43,8 +43,8 @@ std::optional<Code128> Code128::encode(const QString &text)
     symbol->scale = 1;
     const QByteArray bytes = text.toLatin1();
     const int encoded = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
-        int(bytes.size()), 0);
+        symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()),
+        0);
     if (encoded >= ZINT_ERROR || symbol->vector == nullptr)
         return std::nullopt;
 
@@ -73,8 +73,9 @@ void Code128::draw(QPainter &painter, const QRectF &target) const
         return;
     const double across = target.width() / m_width;
     for (const QRectF &bar : m_bars)
-        painter.fillRect(QRectF(target.x() + bar.x() * across, target.y() + bar.y() * target.height(),
-                                bar.width() * across, bar.height() * target.height()),
+        painter.fillRect(QRectF(target.x() + bar.x() * across,
+                                target.y() + bar.y() * target.height(), bar.width() * across,
+                                bar.height() * target.height()),
                          Qt::black);
 }
 

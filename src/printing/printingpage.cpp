@@ -115,8 +115,8 @@ QWidget *PrintingPage::makeLabelsBox()
     m_bottom = lengthBox(u"编辑框_下边距"_s, 100);
     m_left = lengthBox(u"编辑框_左边距"_s, 100);
     m_right = lengthBox(u"编辑框_右边距"_s, 100);
-    m_columnGap = lengthBox(u"编辑框_横向间距"_s, 50);
-    m_rowGap = lengthBox(u"编辑框_纵向间距"_s, 50);
+    m_columnGap = lengthBox(u"编辑框_左右间距"_s, 50);
+    m_rowGap = lengthBox(u"编辑框_上下间距"_s, 50);
     const auto add = [form](int row, int column, const QString &caption, QWidget *field) {
         auto *label = new QLabel(caption);
         label->setBuddy(field);
@@ -214,7 +214,8 @@ void PrintingPage::addBookNumbers(const QStringList &numbers)
     QString text = m_numbers->toPlainText();
     if (!text.isEmpty() && !text.endsWith(u'\n'))
         text += u'\n';
-    m_numbers->setPlainText(text + numbers.join(u'\n'));
+    // Ends on a fresh line, so the next scan starts a number of its own.
+    m_numbers->setPlainText(text + numbers.join(u'\n') + u'\n');
     m_numbers->moveCursor(QTextCursor::End);
 }
 
@@ -244,7 +245,8 @@ void PrintingPage::showGrid(const SheetGrid &grid)
 
 SheetGrid PrintingPage::shownGrid() const
 {
-    SheetGrid grid = labelStock(m_stock->currentData().toString()).value_or(labelStocks().at(0)).grid;
+    SheetGrid grid =
+        labelStock(m_stock->currentData().toString()).value_or(labelStocks().at(0)).grid;
     grid.top = m_top->value();
     grid.bottom = m_bottom->value();
     grid.left = m_left->value();
@@ -369,7 +371,9 @@ void PrintingPage::previewLabels()
 void PrintingPage::printLabels()
 {
     if (const std::optional<LabelJob> job = labelJob())
-        print([&job](QPrinter &printer) { paintLabels(printer, job->labels, job->grid, job->start); });
+        print([&job](QPrinter &printer) {
+            paintLabels(printer, job->labels, job->grid, job->start);
+        });
 }
 
 void PrintingPage::saveLabelsPdf()
@@ -391,7 +395,9 @@ void PrintingPage::previewCards()
 void PrintingPage::printCards()
 {
     if (const std::optional<CardJob> job = cardJob())
-        print([&job](QPrinter &printer) { paintCards(printer, job->cards, job->school, job->perPage); });
+        print([&job](QPrinter &printer) {
+            paintCards(printer, job->cards, job->school, job->perPage);
+        });
 }
 
 void PrintingPage::saveCardsPdf()

@@ -39,13 +39,13 @@ class PageUnits
 {
 public:
     explicit PageUnits(QPagedPaintDevice &device)
-        : m_perMm(device.logicalDpiX() / 25.4)
-        , m_perMmY(device.logicalDpiY() / 25.4)
-        // A printer not in full-page mode draws from its margins; the
-        // sheet's cells are measured from the paper's edge.
-        , m_origin(device.pageLayout().paintRect(QPageLayout::Millimeter).topLeft())
-    {
-    }
+        : m_perMm(device.logicalDpiX() / 25.4),
+          m_perMmY(device.logicalDpiY() / 25.4)
+          // A printer not in full-page mode draws from its margins; the
+          // sheet's cells are measured from the paper's edge.
+          ,
+          m_origin(device.pageLayout().paintRect(QPageLayout::Millimeter).topLeft())
+    { }
 
     QRectF rect(const QRectF &mm) const
     {
@@ -94,8 +94,8 @@ void drawBars(QPainter &painter, const PageUnits &units, const QRectF &mm, const
               double maxModuleMm)
 {
     const double width = std::min(mm.width(), code.modules() * maxModuleMm);
-    code.draw(painter, units.rect(QRectF(mm.x() + (mm.width() - width) / 2, mm.y(), width,
-                                         mm.height())));
+    code.draw(painter,
+              units.rect(QRectF(mm.x() + (mm.width() - width) / 2, mm.y(), width, mm.height())));
 }
 
 void paintLabel(QPainter &painter, const PageUnits &units, const QRectF &cell,
@@ -134,8 +134,8 @@ void paintCard(QPainter &painter, const PageUnits &units, const QRectF &cell,
     drawLine(painter, units, QRectF(inner.left(), y, inner.width(), line), u"借 书 证"_s,
              fontForLine(units, line, true), Qt::AlignHCenter);
     y += line * 1.3;
-    drawLine(painter, units, QRectF(inner.left(), y, inner.width(), line),
-             u"姓名："_s + card.name, fontForLine(units, line), Qt::AlignLeft);
+    drawLine(painter, units, QRectF(inner.left(), y, inner.width(), line), u"姓名："_s + card.name,
+             fontForLine(units, line), Qt::AlignLeft);
     y += line;
     drawLine(painter, units, QRectF(inner.left(), y, inner.width(), line),
              u"班别："_s + card.className, fontForLine(units, line), Qt::AlignLeft);

@@ -36,8 +36,8 @@ std::optional<SheetGrid> storedGrid(const QString &text, SheetGrid grid)
     const QStringList values = text.split(u',');
     if (values.size() != 6)
         return std::nullopt;
-    double *fields[] = {&grid.top, &grid.bottom, &grid.left, &grid.right, &grid.columnGap,
-                        &grid.rowGap};
+    double *fields[] = {&grid.top,   &grid.bottom,    &grid.left,
+                        &grid.right, &grid.columnGap, &grid.rowGap};
     for (int i = 0; i < 6; ++i) {
         bool ok = false;
         *fields[i] = values.at(i).trimmed().toDouble(&ok);
@@ -134,8 +134,8 @@ LabelSheetChoice readLabelSheetChoice(Database &database)
 bool saveLabelSheetChoice(Database &database, const LabelSheetChoice &choice)
 {
     const std::optional<LabelStock> stock = labelStock(choice.stock);
-    if (!stock || stock->grid.columns != choice.grid.columns
-        || stock->grid.rows != choice.grid.rows || !gridProblem(choice.grid).isEmpty())
+    if (!stock || stock->grid.columns != choice.grid.columns || stock->grid.rows != choice.grid.rows
+        || !gridProblem(choice.grid).isEmpty())
         return false;
     if (!database.beginTransaction())
         return false;

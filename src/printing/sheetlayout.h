@@ -30,7 +30,10 @@ struct SheetGrid
     double rowGap = 0; // between two cells one above the other
 
     int perPage() const { return columns * rows; }
-    double cellWidth() const { return (kA4Width - left - right - (columns - 1) * columnGap) / columns; }
+    double cellWidth() const
+    {
+        return (kA4Width - left - right - (columns - 1) * columnGap) / columns;
+    }
     double cellHeight() const { return (kA4Height - top - bottom - (rows - 1) * rowGap) / rows; }
 
     friend bool operator==(const SheetGrid &, const SheetGrid &) = default;
