@@ -74,6 +74,8 @@ PrintingPage::PrintingPage(PageContext &context, QWidget *parent)
                                             u"PDF文件 (*.pdf)"_s);
     };
     auto *layout = new QVBoxLayout(this);
+    // The tab headers lie over the page's top strip.
+    layout->setContentsMargins(10, 40, 10, 6);
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(makeLabelsBox(), 3);
     boxes->addWidget(makeCardsBox(), 2);
@@ -110,7 +112,7 @@ QWidget *PrintingPage::makeLabelsBox()
     m_start = new QSpinBox;
     m_start->setObjectName(u"编辑框_起始标签"_s);
     m_start->setPrefix(u"第 "_s);
-    m_start->setSuffix(u" 枚"_s);
+    m_start->setSuffix(u" 枚（用过一部分的标签纸）"_s);
     m_top = lengthBox(u"编辑框_上边距"_s, 100);
     m_bottom = lengthBox(u"编辑框_下边距"_s, 100);
     m_left = lengthBox(u"编辑框_左边距"_s, 100);
@@ -125,7 +127,7 @@ QWidget *PrintingPage::makeLabelsBox()
     };
     form->addWidget(new QLabel(u"标签纸："_s), 0, 0);
     form->addWidget(m_stock, 0, 1, 1, 3);
-    add(1, 0, u"从"_s, m_start);
+    add(1, 0, u"起始标签"_s, m_start);
     add(2, 0, u"上边距"_s, m_top);
     add(2, 1, u"下边距"_s, m_bottom);
     add(3, 0, u"左边距"_s, m_left);
@@ -191,6 +193,8 @@ void PrintingPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshClasses();
+    // Ready for the scanner as soon as the page is opened.
+    m_numbers->setFocus();
 }
 
 void PrintingPage::refreshClasses()

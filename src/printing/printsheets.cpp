@@ -107,11 +107,12 @@ void paintLabel(QPainter &painter, const PageUnits &units, const QRectF &cell,
     const QRectF inner = cell.adjusted(padX, padY, -padX, -padY);
     const double line = std::clamp(inner.height() * 0.16, 2.2, 4.2);
     const double numberLine = line * 0.85;
-    const double bars = inner.height() - numberLine - 2 * line;
+    const double gap = line * 0.15; // keeps the digits off the bars' ends
+    const double bars = inner.height() - gap - numberLine - 2 * line;
     double y = inner.top();
     if (code)
         drawBars(painter, units, QRectF(inner.left(), y, inner.width(), bars), *code, 0.5);
-    y += bars;
+    y += bars + gap;
     drawLine(painter, units, QRectF(inner.left(), y, inner.width(), numberLine), label.bookNumber,
              fontForLine(units, numberLine), Qt::AlignHCenter);
     y += numberLine;
@@ -141,10 +142,11 @@ void paintCard(QPainter &painter, const PageUnits &units, const QRectF &cell,
              u"班别："_s + card.className, fontForLine(units, line), Qt::AlignLeft);
     y += line * 1.2;
     const double numberLine = line * 0.8;
-    const double bars = inner.bottom() - numberLine - y;
+    const double gap = line * 0.15;
+    const double bars = inner.bottom() - numberLine - gap - y;
     if (const std::optional<Code128> code = Code128::encode(card.cardNumber))
         drawBars(painter, units, QRectF(inner.left(), y, inner.width(), bars), *code, 0.5);
-    drawLine(painter, units, QRectF(inner.left(), y + bars, inner.width(), numberLine),
+    drawLine(painter, units, QRectF(inner.left(), y + bars + gap, inner.width(), numberLine),
              card.cardNumber, fontForLine(units, numberLine), Qt::AlignHCenter);
 }
 
@@ -173,8 +175,14 @@ void paintCuttingLines(QPainter &painter, const PageUnits &units, const SheetGri
 
 QStringList bookNumbersIn(const QString &text)
 {
-    static const QRegularExpression separators(u"[\\s,;，；、]+"_s);
-    return text.split(separators, Qt::SkipEmptyParts);
+    // Not at blanks: a number may hold one, and barcodes carry it.
+    static const QRegularExpression separators(u"[\\r\\n\\t,;，；、]"_s);
+    QStringList numbers;
+    for (const QString &piece : text.split(separators, Qt::SkipEmptyParts)) {
+        if (const QString number = piece.trimmed(); !number.isEmpty())
+            numbers.append(number);
+    }
+    return numbers;
 }
 
 LabelBooks booksForLabels(Database &database, const QStringList &numbers)
@@ -212,9 +220,20 @@ std::optional<QStringList> readerClasses(Database &database)
             classes.append(reader.className);
         }
     }
+    // Grades are written in Chinese numerals (初一, 高三, 六年级), which
+    // neither pinyin nor code points put in order: compare them as digits.
+    const auto key = [](QString className) {
+        static const QString numerals = u"一二三四五六七八九"_s;
+        for (QChar &c : className) {
+            if (const qsizetype digit = numerals.indexOf(c); digit >= 0)
+                c = QChar(char16_t(u'1' + digit));
+        }
+        return className;
+    };
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     collator.setNumericMode(true);
-    std::stable_sort(classes.begin(), classes.end(), collator);
+    std::stable_sort(classes.begin(), classes.end(),
+                     [&](const QString &a, const QString &b) { return collator(key(a), key(b)); });
     return classes;
 }
 
@@ -249,6 +268,7 @@ QString unprintableCodesText(const QStringList &codes)
 void paintLabels(QPagedPaintDevice &device, const QList<BookLabel> &labels, const SheetGrid &grid,
                  int start)
 {
+    start = std::clamp(start, 0, grid.perPage() - 1);
     setA4(device);
     QPainter painter(&device);
     const PageUnits units(device);

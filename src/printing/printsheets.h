@@ -36,9 +36,9 @@ struct ReaderCard
 };
 
 // Book numbers as typed or scanned into a box: one per line, or separated
-// by commas, semicolons or blanks (full-width ones too); empty pieces are
-// dropped, the order and any repeats are kept (two labels for one book are
-// asked for on purpose).
+// by commas or semicolons (full-width ones too), blanks at their ends
+// dropped; empty pieces are dropped, the order and any repeats are kept
+// (two labels for one book are asked for on purpose).
 QStringList bookNumbersIn(const QString &text);
 
 // The books of `numbers`, in that order, ready for labels. `unknown` lists

@@ -37,7 +37,8 @@ protected:
         }
         addBook(u"甲001"_s, u"编号含汉字"_s);
         for (int i = 1; i <= 12; ++i)
-            addReader(u"初一(3)班"_s, u"学生%1"_s.arg(i), u"2014090%1"_s.arg(i, 2, 10, QChar(u'0')));
+            addReader(u"初一(3)班"_s, u"学生%1"_s.arg(i),
+                      u"2014090%1"_s.arg(i, 2, 10, QChar(u'0')));
         addReader(u"初二(1)班"_s, u"李四"_s, u"201409101"_s);
         addReader(u"初二(2)班"_s, u"王五"_s, u"证号甲"_s);
         ASSERT_TRUE(saveSchoolName(database, u"松涛中学"_s));
@@ -149,17 +150,21 @@ TEST_F(PrintCommands, RefusesUnknownOrUnprintableAndKeepsAnEarlierFile)
         {{u"labels"_s, u"--books"_s, u"A00001"_s}, 2, u"-o"_s},
         {{u"labels"_s, u"--books"_s, u" , "_s, u"-o"_s, file}, 2, u"--books"_s},
         {{u"labels"_s, u"-o"_s, file}, 2, u"--books"_s},
-        {{u"labels"_s, u"--books"_s, u"A00001"_s, u"--sheet"_s, u"2x2"_s, u"-o"_s, file}, 2,
+        {{u"labels"_s, u"--books"_s, u"A00001"_s, u"--sheet"_s, u"2x2"_s, u"-o"_s, file},
+         2,
          u"3x8"_s},
-        {{u"labels"_s, u"--books"_s, u"A00001"_s, u"--start"_s, u"25"_s, u"-o"_s, file}, 2,
+        {{u"labels"_s, u"--books"_s, u"A00001"_s, u"--start"_s, u"25"_s, u"-o"_s, file},
+         2,
          u"--start"_s},
         {{u"cards"_s, u"--class"_s, u"初三(9)班"_s, u"-o"_s, file}, 1, u"初三(9)班"_s},
         {{u"cards"_s, u"--class"_s, u"初二(2)班"_s, u"-o"_s, file}, 1, u"证号甲"_s},
         {{u"cards"_s, u"-o"_s, file}, 2, u"--class"_s},
-        {{u"cards"_s, u"--class"_s, u"初二(1)班"_s, u"--per-page"_s, u"9"_s, u"-o"_s, file}, 2,
+        {{u"cards"_s, u"--class"_s, u"初二(1)班"_s, u"--per-page"_s, u"9"_s, u"-o"_s, file},
+         2,
          u"8"_s},
         {{u"labels"_s, u"--books"_s, u"A00001"_s, u"-o"_s, folder.path() + u"/无此文件夹/a.pdf"_s},
-         3, u"无法写入"_s},
+         3,
+         u"无法写入"_s},
         {{u"labels"_s, u"--books"_s, u"A00001"_s, u"-o"_s, folder.path()}, 3, u"无法写入"_s},
     };
     for (const Case &c : cases) {

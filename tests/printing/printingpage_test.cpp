@@ -35,7 +35,10 @@ protected:
     {
         return test::control<QPlainTextEdit>(page.get(), u"编辑框_标签图书编号"_s);
     }
-    QComboBox *combo(const QString &name) const { return test::control<QComboBox>(page.get(), name); }
+    QComboBox *combo(const QString &name) const
+    {
+        return test::control<QComboBox>(page.get(), name);
+    }
 
     QString chosenPdf = folder.path() + u"/标签"_s; // ".pdf" is added
 };
@@ -101,8 +104,7 @@ TEST_F(PrintingPageTest, CardsOfTheChosenClassCarryTheSchoolsName)
     chosenPdf = folder.path() + u"/借书证.PDF"_s;
     click(u"按钮_借书证存为PDF"_s);
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    EXPECT_EQ(test::pdfBarcodes(chosenPdf),
-              (QList<QStringList>{{u"201409001"_s, u"201409003"_s}}));
+    EXPECT_EQ(test::pdfBarcodes(chosenPdf), (QList<QStringList>{{u"201409001"_s, u"201409003"_s}}));
 
     // A class added since is offered when the page is shown again.
     addReader(u"初三(2)班"_s, u"赵六"_s, u"201409004"_s);

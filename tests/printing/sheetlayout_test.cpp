@@ -122,8 +122,8 @@ TEST(SheetLayout, RefusesGridsThatCannotHoldALabel)
 
 TEST(SheetLayout, SplitsTypedOrScannedBookNumbers)
 {
-    EXPECT_EQ(bookNumbersIn(u"A1\nA2, A3；A4  A1\r\n\n，A5、A6;"_s),
-              (QStringList{u"A1"_s, u"A2"_s, u"A3"_s, u"A4"_s, u"A1"_s, u"A5"_s, u"A6"_s}));
+    EXPECT_EQ(bookNumbersIn(u"A1\nA2, A3；A4\tA1\r\n\n，A5、 B 6 ;"_s),
+              (QStringList{u"A1"_s, u"A2"_s, u"A3"_s, u"A4"_s, u"A1"_s, u"A5"_s, u"B 6"_s}));
     EXPECT_TRUE(bookNumbersIn(u" \n ,"_s).isEmpty());
 }
 
@@ -170,7 +170,8 @@ TEST_F(LabelSettings, RefusesToRememberWhatCannotPrintAndIgnoresHandEditedValues
          {u"1,2,x,4,5,6"_s, u"1,2,3"_s, u"-5,0,0,0,0,0"_s, u"0,0,0,0,40,40"_s}) {
         ASSERT_TRUE(settings.write(u"标签版式"_s, u"5x13"_s));
         ASSERT_TRUE(settings.write(u"标签边距_5x13"_s, stored));
-        EXPECT_EQ(readLabelSheetChoice(database), (LabelSheetChoice{u"5x13"_s, stockGrid(u"5x13"_s)}))
+        EXPECT_EQ(readLabelSheetChoice(database),
+                  (LabelSheetChoice{u"5x13"_s, stockGrid(u"5x13"_s)}))
             << stored.toStdString();
     }
     ASSERT_TRUE(settings.write(u"标签版式"_s, u"7x7"_s));
@@ -191,14 +192,15 @@ protected:
         addReader(u"初一(2)班 "_s, u"多空格"_s, u"201409005"_s);
         addReader(u"初一(2)班"_s, u"李四"_s, u"证二"_s);
         addReader(u""_s, u"无班别"_s, u"201409009"_s);
+        addReader(u"初三(1)班"_s, u"赵六"_s, u"201409011"_s);
+        addReader(u"初二(1)班"_s, u"钱七"_s, u"201409012"_s);
     }
 };
 
 TEST_F(LabelSources, BooksKeepTheAskedOrderAndNameWhatCannotBePrinted)
 {
-    const LabelBooks books =
-        booksForLabels(database, {u"B-7/x"_s, u"A00001"_s, u"A99"_s, u"B-7/x"_s, u"甲001"_s,
-                                  u"a00001"_s});
+    const LabelBooks books = booksForLabels(
+        database, {u"B-7/x"_s, u"A00001"_s, u"A99"_s, u"B-7/x"_s, u"甲001"_s, u"a00001"_s});
     EXPECT_FALSE(books.readFailed);
     ASSERT_EQ(books.labels.size(), 4);
     EXPECT_EQ(books.labels.at(0), (BookLabel{u"B-7/x"_s, u"Sophie's World"_s, u"外国文学"_s}));
@@ -211,12 +213,13 @@ TEST_F(LabelSources, BooksKeepTheAskedOrderAndNameWhatCannotBePrinted)
 TEST_F(LabelSources, CardsAreForExactlyOneClassAndClassesComeInNaturalOrder)
 {
     EXPECT_EQ(readerClasses(database),
-              (QStringList{u""_s, u"初一(2)班"_s, u"初一(2)班 "_s, u"初一(10)班"_s}));
+              (QStringList{u""_s, u"初一(2)班"_s, u"初一(2)班 "_s, u"初一(10)班"_s, u"初二(1)班"_s,
+                           u"初三(1)班"_s}));
     const ClassCards cards = cardsOfClass(database, u"初一(2)班"_s);
     ASSERT_EQ(cards.cards.size(), 2);
     EXPECT_EQ(cards.cards.at(0), (ReaderCard{u"张三"_s, u"初一(2)班"_s, u"201409001"_s}));
     EXPECT_EQ(cards.unprintable, QStringList{u"证二"_s});
-    EXPECT_TRUE(cardsOfClass(database, u"初三(1)班"_s).cards.isEmpty());
+    EXPECT_TRUE(cardsOfClass(database, u"初三(9)班"_s).cards.isEmpty());
 }
 
 } // namespace
