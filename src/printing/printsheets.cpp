@@ -3,12 +3,14 @@
 #include "common/atomicfile.h"
 #include "printing/code128.h"
 #include "store/bookstable.h"
+#include "store/database.h"
 #include "store/readerstable.h"
 
 #include <QBuffer>
 #include <QCollator>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -187,22 +189,44 @@ QStringList bookNumbersIn(const QString &text)
 
 LabelBooks booksForLabels(Database &database, const QStringList &numbers)
 {
+    // The book number has no index: one pass over the catalogue for the
+    // whole list, rather than one pass per label (1,000 labels of 100,000
+    // books took 24 s that way).
+    QHash<QString, BookLabel> wanted;
+    for (const QString &number : numbers)
+        wanted.insert(number, {});
+    QSet<QString> found;
     LabelBooks result;
-    BooksTable books(database);
+    // A reading cut short by another program's lock ends like the table's
+    // end: only the flag tells them apart (it stays set once set).
+    const bool busyBefore = database.wasBusy();
+    std::optional<TableRows> rows = BooksTable(database).listed();
+    if (!rows) {
+        result.readFailed = true;
+        return result;
+    }
+    constexpr qsizetype kTitle = 0, kNumber = 2, kShelf = 3; // the order listed() reads
+    while (rows->next() && found.size() < wanted.size()) {
+        const QString number = rows->value(kNumber);
+        const auto place = wanted.find(number);
+        // The first book of a number is the one lending and search find.
+        if (place == wanted.end() || found.contains(number))
+            continue;
+        found.insert(number);
+        *place = {number, rows->value(kTitle), rows->value(kShelf)};
+    }
+    if (!busyBefore && database.wasBusy()) {
+        result.readFailed = true;
+        return result;
+    }
     for (const QString &number : numbers) {
-        std::optional<TableRows> rows = books.withBookNumber(number);
-        if (!rows) {
-            result.readFailed = true;
-            return result;
-        }
-        if (!rows->next()) {
+        if (!found.contains(number)) {
             result.unknown.append(number);
             continue;
         }
         if (!Code128::encode(number))
             result.unprintable.append(number);
-        result.labels.append({number, rows->value(fieldIndex(BookField::Title)),
-                              rows->value(fieldIndex(BookField::Shelf))});
+        result.labels.append(wanted.value(number));
     }
     return result;
 }

@@ -187,6 +187,7 @@ protected:
         addBook(u"A00001"_s, u"红楼梦"_s, {}, {}, u"文学书架一"_s);
         addBook(u"B-7/x"_s, u"Sophie's World"_s, {}, {}, u"外国文学"_s);
         addBook(u"甲001"_s, u"无法印成条码"_s);
+        addBook(u"A00001"_s, u"同号的第二本"_s); // the first of a number is the book
         addReader(u"初一(10)班"_s, u"王五"_s, u"201409010"_s);
         addReader(u"初一(2)班"_s, u"张三"_s, u"201409001"_s);
         addReader(u"初一(2)班 "_s, u"多空格"_s, u"201409005"_s);
