@@ -1,6 +1,7 @@
 // Saves a picture of the login window and of every page of the main window,
-// on the library in a given folder, for looking at the windows as a person
-// would without clicking through them:
+// and the print previews of the printing page, on the library in a given
+// folder, for looking at the windows as a person would without clicking
+// through them:
 //
 //   pageshots <data folder> <picture folder> [width height]
 //
@@ -13,12 +14,16 @@
 #include "app/verificationcode.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "printing/printingpage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
+#include "store/bookstable.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -45,6 +50,24 @@ bool save(QWidget *widget, const QString &path)
     QApplication::processEvents();
     const bool saved = widget->grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toUtf8().constData());
+    return saved;
+}
+
+// The print preview a button of the printing page opens, saved and closed
+// as soon as it shows.
+bool savePreview(QWidget *page, const QString &button, const QString &path)
+{
+    auto *target = page->findChild<QPushButton *>(button);
+    if (target == nullptr)
+        return false;
+    bool saved = false;
+    QTimer::singleShot(300, page, [&saved, path] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            saved = save(dialog, path);
+            dialog->close();
+        }
+    });
+    target->click();
     return saved;
 }
 
@@ -88,6 +111,23 @@ int main(int argc, char *argv[])
     for (int page = 0; tabs != nullptr && page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
         ok = save(&window, pictures + u"/page%1.png"_s.arg(page)) && ok;
+    }
+    // The labels of the first books and the cards of the first class, as
+    // the preview shows them.
+    if (auto *printing = window.findChild<PrintingPage *>()) {
+        QStringList numbers;
+        if (std::optional<TableRows> books = BooksTable(session.database()).page(8, 0)) {
+            while (books->next())
+                numbers.append(books->value(fieldIndex(BookField::BookNumber)));
+        }
+        printing->addBookNumbers(numbers);
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (tabs->page(page) == printing)
+                tabs->setCurrentIndex(page);
+        }
+        ok = save(&window, pictures + u"/printing.png"_s) && ok;
+        ok = savePreview(printing, u"按钮_预览标签"_s, pictures + u"/preview-labels.png"_s) && ok;
+        ok = savePreview(printing, u"按钮_预览借书证"_s, pictures + u"/preview-cards.png"_s) && ok;
     }
     return ok && tabs != nullptr ? 0 : 1;
 }

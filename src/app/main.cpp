@@ -39,7 +39,18 @@ void installQtTranslation(QTranslator &translator)
 // a display.
 int runCommand(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    std::unique_ptr<QCoreApplication> application;
+    if (songtao::cli::commandLineDraws(arguments)) {
+        // Text in a PDF needs fonts, which need Qt's GUI part; the offscreen
+        // platform gives them without a display (over SSH, from cron).
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(u"songtao-library"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(LIBRARY_VERSION));
     QTranslator qtTranslator;

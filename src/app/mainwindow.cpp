@@ -12,6 +12,7 @@
 #include "common/dialogs.h"
 #include "common/programend.h"
 #include "maintenance/datapage.h"
+#include "printing/printingpage.h"
 #include "readers/readerspage.h"
 #include "reports/reportpage.h"
 #include "session/pagecontext.h"
@@ -108,6 +109,7 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
     m_searchPage = new SearchPage(m_context);
     m_lendingPage = new LendingPage(m_context);
     m_scanPage = new ScanPage(m_context);
+    m_printingPage = new PrintingPage(m_context);
     // In index order: the set-up selects by index, the page change step
     // compares names.
     for (QWidget *page :
@@ -117,6 +119,16 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
           static_cast<QWidget *>(m_lendingPage), static_cast<QWidget *>(m_scanPage)}) {
         tabs->addPage(page, page->windowTitle());
     }
+    // Pages added after the first eight keep their places at the end.
+    tabs->addPage(m_printingPage, m_printingPage->windowTitle());
+    connect(m_searchPage, &SearchPage::labelsRequested, this,
+            [this, tabs](const QStringList &numbers) {
+                m_printingPage->addBookNumbers(numbers);
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (tabs->page(i) == m_printingPage)
+                        tabs->setCurrentIndex(i);
+                }
+            });
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab go round the pages; F2 opens the scan page
@@ -135,7 +147,13 @@ void MainWindow::addPageKeys()
     key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [step] { step(1); });
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [step] { step(-1); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Backtab), [step] { step(-1); });
-    key(QKeySequence(Qt::Key_F2), [this, tabs] { tabs->setCurrentIndex(tabs->count() - 1); });
+    // The scan page by itself, wherever later pages were added.
+    key(QKeySequence(Qt::Key_F2), [this, tabs] {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->page(i) == m_scanPage)
+                tabs->setCurrentIndex(i);
+        }
+    });
 }
 
 // Runs once when the window has been made, before it takes input.

@@ -18,6 +18,7 @@ class DataPage;
 class LendingPage;
 class PasswordFile;
 class PasswordPage;
+class PrintingPage;
 class ReadersPage;
 class ReportPage;
 class ScanPage;
@@ -70,6 +71,7 @@ private:
     SearchPage *m_searchPage = nullptr;
     LendingPage *m_lendingPage = nullptr;
     ScanPage *m_scanPage = nullptr;
+    PrintingPage *m_printingPage = nullptr;
     WindowDrag m_drag{this};
     // Where "restore" puts the window back.
     QRect m_normalGeometry;

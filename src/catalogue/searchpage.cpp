@@ -11,11 +11,14 @@
 #include "ui_searchpage.h"
 #include "widgets/formsettings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -83,6 +86,18 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
             });
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SearchPage::showPagePosition);
+    // Labels for what the search found, without copying numbers by hand.
+    auto *labels = new QAction(u"打印条码标签…"_s, view);
+    labels->setObjectName(u"动作_打印条码标签"_s);
+    labels->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    labels->setShortcutContext(Qt::WidgetShortcut);
+    view->addAction(labels);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(labels, &QAction::triggered, this, [this] {
+        const QStringList numbers = bookNumbersForLabels();
+        if (!numbers.isEmpty())
+            Q_EMIT labelsRequested(numbers);
+    });
     connect(view, &QTableView::doubleClicked, this, &SearchPage::showDetails);
     connect(view, &QTableView::activated, this, &SearchPage::showDetails);
 }
@@ -151,6 +166,23 @@ void SearchPage::kindChanged()
     m_ui->编辑框_要搜索的书名->setEnabled(!browsing);
     m_ui->按钮_上页->setEnabled(browsing);
     m_ui->按钮_下页->setEnabled(browsing);
+}
+
+QStringList SearchPage::bookNumbersForLabels() const
+{
+    QList<int> rows;
+    const QTableView *view = m_ui->超级列表框_显示图书搜索结果;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty()) {
+        for (int row = 0; row < m_results->rowCount(); ++row)
+            rows.append(row);
+    }
+    QStringList numbers;
+    for (const int row : rows)
+        numbers.append(m_results->text(row, kBookNumberColumn));
+    return numbers;
 }
 
 void SearchPage::copyBookNumber()

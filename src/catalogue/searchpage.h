@@ -30,6 +30,13 @@ public:
     // main window's set-up.
     void startBrowsing();
     const BookSearch &bookSearch() const { return m_search; }
+    // The book numbers "打印条码标签…" takes: the selected rows, or every
+    // row shown when none is selected.
+    QStringList bookNumbersForLabels() const;
+
+Q_SIGNALS:
+    // "打印条码标签…" on the result list (its context menu, or Ctrl+P).
+    void labelsRequested(const QStringList &bookNumbers);
 
 private:
     SearchKind kind() const;

@@ -26,6 +26,9 @@ struct Command
     QList<CommandOption> options;
     int positionalCount = 0;
     std::function<int(CommandRun &)> run;
+    // Draws text (a PDF): the program then starts Qt's GUI part, on the
+    // offscreen platform, so it still needs no display.
+    bool draws = false;
 };
 
 // Every command, in the order --help lists them.
@@ -36,5 +39,6 @@ QList<Command> dataCommands();
 QList<Command> transferCommands();
 QList<Command> listCommands();
 QList<Command> circulationCommands();
+QList<Command> printCommands();
 
 } // namespace songtao::cli

@@ -69,9 +69,24 @@ const QList<Command> &allCommands()
     static const QList<Command> commands = [] {
         QList<Command> all;
         all << dataCommands() << transferCommands() << listCommands() << circulationCommands();
+        all << printCommands();
         return all;
     }();
     return commands;
+}
+
+bool commandLineDraws(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.addOptions({QCommandLineOption(u"data"_s, {}, u"文件夹"_s),
+                       QCommandLineOption(u"date"_s, {}, u"YYYY-MM-DD"_s),
+                       QCommandLineOption(u"help"_s), QCommandLineOption(u"version"_s)});
+    if (!parser.parse(arguments) || parser.positionalArguments().isEmpty())
+        return false;
+    const Command *command = findCommand(parser.positionalArguments().constFirst());
+    return command != nullptr && command->draws;
 }
 
 int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err)

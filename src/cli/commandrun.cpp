@@ -100,17 +100,25 @@ int CommandRun::dataFault(const QString &message)
     return kDataFault;
 }
 
+// The option as typed: a one-letter option (-o) with one dash, as is usual.
+static QString optionFlag(const QString &name)
+{
+    QString flag = name.size() == 1 ? u"-"_s : u"--"_s;
+    flag.append(name);
+    return flag;
+}
+
 QString commandHelp(const Command &command)
 {
     QString text = u"用法：songtao-library [--data 文件夹] [--date YYYY-MM-DD] "_s + command.name;
     for (const CommandOption &option : command.options)
-        text += u" [--"_s + option.name
+        text += u" ["_s + optionFlag(option.name)
             + (option.valueName.isEmpty() ? QString() : u' ' + option.valueName) + u']';
     if (!command.arguments.isEmpty())
         text += u' ' + command.arguments;
     text += u"\n"_s + command.summary + u'\n';
     for (const CommandOption &option : command.options) {
-        QString left = u"  --"_s + option.name;
+        QString left = u"  "_s + optionFlag(option.name);
         if (!option.valueName.isEmpty())
             left += u' ' + option.valueName;
         text += padded(left, 26) + option.description + u'\n';

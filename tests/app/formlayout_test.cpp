@@ -391,13 +391,19 @@ TEST_F(FormLayout, TabControlHoldsTheEightPagesInOrder)
     const auto *tabs = test::control<TabControl>(main.get(), u"高级选择夹1"_s);
     const QStringList expected = {u"修改密码"_s, u"数据管理"_s, u"图书管理"_s, u"开放记录"_s,
                                   u"读者管理"_s, u"搜索图书"_s, u"借书还书"_s, u"扫码借还"_s};
-    ASSERT_EQ(tabs->count(), expected.size());
+    // Pages added later follow the eight, which keep their places.
+    ASSERT_GE(tabs->count(), expected.size());
+    QStringList later;
     for (int i = 0; i < tabs->count(); ++i) {
-        EXPECT_EQ(tabs->tabText(i), expected[i]);
+        if (i < expected.size())
+            EXPECT_EQ(tabs->tabText(i), expected[i]);
+        else
+            later.append(tabs->tabText(i));
         // A page covers the whole control, so its controls sit where the
         // design puts them relative to the control's corner.
         EXPECT_EQ(tabs->page(i)->geometry(), QRect(0, 0, 798, 552));
     }
+    EXPECT_TRUE(later.contains(u"打印标签"_s));
 }
 
 TEST_F(FormLayout, ListViewsShowReportColumnsWithGridAndWholeRows)
