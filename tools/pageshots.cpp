@@ -11,10 +11,13 @@
 #include "app/passwordfile.h"
 #include "app/tabcontrol.h"
 #include "app/verificationcode.h"
+#include "catalogue/bookformpage.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "readers/schoolyearpage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
+#include "store/bookstable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,6 +91,17 @@ int main(int argc, char *argv[])
     for (int page = 0; tabs != nullptr && page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
         ok = save(&window, pictures + u"/page%1.png"_s.arg(page)) && ok;
+    }
+    // The upkeep dialogs, filled from the same library.
+    if (const auto plan = planSchoolYear(session.database())) {
+        SchoolYearDialog schoolYear(*plan);
+        schoolYear.show();
+        ok = save(&schoolYear, pictures + u"/schoolyear.png"_s) && ok;
+    }
+    if (auto rows = BooksTable(session.database()).page(1, 0); rows && rows->next()) {
+        BookFormDialog form(u"修改图书"_s, rows->values(), {});
+        form.show();
+        ok = save(&form, pictures + u"/bookform.png"_s) && ok;
     }
     return ok && tabs != nullptr ? 0 : 1;
 }

@@ -10,8 +10,7 @@ using namespace songtao;
 namespace {
 
 class SchoolName : public test::LibraryFixture
-{
-};
+{ };
 
 TEST_F(SchoolName, IsEmptyUntilSavedAndKeptWithoutOuterBlanks)
 {
