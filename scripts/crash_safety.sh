@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Kills the book import, the reader import, a lending and a return with
-# SIGKILL at random moments, then checks the database file: SQLite's own
+# Kills the book import, the reader import, a lending, a return and a
+# restore from a backup with SIGKILL at random moments, then checks the database file: SQLite's own
 # integrity check must say "ok", and the whole database must be exactly as
 # before the operation or exactly as after an uninterrupted run of it (all
-# rows of an import or none; all three writes of a lending or return or none).
+# rows of an import or none; all three writes of a lending or return or none;
+# the library before the restore or the backup's, never a mix).
 #
 #   scripts/crash_safety.sh [--kills N] [--rows N] [--driver PATH]
 #     --kills   kills per operation (default 40)
@@ -122,6 +123,11 @@ run_case import-books
 run_case import-readers
 run_case lend 201400002 A000002
 run_case return 201400001 A000001
+# The backup to restore: the library after one more lending, kept outside
+# the library's folder.
+rm -rf "$work/source"; cp -r "$work/pristine" "$work/source"
+"$driver" lend "$work/source" 201400003 A000003 >/dev/null
+run_case restore "$work/source/$db"
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures" >&2
   exit 1

@@ -7,6 +7,7 @@
 //   crashdriver import-readers <folder>
 //   crashdriver lend <folder> <card> <book>
 //   crashdriver return <folder> <card> <book>
+//   crashdriver restore <folder> <backup file>
 //
 // "setup" makes 数据库.sdb with <books> books and <readers> readers (the
 // first reader has the first book out), books.xls with <sheet rows> new
@@ -20,6 +21,7 @@
 #include "common/dialogs.h"
 #include "common/programfolder.h"
 #include "common/statusview.h"
+#include "maintenance/restore.h"
 #include "session/session.h"
 #include "store/schema.h"
 #include "transfer/bookimport.h"
@@ -29,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -133,7 +136,8 @@ int usage()
 {
     std::fputs("usage: crashdriver setup <folder> <books> <readers> <sheet rows>\n"
                "       crashdriver import-books|import-readers <folder>\n"
-               "       crashdriver lend|return <folder> <card> <book>\n",
+               "       crashdriver lend|return <folder> <card> <book>\n"
+               "       crashdriver restore <folder> <backup file>\n",
                stderr);
     return 2;
 }
@@ -194,6 +198,13 @@ int main(int argc, char *argv[])
             ++row;
         circulation.returnSelected(args[2], row);
         ok = dialogs.notices.isEmpty();
+    } else if (command == u"restore"_s && args.size() == 3) {
+        const QString backup = QFileInfo(args[2]).absoluteFilePath();
+        ready();
+        const RestoreOutcome outcome = restoreBackup(session, clock, backup);
+        ok = outcome.result == RestoreResult::Restored;
+        if (!ok)
+            dialogs.notices << outcome.message;
     } else {
         return usage();
     }

@@ -12,9 +12,11 @@
 #include "app/passwordfile.h"
 #include "app/tabcontrol.h"
 #include "app/verificationcode.h"
+#include "catalogue/bookformpage.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "printing/printingpage.h"
+#include "readers/schoolyearpage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "store/bookstable.h"
@@ -128,6 +130,17 @@ int main(int argc, char *argv[])
         ok = save(&window, pictures + u"/printing.png"_s) && ok;
         ok = savePreview(printing, u"按钮_预览标签"_s, pictures + u"/preview-labels.png"_s) && ok;
         ok = savePreview(printing, u"按钮_预览借书证"_s, pictures + u"/preview-cards.png"_s) && ok;
+    }
+    // The upkeep dialogs, filled from the same library.
+    if (const auto plan = planSchoolYear(session.database())) {
+        SchoolYearDialog schoolYear(*plan);
+        schoolYear.show();
+        ok = save(&schoolYear, pictures + u"/schoolyear.png"_s) && ok;
+    }
+    if (auto rows = BooksTable(session.database()).page(1, 0); rows && rows->next()) {
+        BookFormDialog form(u"修改图书"_s, rows->values(), {});
+        form.show();
+        ok = save(&form, pictures + u"/bookform.png"_s) && ok;
     }
     return ok && tabs != nullptr ? 0 : 1;
 }

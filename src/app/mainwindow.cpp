@@ -11,6 +11,7 @@
 #include "circulation/scanpage.h"
 #include "common/dialogs.h"
 #include "common/programend.h"
+#include "maintenance/damagedlibrary.h"
 #include "maintenance/datapage.h"
 #include "printing/printingpage.h"
 #include "readers/readerspage.h"
@@ -110,6 +111,10 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
     m_lendingPage = new LendingPage(m_context);
     m_scanPage = new ScanPage(m_context);
     m_printingPage = new PrintingPage(m_context);
+    connect(m_dataPage, &DataPage::libraryReplaced, this, [this] {
+        m_readerListPending = true;
+        m_searchPage->startBrowsing();
+    });
     // In index order: the set-up selects by index, the page change step
     // compares names.
     for (QWidget *page :
@@ -167,8 +172,15 @@ void MainWindow::setUp(QWidget *loginWindow)
     m_booksPage->prepareImportPreview();
     m_searchPage->startBrowsing();
     m_ui->高级选择夹1->setCurrentIndex(kLendingPageIndex);
-    // Each table that cannot be made ready is reported, and the set-up goes on.
-    for (const QString &message : m_context.session.openLibrary())
+    // A damaged file is dealt with first, in one message of its own; then
+    // each table that cannot be made ready is reported, and the set-up goes on.
+    const StartOutcome start =
+        openLibraryAtStart(m_context.session, m_context.dialogs, m_context.clock);
+    if (start.quit) {
+        endProgram();
+        return;
+    }
+    for (const QString &message : start.messages)
         m_context.dialogs.notify(message, kNoticeTitle);
 }
 
@@ -180,9 +192,14 @@ void MainWindow::pageChanged()
         TabControl *tabs = m_ui->高级选择夹1;
         return tabs->tabText(tabs->currentIndex());
     };
-    if (selectedPageName() == kReadersPageName && m_readerListPending) {
+    // Refilled, too, whenever the library changed since (a clearing, an
+    // import, a restore, a command run beside the window).
+    if (selectedPageName() == kReadersPageName
+        && (m_readerListPending
+            || m_readerListStamp != m_context.session.database().changeStamp())) {
         m_readersPage->fillReaderList();
         m_readerListPending = false;
+        m_readerListStamp = m_context.session.database().changeStamp();
     }
     // Read afresh: the refill runs its own message boxes in between.
     if (selectedPageName() == kDataPageName)

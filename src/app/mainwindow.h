@@ -78,6 +78,7 @@ private:
     // Off while the pointer is in an edge zone: a press there resizes.
     bool m_dragAnywhere = true;
     QString m_resizeZone;
+    qint64 m_readerListStamp = -1;
     bool m_readerListPending = false;
 };
 

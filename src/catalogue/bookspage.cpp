@@ -1,14 +1,25 @@
 #include "catalogue/bookspage.h"
 
+#include "catalogue/bookedit.h"
+#include "catalogue/bookformpage.h"
 #include "common/dialogs.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
+#include "store/bookstable.h"
+#include "store/schema.h"
 #include "transfer/bookimport.h"
 #include "transfer/exports.h"
 #include "ui_bookspage.h"
 #include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
+#include "widgets/reporttextdialog.h"
 #include "workbook/preview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 namespace {
@@ -23,6 +34,97 @@ BooksPage::BooksPage(PageContext &context, QWidget *parent)
     connect(m_ui->按钮_选择图书数据文件, &QPushButton::clicked, this, &BooksPage::chooseAndPreview);
     connect(m_ui->按钮_导入图书, &QPushButton::clicked, this, &BooksPage::importBooks);
     connect(m_ui->按钮_导出图书数据, &QPushButton::clicked, this, &BooksPage::exportBooks);
+    addBookRow();
+}
+
+void BooksPage::addBookRow()
+{
+    auto *label = new QLabel(u"图书编号"_s, this);
+    label->setObjectName(u"标签_维护图书编号"_s);
+    label->setGeometry(5, 188, 60, 30);
+    m_bookNumber = new QLineEdit(this);
+    m_bookNumber->setObjectName(u"编辑框_维护图书编号"_s);
+    m_bookNumber->setGeometry(68, 188, 120, 30);
+    m_bookNumber->setPlaceholderText(u"要修改或删除的"_s);
+    label->setBuddy(m_bookNumber);
+    const auto button = [this](const QString &name, const QString &text, int left) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setGeometry(left, 188, 96, 30);
+        return b;
+    };
+    connect(button(u"按钮_添加图书"_s, u"添加图书…"_s, 196), &QPushButton::clicked, this,
+            &BooksPage::addOneBook);
+    connect(button(u"按钮_修改图书"_s, u"修改图书…"_s, 298), &QPushButton::clicked, this,
+            &BooksPage::changeOneBook);
+    connect(button(u"按钮_删除图书"_s, u"删除图书"_s, 400), &QPushButton::clicked, this,
+            &BooksPage::deleteOneBook);
+    connect(m_bookNumber, &QLineEdit::returnPressed, this, &BooksPage::changeOneBook);
+}
+
+bool BooksPage::store(const QString &bookNumber, const QStringList &values)
+{
+    Database &database = m_context.session.database();
+    const auto run = [&](bool confirmed) {
+        return bookNumber.isEmpty() ? addBook(database, values, confirmed)
+                                    : changeBook(database, bookNumber, values, confirmed);
+    };
+    BookEditOutcome outcome = run(false);
+    if (outcome.result == BookEditResult::NumberExists) {
+        if (!m_context.dialogs.confirm(outcome.message, kWarningTitle))
+            return false;
+        outcome = run(true);
+    }
+    const bool done = outcome.result == BookEditResult::Done;
+    m_context.dialogs.notify(outcome.message, kNoticeTitle,
+                             done ? MessageIcon::Information : MessageIcon::Warning);
+    if (done)
+        m_bookNumber->setText(values.at(fieldIndex(BookField::BookNumber)));
+    return done;
+}
+
+void BooksPage::addOneBook()
+{
+    BookFormDialog form(
+        u"添加图书"_s, {}, [this](const QStringList &values) { return store({}, values); }, this);
+    form.exec();
+}
+
+void BooksPage::changeOneBook()
+{
+    const QString number = m_bookNumber->text().trimmed();
+    if (number.isEmpty()) {
+        m_context.dialogs.notify(u"请输入要修改的图书编号"_s, kNoticeTitle);
+        m_bookNumber->setFocus();
+        return;
+    }
+    std::optional<TableRows> rows = BooksTable(m_context.session.database()).withBookNumber(number);
+    if (!rows || !rows->next()) {
+        m_context.dialogs.notify(u"没有图书编号为 "_s + number + u" 的图书"_s, kNoticeTitle);
+        return;
+    }
+    BookFormDialog form(
+        u"修改图书 "_s + number, rows->values(),
+        [this, number](const QStringList &values) { return store(number, values); }, this);
+    rows.reset();
+    form.exec();
+}
+
+void BooksPage::deleteOneBook()
+{
+    const QString number = m_bookNumber->text().trimmed();
+    if (number.isEmpty()) {
+        m_context.dialogs.notify(u"请输入要删除的图书编号"_s, kNoticeTitle);
+        m_bookNumber->setFocus();
+        return;
+    }
+    if (!m_context.dialogs.confirm(u"确定要删除图书编号为 "_s + number + u" 的图书吗？"_s,
+                                   kWarningTitle))
+        return;
+    const BookEditOutcome outcome = deleteBook(m_context.session.database(), number);
+    m_context.dialogs.notify(outcome.message, kNoticeTitle,
+                             outcome.result == BookEditResult::Done ? MessageIcon::Information
+                                                                    : MessageIcon::Warning);
 }
 
 BooksPage::~BooksPage() = default;
@@ -65,9 +167,24 @@ void BooksPage::importBooks()
 {
     m_ui->按钮_导入图书->setEnabled(false);
     LabelStatus status(m_ui->标签_图书导入状态);
-    songtao::importBooks(m_context.session, m_context.dialogs, m_context.clock,
-                         m_ui->编辑框_图书文件路径->text(), status);
+    const QString path = m_ui->编辑框_图书文件路径->text();
+    const ImportReport report =
+        songtao::importBooks(m_context.session, m_context.dialogs, m_context.clock, path, status);
     m_ui->按钮_导入图书->setEnabled(true);
+    if (report.result != ImportResult::Imported)
+        return;
+    // What the import did: its count, and every row left out and why.
+    const QString summary = u"共导入 "_s + QString::number(report.imported) + u" 本图书"_s;
+    const QStringList lines = importReportLines(report, u"图书编号"_s);
+    if (lines.isEmpty()) {
+        m_context.dialogs.notify(summary, kNoticeTitle);
+        return;
+    }
+    auto *list = new ReportTextDialog(u"图书导入结果"_s,
+                                      summary + u"；以下 "_s + QString::number(lines.size())
+                                          + u" 行未导入："_s,
+                                      lines, importReportPath(path), this);
+    list->open();
 }
 
 void BooksPage::exportBooks()

@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
+#include <QStringList>
+
 #include <memory>
+
+class QLineEdit;
 
 namespace Ui {
 class BooksPage;
@@ -12,7 +16,8 @@ namespace songtao {
 
 struct PageContext;
 
-// "图书管理": book import with its preview, and the book export.
+// "图书管理": book import with its preview, the book export, and adding,
+// changing or deleting one book by hand.
 class BooksPage final : public QWidget
 {
     Q_OBJECT
@@ -28,9 +33,19 @@ private:
     void chooseAndPreview();
     void importBooks();
     void exportBooks();
+    // One book by hand, in the free band between the sample list and the
+    // import row: its number, then add, change or delete.
+    void addBookRow();
+    void addOneBook();
+    void changeOneBook();
+    void deleteOneBook();
+    // Runs an add or a change, asking once when the number is taken; false
+    // when nothing was stored (the message was shown).
+    bool store(const QString &bookNumber, const QStringList &values);
 
     std::unique_ptr<Ui::BooksPage> m_ui;
     PageContext &m_context;
+    QLineEdit *m_bookNumber = nullptr;
 };
 
 } // namespace songtao

@@ -40,5 +40,6 @@ QList<Command> transferCommands();
 QList<Command> listCommands();
 QList<Command> circulationCommands();
 QList<Command> printCommands();
+QList<Command> upkeepCommands();
 
 } // namespace songtao::cli

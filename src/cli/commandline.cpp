@@ -68,7 +68,8 @@ const QList<Command> &allCommands()
 {
     static const QList<Command> commands = [] {
         QList<Command> all;
-        all << dataCommands() << transferCommands() << listCommands() << circulationCommands();
+        all << dataCommands() << transferCommands() << listCommands() << circulationCommands()
+            << upkeepCommands();
         all << printCommands();
         return all;
     }();

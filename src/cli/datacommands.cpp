@@ -2,15 +2,12 @@
 #include "cli/command.h"
 #include "cli/commandrun.h"
 #include "cli/tsv.h"
-#include "common/datetimetext.h"
 #include "maintenance/backups.h"
+#include "maintenance/restore.h"
 #include "store/tablecheck.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
-
-#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,46 +57,31 @@ int backup(CommandRun &run)
     return kDone;
 }
 
-struct BackupFile
-{
-    QString path;
-    qint64 size;
-    QDateTime time;
-    int ofTheSecond; // 1 for the first backup of its second, then 2, 3...
-};
-
-// When the backup was made: the time its name carries, which survives
-// copying the file elsewhere; the file's own time when the name has none.
-BackupFile backupFile(const QFileInfo &file)
-{
-    QString moment = file.completeBaseName();
-    moment.remove(0, qsizetype(u"数据库"_s.size()));
-    // "-2", "-3"... mark later backups of the same second.
-    static const QRegularExpression sameSecond(u"-(\\d+)$"_s);
-    const QRegularExpressionMatch later = sameSecond.match(moment);
-    int ofTheSecond = 1;
-    if (later.hasMatch()) {
-        ofTheSecond = later.captured(1).toInt();
-        moment.chop(later.capturedLength());
-    }
-    const QDateTime named = parseDateTimeText(moment);
-    return {file.absoluteFilePath(), file.size(),
-            named != invalidDateTime() ? named : file.lastModified(), ofTheSecond};
-}
-
 int backups(CommandRun &run)
 {
-    QList<BackupFile> files;
-    for (const QString &path : listBackups(run.session().dataFolder()))
-        files.append(backupFile(QFileInfo(path)));
-    std::stable_sort(files.begin(), files.end(), [](const BackupFile &a, const BackupFile &b) {
-        return a.time != b.time ? a.time > b.time : a.ofTheSecond > b.ofTheSecond;
-    });
     TsvWriter table(run.out());
     table.row({u"文件"_s, u"大小"_s, u"时间"_s});
-    for (const BackupFile &file : files)
-        table.row(
-            {file.path, QString::number(file.size), file.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+    for (const QString &path : listBackups(run.session().dataFolder())) {
+        const QFileInfo file(path);
+        table.row({file.absoluteFilePath(), QString::number(file.size()),
+                   backupMoment(path).time.toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+    }
+    return kDone;
+}
+
+// The same restore as the data page's: the file is checked first, the
+// library backed up, then replaced in one rename.
+int restore(CommandRun &run)
+{
+    const QString source = run.absolutePath(run.positional(0));
+    if (!QFileInfo(source).isFile())
+        return run.usage(u"备份文件不存在："_s + source);
+    if (!run.openLibrary())
+        return kDataFault;
+    const RestoreOutcome outcome = restoreBackup(run.session(), run.clock(), source);
+    if (outcome.result != RestoreResult::Restored)
+        return run.dataFault(outcome.message);
+    run.err() << outcome.message << u'\n';
     return kDone;
 }
 
@@ -111,6 +93,12 @@ QList<Command> dataCommands()
         {u"check"_s, {}, u"检查数据库文件（完整性与四个数据表），不作任何修改"_s, {}, 0, check},
         {u"backup"_s, {}, u"备份数据库，输出备份文件的路径"_s, {}, 0, backup},
         {u"backups"_s, {}, u"列出备份文件：文件、大小、时间，新的在前"_s, {}, 0, backups},
+        {u"restore"_s,
+         u"FILE"_s,
+         u"用备份文件恢复数据库：先检查该文件，再备份当前数据库，然后整体替换"_s,
+         {},
+         1,
+         restore},
     };
 }
 

@@ -93,6 +93,18 @@ bool placeNewFile(const QString &finished, const QString &target)
     return syncFolder(folderOf(to));
 }
 
+bool replaceWithFile(const QString &finished, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(QFileInfo(finished).absoluteFilePath());
+    const QByteArray to = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    struct stat existing = {};
+    if (::stat(to.constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return false;
+    if (::rename(from.constData(), to.constData()) != 0)
+        return false;
+    return syncFolder(folderOf(to));
+}
+
 bool writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
     AtomicFileWriter writer;

@@ -21,6 +21,13 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes);
 // fails.
 bool placeNewFile(const QString &finished, const QString &target);
 
+// Gives a finished file (already synced, in the same folder) the name
+// `target`, replacing the file of that name in one rename: after a crash
+// the name holds the old file or the new one, each whole. The folder is
+// synced afterwards. False (and both files left as they were) when the
+// rename fails or `target` is a folder.
+bool replaceWithFile(const QString &finished, const QString &target);
+
 // The same, for content too large to hold in memory at once (a copy of the
 // database made in chunks):
 //

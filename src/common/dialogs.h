@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace songtao {
 
@@ -27,6 +28,17 @@ public:
     // The chosen file's path, or the empty text when the choice was cancelled.
     // Open mode accepts only existing files; save mode asks before replacing.
     virtual QString chooseFile(FileChoiceMode mode, const QString &initialFolder) = 0;
+
+    // One button per option, the first the default; the index of the one
+    // pressed, or -1 when the box was closed. Without a way to ask (a
+    // command line), -1.
+    virtual int choose(const QString &text, const QString &title, const QStringList &options)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(title);
+        Q_UNUSED(options);
+        return -1;
+    }
 };
 
 // Titles the application uses for its boxes.

@@ -5,15 +5,21 @@
 #include "session/session.h"
 #include "store/backupcopy.h"
 #include "store/database.h"
+#include "store/settingstable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 namespace {
+
+const QString kKeptBackupsName = u"保留备份份数"_s;
 
 // A name of its own: a second backup within the same second (a clearing
 // and an import in a row) must never replace the first.
@@ -44,7 +50,10 @@ QString makeBackup(Session &session, const Clock &clock)
     if (!source.isOpen() && !direct.open(session.databasePath(), false))
         return {};
     const QString path = freeBackupPath(session.dataFolder(), clock.now());
-    return copyLibrary(source, path) ? path : QString();
+    if (!copyLibrary(source, path))
+        return {};
+    pruneBackups(session.dataFolder(), readKeptBackups(source), path);
+    return path;
 }
 
 bool backupDatabase(Session &session, const Clock &clock)
@@ -52,15 +61,78 @@ bool backupDatabase(Session &session, const Clock &clock)
     return !makeBackup(session, clock).isEmpty();
 }
 
+BackupMoment backupMoment(const QString &path)
+{
+    const QFileInfo file(path);
+    QString moment = file.completeBaseName();
+    moment.remove(0, qsizetype(u"数据库"_s.size()));
+    static const QRegularExpression sameSecond(u"-(\\d+)$"_s);
+    const QRegularExpressionMatch later = sameSecond.match(moment);
+    int ofTheSecond = 1;
+    if (later.hasMatch()) {
+        ofTheSecond = later.captured(1).toInt();
+        moment.chop(later.capturedLength());
+    }
+    const QDateTime named = parseDateTimeText(moment);
+    return {named != invalidDateTime() ? named : file.lastModified(), ofTheSecond};
+}
+
 QStringList listBackups(const QString &folder)
 {
     const QStringList names =
         QDir(folder).entryList({u"数据库*年*月*日*.sdb"_s}, QDir::Files | QDir::Hidden, QDir::Name);
+    struct Listed
+    {
+        QString path;
+        BackupMoment moment;
+    };
+    QList<Listed> listed;
+    listed.reserve(names.size());
+    for (const QString &name : names) {
+        const QString path = folder + u'/' + name;
+        listed.append({path, backupMoment(path)});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        return a.moment.time != b.moment.time ? a.moment.time > b.moment.time
+                                              : a.moment.ofTheSecond > b.moment.ofTheSecond;
+    });
     QStringList paths;
-    paths.reserve(names.size());
-    for (const QString &name : names)
-        paths << folder + u'/' + name;
+    paths.reserve(listed.size());
+    for (const Listed &backup : listed)
+        paths << backup.path;
     return paths;
+}
+
+int readKeptBackups(Database &database)
+{
+    const std::optional<QHash<QString, QString>> values = SettingsTable(database).all();
+    bool ok = false;
+    const int count = values ? values->value(kKeptBackupsName).toInt(&ok) : 0;
+    // A value changed by hand in the file keeps every backup rather than
+    // deleting any by mistake.
+    return ok && count > 0 && count <= kMaxKeptBackups ? count : 0;
+}
+
+bool saveKeptBackups(Database &database, int count)
+{
+    if (count < 0 || count > kMaxKeptBackups)
+        return false;
+    return SettingsTable(database).write(kKeptBackupsName, QString::number(count));
+}
+
+QStringList pruneBackups(const QString &folder, int keep, const QString &spare)
+{
+    if (keep <= 0)
+        return {};
+    QStringList deleted;
+    const QStringList backups = listBackups(folder);
+    for (qsizetype i = keep; i < backups.size(); ++i) {
+        if (QFileInfo(backups[i]) == QFileInfo(spare))
+            continue;
+        if (QFile::remove(backups[i]))
+            deleted << backups[i];
+    }
+    return deleted;
 }
 
 } // namespace songtao

@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "maintenance/backups.h"
 #include "maintenance/clearing.h"
+#include "maintenance/restore.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_datapage.h"
@@ -10,6 +11,9 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,6 +32,7 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
     m_folderLabel->setGeometry(66, 12, 656, 24);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     showDataFolder();
+    addRestoreRow();
 
     connect(m_ui->按钮_备份数据库, &QPushButton::clicked, this, [this] {
         const bool backedUp = backupDatabase(m_context.session, m_context.clock);
@@ -59,11 +64,77 @@ void DataPage::showDataFolder()
     m_folderLabel->setToolTip(text);
 }
 
+// In the band beside the list's caption, left free by the form: how many
+// backups to keep on the left, the restore button on the right.
+void DataPage::addRestoreRow()
+{
+    auto *keepLabel = new QLabel(u"只保留最新的"_s, this);
+    keepLabel->setObjectName(u"标签_保留备份"_s);
+    keepLabel->setGeometry(8, 89, 90, 26);
+    m_keptBackups = new QSpinBox(this);
+    m_keptBackups->setObjectName(u"数字框_保留备份份数"_s);
+    m_keptBackups->setGeometry(98, 89, 84, 26);
+    m_keptBackups->setRange(0, kMaxKeptBackups);
+    m_keptBackups->setSpecialValueText(u"全部"_s);
+    m_keptBackups->setSuffix(u" 份"_s);
+    m_keptBackups->setToolTip(
+        u"新备份做好后，只留下最新的这么多份备份，更早的删除；“全部”不删除任何备份"_s);
+    keepLabel->setBuddy(m_keptBackups);
+    connect(m_keptBackups, &QSpinBox::editingFinished, this, [this] {
+        Database &database = m_context.session.database();
+        if (m_keptBackups->value() == readKeptBackups(database))
+            return;
+        if (!saveKeptBackups(database, m_keptBackups->value())) {
+            m_context.dialogs.notify(u"保存设置失败"_s, kNoticeTitle, MessageIcon::Error);
+            showKeptBackups();
+        }
+    });
+
+    m_restoreButton = new QPushButton(u"恢复所选备份"_s, this);
+    m_restoreButton->setObjectName(u"按钮_恢复备份"_s);
+    m_restoreButton->setGeometry(594, 88, 128, 28);
+    m_restoreButton->setEnabled(false);
+    connect(m_restoreButton, &QPushButton::clicked, this, &DataPage::restoreSelected);
+    connect(m_ui->列表框1, &QListWidget::currentRowChanged, this,
+            [this](int row) { m_restoreButton->setEnabled(row >= 0); });
+    connect(m_ui->列表框1, &QListWidget::itemActivated, this, &DataPage::restoreSelected);
+}
+
+void DataPage::showKeptBackups()
+{
+    const QSignalBlocker quiet(m_keptBackups);
+    m_keptBackups->setValue(readKeptBackups(m_context.session.database()));
+}
+
+void DataPage::restoreSelected()
+{
+    const QListWidgetItem *item = m_ui->列表框1->currentItem();
+    if (item == nullptr)
+        return;
+    const BackupSummary summary = inspectBackup(item->text());
+    if (!summary.usable) {
+        m_context.dialogs.notify(u"所选备份不能使用：\n"_s + summary.problems.join(u'\n'),
+                                 kNoticeTitle, MessageIcon::Warning);
+        return;
+    }
+    if (!m_context.dialogs.confirm(restoreQuestion(summary), kWarningTitle))
+        return;
+    const RestoreOutcome outcome = restoreBackup(m_context.session, m_context.clock, summary.path);
+    refreshBackupList();
+    if (outcome.result == RestoreResult::Restored || outcome.result == RestoreResult::ReopenFailed)
+        Q_EMIT libraryReplaced();
+    m_context.dialogs.notify(outcome.message, kNoticeTitle,
+                             outcome.result == RestoreResult::Restored ? MessageIcon::Information
+                                                                       : MessageIcon::Warning);
+}
+
 void DataPage::refreshBackupList()
 {
     showDataFolder();
+    showKeptBackups();
     m_ui->列表框1->clear();
     m_ui->列表框1->addItems(listBackups(m_context.session.dataFolder()));
+    m_restoreButton->setEnabled(false);
 }
 
 } // namespace songtao

@@ -6,6 +6,8 @@
 #include "store/readerstable.h"
 #include "store/schema.h"
 
+#include <QSet>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
@@ -50,8 +52,17 @@ std::optional<QList<ReaderListRow>> readReaderList(Database &database)
     return rows;
 }
 
-QList<ReaderListRow> filterReaders(const QList<ReaderListRow> &rows, const QString &text)
+QList<ReaderListRow> filterReaders(const QList<ReaderListRow> &rows, const QString &text,
+                                   const QString &className)
 {
+    if (!className.isEmpty()) {
+        QList<ReaderListRow> ofClass;
+        for (const ReaderListRow &row : rows) {
+            if (row.className == className)
+                ofClass.append(row);
+        }
+        return filterReaders(ofClass, text);
+    }
     const QString wanted = text.trimmed();
     if (wanted.isEmpty())
         return rows;
@@ -67,6 +78,19 @@ QList<ReaderListRow> filterReaders(const QList<ReaderListRow> &rows, const QStri
             found.append(row);
     }
     return found;
+}
+
+QStringList readerClasses(const QList<ReaderListRow> &rows)
+{
+    QStringList classes;
+    QSet<QString> seen;
+    for (const ReaderListRow &row : rows) {
+        if (!seen.contains(row.className)) {
+            seen.insert(row.className);
+            classes << row.className;
+        }
+    }
+    return classes;
 }
 
 QString readerCountText(qsizetype count)

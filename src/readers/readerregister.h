@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,8 +35,13 @@ std::optional<QList<ReaderListRow>> readReaderList(Database &database);
 // letters regardless of case, blanks around it ignored), in list order with
 // their list numbers kept; all of them for an empty text. The reader page's
 // search as the librarian types: 5,000 readers are filtered well within a
-// keystroke, so the list read once serves every key.
-QList<ReaderListRow> filterReaders(const QList<ReaderListRow> &rows, const QString &text);
+// keystroke, so the list read once serves every key. A `className` keeps
+// only that class's readers (exactly that class); empty, every class.
+QList<ReaderListRow> filterReaders(const QList<ReaderListRow> &rows, const QString &text,
+                                   const QString &className = {});
+
+// The classes of the list, each once, in the order they first appear.
+QStringList readerClasses(const QList<ReaderListRow> &rows);
 
 // "当前读者数量：" + count + "个"
 QString readerCountText(qsizetype count);

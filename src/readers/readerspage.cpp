@@ -5,7 +5,10 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
+#include "readers/readeredit.h"
 #include "readers/readerregister.h"
+#include "readers/schoolyear.h"
+#include "readers/schoolyearpage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "transfer/exports.h"
@@ -14,6 +17,11 @@
 #include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
 #include "widgets/progressivetable.h"
+#include "widgets/reporttextdialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -49,6 +57,119 @@ ReadersPage::ReadersPage(PageContext &context, QWidget *parent)
     connect(m_ui->按钮导入读者, &QPushButton::clicked, this, &ReadersPage::importReaders);
     connect(m_ui->按钮_导出读者数据, &QPushButton::clicked, this, &ReadersPage::exportReaders);
     connect(m_ui->编辑框_查找读者, &QLineEdit::textChanged, this, &ReadersPage::showMatches);
+    addUpkeepControls();
+}
+
+void ReadersPage::addUpkeepControls()
+{
+    QWidget *group = m_ui->分组框1;
+    auto *classLabel = new QLabel(u"按班别"_s, group);
+    classLabel->setObjectName(u"标签_班别筛选"_s);
+    classLabel->setGeometry(300, 50, 52, 24);
+    m_classFilter = new QComboBox(group);
+    m_classFilter->setObjectName(u"下拉框_班别筛选"_s);
+    m_classFilter->setGeometry(357, 50, 140, 24);
+    m_classFilter->addItem(u"全部班别"_s, QString());
+    classLabel->setBuddy(m_classFilter);
+    connect(m_classFilter, &QComboBox::currentIndexChanged, this, &ReadersPage::showMatches);
+
+    m_editButton = new QPushButton(u"修改读者"_s, group);
+    m_editButton->setObjectName(u"按钮_修改读者"_s);
+    m_editButton->setGeometry(300, 82, 95, 24);
+    m_editButton->setToolTip(
+        u"把左边借书证号的读者改为右边的班别、姓名和借书证号；借书证号只在该读者没有未还图书时可改"_s);
+    connect(m_editButton, &QPushButton::clicked, this, &ReadersPage::editSelectedReader);
+
+    m_schoolYearButton = new QPushButton(u"新学年…"_s, group);
+    m_schoolYearButton->setObjectName(u"按钮_新学年"_s);
+    m_schoolYearButton->setGeometry(402, 82, 95, 24);
+    connect(m_schoolYearButton, &QPushButton::clicked, this, &ReadersPage::startSchoolYear);
+}
+
+void ReadersPage::fillClassFilter()
+{
+    const QString chosen = m_classFilter->currentData().toString();
+    const QSignalBlocker quiet(m_classFilter);
+    m_classFilter->clear();
+    m_classFilter->addItem(u"全部班别"_s, QString());
+    for (const QString &className : readerClasses(m_allReaders)) {
+        if (!className.isEmpty())
+            m_classFilter->addItem(className, className);
+    }
+    // A class that is gone (renamed, emptied) falls back to every class.
+    const int index = chosen.isEmpty() ? 0 : m_classFilter->findData(chosen);
+    m_classFilter->setCurrentIndex(std::max(index, 0));
+}
+
+void ReadersPage::editSelectedReader()
+{
+    const QString card = m_ui->编辑框_转到借书证号->text();
+    if (card.isEmpty()) {
+        m_context.dialogs.notify(u"请先在列表中选中要修改的读者，或在“借书证号”中输入其借书证号"_s,
+                                 kNoticeTitle);
+        m_ui->编辑框_转到借书证号->setFocus();
+        return;
+    }
+    const QString newCard = m_ui->编辑框_借书证号_添加->text().trimmed();
+    if (!newCard.isEmpty() && newCard != card
+        && !m_context.dialogs.confirm(
+            u"确定要把借书证号 "_s + card + u" 改为 "_s + newCard + u" 吗？"_s, kWarningTitle))
+        return;
+    const ReaderEditOutcome outcome =
+        editReader(m_context.session.database(), card, m_ui->编辑框_班别->text(),
+                   m_ui->编辑框_姓名->text(), m_ui->编辑框_借书证号_添加->text());
+    const bool changed = outcome.result == ReaderEditResult::Changed;
+    m_context.dialogs.notify(outcome.message, kNoticeTitle,
+                             changed || outcome.result == ReaderEditResult::Unchanged
+                                 ? MessageIcon::Information
+                                 : MessageIcon::Warning);
+    if (changed) {
+        m_ui->编辑框_转到借书证号->setText(newCard);
+        fillReaderList();
+    }
+}
+
+void ReadersPage::startSchoolYear()
+{
+    Database &database = m_context.session.database();
+    const std::optional<QList<ClassMove>> plan = planSchoolYear(database);
+    if (!plan) {
+        m_context.dialogs.notify(u"读取读者数据失败"_s, kNoticeTitle, MessageIcon::Error);
+        return;
+    }
+    if (plan->isEmpty()) {
+        m_context.dialogs.notify(u"没有读者，无需升级班别"_s, kNoticeTitle);
+        return;
+    }
+    SchoolYearDialog dialog(*plan, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const SchoolYearOutcome outcome =
+        applySchoolYear(m_context.session, m_context.clock, dialog.plan());
+    m_context.dialogs.notify(outcome.message, kNoticeTitle,
+                             outcome.applied ? MessageIcon::Information : MessageIcon::Warning);
+    if (!outcome.applied)
+        return;
+    fillReaderList();
+
+    const std::optional<GraduatesOutcome> graduates = findGraduates(database);
+    if (!graduates || (graduates->deleted == 0 && graduates->kept.isEmpty()))
+        return;
+    QString question =
+        u"有 "_s + integerText(graduates->deleted) + u" 名毕业读者没有未还图书，要删除他们吗？"_s;
+    if (!graduates->kept.isEmpty())
+        question += u"\n另有 "_s + integerText(graduates->kept.size())
+            + u" 名毕业读者仍有图书未还，无论如何都会保留。"_s;
+    if (graduates->deleted == 0) {
+        m_context.dialogs.notify(question.section(u'\n', 1), kNoticeTitle);
+        return;
+    }
+    if (!m_context.dialogs.confirm(question, kWarningTitle))
+        return;
+    const GraduatesOutcome deleted = deleteGraduates(database);
+    m_context.dialogs.notify(deleted.message, kNoticeTitle,
+                             deleted.done ? MessageIcon::Information : MessageIcon::Error);
+    fillReaderList();
 }
 
 ReadersPage::~ReadersPage() = default;
@@ -73,13 +194,16 @@ void ReadersPage::fillReaderList()
     }
     if (rows)
         m_ui->透明标签_当前读者数量->setText(readerCountText(m_allReaders.size()));
+    fillClassFilter();
     showMatches();
 }
 
 void ReadersPage::showMatches()
 {
     m_readers->clear();
-    const QList<ReaderListRow> shown = filterReaders(m_allReaders, m_ui->编辑框_查找读者->text());
+    const QList<ReaderListRow> shown =
+        filterReaders(m_allReaders, m_ui->编辑框_查找读者->text(),
+                      m_classFilter ? m_classFilter->currentData().toString() : QString());
     for (const ReaderListRow &row : shown) {
         m_readers->append(
             {integerText(row.number), row.className, row.name, row.cardNumber, row.booksOut});
@@ -141,9 +265,20 @@ void ReadersPage::importReaders()
         m_context.dialogs.notify(u"未指定读者信息文件"_s, kNoticeTitle);
         return;
     }
-    songtao::importReaders(m_context.session.database(), m_context.dialogs, path);
+    const ImportReport report =
+        songtao::importReaders(m_context.session.database(), m_context.dialogs, path);
     fillReaderList();
     m_ui->按钮导入读者->setEnabled(true);
+    // The summary box named the first few; the whole list can be kept.
+    const QStringList lines = importReportLines(report, u"借书证号"_s);
+    if (report.result == ImportResult::Imported && !lines.isEmpty()) {
+        auto *list = new ReportTextDialog(u"读者导入结果"_s,
+                                          u"共导入 "_s + QString::number(report.imported)
+                                              + u" 个读者信息；以下 "_s
+                                              + QString::number(lines.size()) + u" 项未导入："_s,
+                                          lines, importReportPath(path), this);
+        list->open();
+    }
 }
 
 void ReadersPage::exportReaders()

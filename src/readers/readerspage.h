@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class QComboBox;
+class QPushButton;
+
 namespace Ui {
 class ReadersPage;
 }
@@ -17,7 +20,8 @@ struct RegisterOutcome;
 class ProgressiveTable;
 class ReaderRegister;
 
-// "读者管理": the reader register and the import and export of readers.
+// "读者管理": the reader register, editing a reader, the new school year and
+// the import and export of readers.
 class ReadersPage final : public QWidget
 {
     Q_OBJECT
@@ -39,12 +43,21 @@ private:
     void chooseImportFile();
     void importReaders();
     void exportReaders();
+    // The class filter, the edit and the new school year, in the group's
+    // free room beside the search box.
+    void addUpkeepControls();
+    void fillClassFilter();
+    void editSelectedReader();
+    void startSchoolYear();
 
     std::unique_ptr<Ui::ReadersPage> m_ui;
     PageContext &m_context;
     std::unique_ptr<ProgressiveTable> m_readers;
     std::unique_ptr<ReaderRegister> m_register;
     QList<ReaderListRow> m_allReaders;
+    QComboBox *m_classFilter = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_schoolYearButton = nullptr;
 };
 
 } // namespace songtao

@@ -77,4 +77,27 @@ bool copyLibrary(Database &source, const QString &target)
     return good;
 }
 
+bool swapInLibraryFile(const QString &databasePath, const QString &replacement)
+{
+    const auto journalLeft = [&databasePath] {
+        return QFileInfo::exists(databasePath + u"-journal"_s)
+            || QFileInfo::exists(databasePath + u"-wal"_s);
+    };
+    if (!QFileInfo(replacement).isFile() || QFileInfo(databasePath).isDir())
+        return false;
+    if (!QFileInfo::exists(databasePath))
+        return !journalLeft() && replaceWithFile(replacement, databasePath);
+    // Opening rolls back a journal a crash left; the exclusive lock then
+    // keeps every other program out until the new file has the name.
+    Database guard;
+    if (!guard.open(databasePath, false) || !guard.execute(u"BEGIN EXCLUSIVE"_s))
+        return false;
+    const bool swapped = !journalLeft() && replaceWithFile(replacement, databasePath);
+    // The lock was on the old file, which is no longer the library's:
+    // nothing was written under it, so nothing is rolled back into anything.
+    guard.rollbackTransaction();
+    guard.close();
+    return swapped;
+}
+
 } // namespace songtao

@@ -132,6 +132,56 @@ bool BooksTable::insert(const QStringList &values)
     return m_database.execute(statement, values);
 }
 
+std::optional<QSet<QString>> BooksTable::numbers()
+{
+    static const QString statement = u"select "_s + column::kBookNumber + u" from "_s + kBookTable;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {}, {column::kBookNumber});
+    if (!rows)
+        return std::nullopt;
+    QSet<QString> numbers;
+    while (rows->next())
+        numbers.insert(rows->value(0));
+    return numbers;
+}
+
+std::optional<qint64> BooksTable::countWithNumber(const QString &bookNumber)
+{
+    static const QString statement =
+        u"select count(*) from "_s + kBookTable + u" where "_s + column::kBookNumber + u" = ?"_s;
+    return m_database.queryInteger(statement, {bookNumber});
+}
+
+namespace {
+
+QString firstWithNumber()
+{
+    return u" where rowid = (select rowid from "_s + kBookTable + u" where "_s + column::kBookNumber
+        + u" = ? order by rowid limit 1)"_s;
+}
+
+} // namespace
+
+bool BooksTable::updateFirst(const QString &bookNumber, const QStringList &values)
+{
+    static const QString statement = []() -> QString {
+        QStringList assignments;
+        for (const QString &name : bookColumns())
+            assignments << name + u" = ?"_s;
+        return u"update "_s + kBookTable + u" set "_s + assignments.join(u", "_s)
+            + firstWithNumber();
+    }();
+    if (values.size() != kBookFieldCount)
+        return false;
+    return m_database.execute(statement, values + QStringList{bookNumber});
+}
+
+bool BooksTable::removeFirst(const QString &bookNumber)
+{
+    static const QString statement = u"delete from "_s + kBookTable + firstWithNumber();
+    return m_database.execute(statement, {bookNumber});
+}
+
 bool BooksTable::clear()
 {
     return m_database.deleteAllRows(kBookTable);

@@ -2,6 +2,7 @@
 
 #include "store/tablerows.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +84,15 @@ public:
     // One row of sixteen values in column order.
     bool insert(const QStringList &values);
     bool clear();
+    // Every book number in the table; nothing when it cannot be read.
+    std::optional<QSet<QString>> numbers();
+    // Books with exactly this number; nothing when they cannot be counted.
+    std::optional<qint64> countWithNumber(const QString &bookNumber);
+    // The first book (in table order) with this number gets the sixteen
+    // values; none matching still succeeds, as the statement does.
+    bool updateFirst(const QString &bookNumber, const QStringList &values);
+    // Deletes the first book with this number.
+    bool removeFirst(const QString &bookNumber);
 
 private:
     std::optional<TableRows> select(const QString &condition, const QStringList &values);

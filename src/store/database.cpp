@@ -76,7 +76,12 @@ bool Database::openReadOnly(const QString &path)
     return openWith(path, SQLITE_OPEN_READONLY);
 }
 
-bool Database::openWith(const QString &path, int flags)
+bool Database::openUnchecked(const QString &path, bool readOnly)
+{
+    return openWith(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, false);
+}
+
+bool Database::openWith(const QString &path, int flags, bool checked)
 {
     close();
     m_wasBusy = false;
@@ -103,7 +108,7 @@ bool Database::openWith(const QString &path, int flags)
     // opens lazily; checking it now turns that into a failed opening, so
     // that nothing is ever written into a damaged file to spread the damage.
     // (About 0.1 s for a 50 MB file.)
-    if (!isSound(connection) || !registerGbkLike(connection)) {
+    if ((checked && !isSound(connection)) || !registerGbkLike(connection)) {
         noteResult(sqlite3_errcode(connection));
         sqlite3_close_v2(connection);
         return false;
@@ -349,6 +354,11 @@ bool Database::createTable(const QString &name, const FieldDefinitions &fields)
         columns << field.name + u' ' + type;
     }
     return execute(u"CREATE TABLE %1 (%2)"_s.arg(name, columns.join(u", "_s)));
+}
+
+qint64 Database::lastChangeCount() const
+{
+    return m_connection ? sqlite3_changes64(m_connection) : 0;
 }
 
 bool Database::deleteAllRows(const QString &table)

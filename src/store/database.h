@@ -37,6 +37,11 @@ public:
     // The existing file, for reading only: nothing can change it, not even a
     // rollback of a journal left behind.
     bool openReadOnly(const QString &path);
+    // The existing file as it is, without the soundness check of the other
+    // openings: for reading what a damaged file still holds, or for keeping a
+    // file whose tables all read whole although SQLite's check finds fault
+    // in it. Never used for an ordinary opening.
+    bool openUnchecked(const QString &path, bool readOnly);
     bool isOpen() const { return m_connection != nullptr; }
     // Changes of an uncommitted transaction are discarded here.
     bool close();
@@ -68,6 +73,8 @@ public:
     bool tableExists(const QString &name);
     bool createTable(const QString &name, const FieldDefinitions &fields);
     bool deleteAllRows(const QString &table);
+    // Rows changed by the last insert, update or delete that ran.
+    qint64 lastChangeCount() const;
 
     // The first column of the first row as an integer, for counts and
     // existence checks; nothing when the statement fails or returns no row.
@@ -98,7 +105,7 @@ public:
     sqlite3 *connection() const { return m_connection; }
 
 private:
-    bool openWith(const QString &path, int flags);
+    bool openWith(const QString &path, int flags, bool checked = true);
     sqlite3_stmt *cachedStatement(const QString &statement);
     void clearStatementCache();
 

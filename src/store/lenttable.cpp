@@ -76,6 +76,13 @@ bool LentTable::setBorrower(const QString &bookNumber, const QString &cardNumber
     return m_database.execute(statement, {cardNumber, bookNumber});
 }
 
+bool LentTable::changeCardNumber(const QString &from, const QString &to)
+{
+    static const QString statement = u"update "_s + kLentTable + u" set "_s + column::kCardNumber
+        + u" = ? where "_s + column::kCardNumber + u" = ?"_s;
+    return m_database.execute(statement, {to, from});
+}
+
 bool LentTable::markReturned(const QString &bookNumber)
 {
     return setBorrower(bookNumber, kNoLoansMarker);

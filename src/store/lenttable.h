@@ -40,6 +40,8 @@ public:
     bool insert(const QString &bookNumber, const QString &cardNumber);
     bool setBorrower(const QString &bookNumber, const QString &cardNumber);
     bool markReturned(const QString &bookNumber);
+    // Every row naming `from` as its borrower names `to` instead.
+    bool changeCardNumber(const QString &from, const QString &to);
     bool clear();
 
 private:

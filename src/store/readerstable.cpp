@@ -106,6 +106,42 @@ bool ReadersTable::updateLoans(const QString &cardNumber, const LoanStrings &loa
                               {loans.bookNumbers, loans.dates, loans.titles, cardNumber});
 }
 
+bool ReadersTable::updateIdentity(const QString &cardNumber, const QString &className,
+                                  const QString &name, const QString &newCardNumber)
+{
+    static const QString statement = u"update "_s + kReaderTable + u" set "_s + column::kClass
+        + u"=?,"_s + column::kName + u"=?,"_s + column::kCardNumber + u"=? where "_s
+        + column::kCardNumber + u"=?"_s;
+    return m_database.execute(statement, {className, name, newCardNumber, cardNumber});
+}
+
+bool ReadersTable::renameClass(const QString &from, const QString &to)
+{
+    static const QString statement = u"update "_s + kReaderTable + u" set "_s + column::kClass
+        + u"=? where "_s + column::kClass + u"=?"_s;
+    return m_database.execute(statement, {to, from});
+}
+
+std::optional<QList<QPair<QString, qint64>>> ReadersTable::classSizes()
+{
+    static const QString statement = u"select "_s + column::kClass + u", count(*) as 人数 from "_s
+        + kReaderTable + u" group by "_s + column::kClass + u" order by min(rowid)"_s;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {}, {column::kClass, u"人数"_s});
+    if (!rows)
+        return std::nullopt;
+    QList<QPair<QString, qint64>> sizes;
+    while (rows->next())
+        sizes.append({rows->value(0), rows->value(1).toLongLong()});
+    return sizes;
+}
+
+std::optional<qint64> ReadersTable::count()
+{
+    static const QString statement = u"select count(*) from "_s + kReaderTable;
+    return m_database.queryInteger(statement);
+}
+
 bool ReadersTable::clear()
 {
     return m_database.deleteAllRows(kReaderTable);

@@ -4,6 +4,7 @@
 #include "store/tablerows.h"
 
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -31,6 +32,8 @@ public:
     // What the reader list shows of every reader, in table order: class,
     // name, card number, and the book-number and lending-date loan strings.
     std::optional<TableRows> listed();
+    // Rows the table holds now; nothing when it cannot be counted.
+    std::optional<qint64> count();
     // The card numbers in the table; nothing when it cannot be read.
     std::optional<QSet<QString>> cardNumbers();
 
@@ -41,6 +44,15 @@ public:
     // card that matches no row still succeeds, as the statement does.
     bool updateLoans(const QString &cardNumber, const LoanStrings &loans);
     bool clear();
+
+    // Class, name and card number of every row of `cardNumber`.
+    bool updateIdentity(const QString &cardNumber, const QString &className, const QString &name,
+                        const QString &newCardNumber);
+    // Every reader of class `from` moves to class `to`.
+    bool renameClass(const QString &from, const QString &to);
+    // Each class with its number of readers, in the order the classes first
+    // appear; nothing when the table cannot be read.
+    std::optional<QList<QPair<QString, qint64>>> classSizes();
 
 private:
     Database &m_database;

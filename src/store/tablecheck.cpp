@@ -1,9 +1,12 @@
 #include "store/tablecheck.h"
 
+#include "common/gbk.h"
 #include "common/numbertext.h"
 #include "store/database.h"
 #include "store/fielddefinition.h"
 #include "store/recordset.h"
+
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,7 +36,36 @@ bool checkTable(Database &database, const QString &databasePath, const TableLayo
 
 QStringList libraryProblems(Database &database)
 {
-    QStringList problems = database.integrityProblems();
+    return database.integrityProblems() + tableProblems(database);
+}
+
+bool tablesReadCompletely(Database &database)
+{
+    if (!tableProblems(database).isEmpty())
+        return false;
+    for (const TableLayout &table : libraryTables()) {
+        sqlite3_stmt *rows = nullptr;
+        const QByteArray statement = toGbk(QString(u"select * from \""_s + table.name + u'"'));
+        int rc = sqlite3_prepare_v2(database.connection(), statement.constData(),
+                                    int(statement.size()), &rows, nullptr);
+        if (rc == SQLITE_OK) {
+            // Asking for each value's size makes SQLite read it whole,
+            // overflow pages included.
+            while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(rows); ++i)
+                    sqlite3_column_bytes(rows, i);
+            }
+        }
+        sqlite3_finalize(rows);
+        if (rc != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+QStringList tableProblems(Database &database)
+{
+    QStringList problems;
     for (const TableLayout &table : libraryTables()) {
         if (!database.tableExists(table.name)) {
             problems << u"缺少数据表："_s + table.name;

@@ -21,6 +21,14 @@ bool checkTable(Database &database, const QString &databasePath, const TableLayo
 // lacking a column. Empty when all is well.
 QStringList libraryProblems(Database &database);
 
+// The same without SQLite's integrity check: each of the four tables
+// missing or lacking a column.
+QStringList tableProblems(Database &database);
+
+// Every row of the four tables reads to its end, every value whole (a file
+// SQLite's check finds fault in may still hold all of its data).
+bool tablesReadCompletely(Database &database);
+
 // The four checks of the set-up, in order, each failure followed by that
 // table's own message. Empty when all four tables are ready.
 QStringList ensureLibraryTables(Database &database, const QString &databasePath);

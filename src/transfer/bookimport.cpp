@@ -18,6 +18,7 @@ namespace songtao {
 namespace {
 
 const QString kSheet = u"Sheet1"_s;
+const QString kNumberExistsText = u"图书编号已存在"_s;
 
 } // namespace
 
@@ -59,32 +60,48 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
 
     Database &database = session.database();
     BooksTable books(database);
+    // Numbers in the catalogue before the import: a row repeating one is
+    // asked about once for the whole file.
+    const QSet<QString> existing = books.numbers().value_or(QSet<QString>());
+    enum class Repeats { NotAsked, Skip, Import } repeats = Repeats::NotAsked;
+    int attempted = 0;
     database.beginTransaction();
     status.showStatus(u"开始事务"_s);
     const QStringList &columns = bookColumns();
-    int read = 0;
     for (int n = 1; !rows->atEnd(); ++n, rows->next()) {
-        read = n;
         QStringList values;
         values.reserve(columns.size());
         for (const QString &column : columns)
             values << rows->readColumn(column);
+        const QString &number = values.at(fieldIndex(BookField::BookNumber));
+        if (existing.contains(number) && repeats == Repeats::NotAsked) {
+            const int answer = dialogs.choose(
+                u"文件中有图书编号已存在的图书（第 "_s + integerText(rows->sheetRow()) + u" 行："_s
+                    + number
+                    + u"）。\n这类行是跳过（不导入），还是仍然导入（同一编号会有多本图书）？"_s,
+                kWarningTitle, {u"全部跳过"_s, u"仍然导入"_s});
+            repeats = answer == 1 ? Repeats::Import : Repeats::Skip;
+        }
         // A book numbered "0" would read as returned while it is out.
-        if (values.at(fieldIndex(BookField::BookNumber)) == kNoLoansMarker)
+        if (number == kNoLoansMarker)
             report.skipped.append({rows->sheetRow(), kNoLoansMarker, kZeroBookNumberText});
-        // A row that cannot be stored is left out; the others go on.
-        else if (books.insert(values))
-            ++report.imported;
-        else if (database.wasBusy())
-            break; // another program holds the file: no later row would be stored
-        else
-            report.skipped.append(
-                {rows->sheetRow(), values.at(fieldIndex(BookField::BookNumber)), u"保存失败"_s});
+        else if (existing.contains(number) && repeats == Repeats::Skip)
+            report.skipped.append({rows->sheetRow(), number, kNumberExistsText});
+        else {
+            // A row that cannot be stored is left out; the others go on.
+            ++attempted;
+            if (books.insert(values))
+                ++report.imported;
+            else if (database.wasBusy())
+                break; // another program holds the file: no later row would be stored
+            else
+                report.skipped.append({rows->sheetRow(), number, u"保存失败"_s});
+        }
         status.showStatus(integerText(n));
     }
-    // Rows read of which not one could be stored (a database file that
+    // Rows tried of which not one could be stored (a database file that
     // cannot be written) make a failed import, never a finished one.
-    const bool anyStored = read == 0 || report.imported > 0;
+    const bool anyStored = attempted == 0 || report.imported > 0;
     if (!anyStored || database.wasBusy() || !database.commitTransaction()) {
         database.rollbackTransaction();
         const QString failed = u"导入失败，图书数据未能保存，没有导入任何图书！"_s;

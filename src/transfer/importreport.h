@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace songtao {
 
@@ -45,5 +46,13 @@ struct ImportReport
     QList<SkippedRow> skipped;
     QList<SkippedLoan> skippedLoans;
 };
+
+// One line per row (and per loan) an import left out, with the reason:
+// "第 3 行（图书编号 0）：图书编号不能为“0”！". `keyName` names the row's key.
+QStringList importReportLines(const ImportReport &report, const QString &keyName);
+
+// Where the list of a workbook's left-out rows is saved: beside the
+// workbook, named after it.
+QString importReportPath(const QString &workbook);
 
 } // namespace songtao

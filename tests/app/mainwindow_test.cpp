@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -97,15 +98,30 @@ TEST_F(MainWindowTest, SetUpAfterLoginReplacesTheLoginWindow)
     EXPECT_EQ(dialogs.noticeTexts().size(), 2); // the two wrong passwords only
 }
 
-TEST_F(MainWindowTest, UnopenableDatabaseIsReportedPerTableAndTheWindowStays)
+// One clear message with its choices, in place of "打开数据库失败" four
+// times over empty pages; quitting leaves the damaged file where it is.
+TEST_F(MainWindowTest, ADamagedDatabaseIsToldOnceWithItsChoices)
 {
     ASSERT_TRUE(QDir().mkpath(test::databaseFile()));
+    dialogs.answerChoices({1}); // 退出 (there is no backup to restore)
     open();
-    EXPECT_EQ(
-        dialogs.noticeTexts(),
-        QStringList({u"打开数据库失败"_s, u"读者数据库初始化失败"_s, u"打开数据库失败"_s,
-                     u"图书数据库初始化失败"_s, u"打开数据库失败"_s, u"借出数据库初始化失败"_s,
-                     u"打开数据库失败"_s, u"借阅报表数据库初始化失败"_s}));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    const QString told = dialogs.shown().at(0).text;
+    EXPECT_TRUE(told.startsWith(u"数据库文件已损坏，无法打开："_s)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(u"抢救可读数据\n退出"_s));
+    EXPECT_EQ(dialogs.shown().at(0).title, u"数据库已损坏"_s);
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(QFileInfo(test::databaseFile()).isDir());
+
+    // Choosing the rescue makes a new library and keeps the folder aside.
+    window.reset();
+    dialogs.clear();
+    programEnds = 0;
+    dialogs.answerChoices({0});
+    open();
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_TRUE(QFileInfo(test::databaseFile()).isFile());
+    EXPECT_TRUE(dialogs.noticeTexts().constLast().contains(u"损坏的文件已改名保留为："_s));
     show();
     EXPECT_EQ(tabs->currentIndex(), 6);
 }
@@ -255,7 +271,9 @@ TEST_F(MainWindowTest, MinimiseAndCloseButtons)
     EXPECT_EQ(programEnds, 1);
 }
 
-TEST_F(MainWindowTest, PageVisitsFillTheReaderListOnceAndTheBackupListEachTime)
+// The reader list once showed the readers of before a clearing or an
+// import until refreshed by hand; it now follows any change on a visit.
+TEST_F(MainWindowTest, PageVisitsShowTheReadersAsTheyNowAreAndTheBackupListEachTime)
 {
     open();
     show();
@@ -278,7 +296,7 @@ TEST_F(MainWindowTest, PageVisitsFillTheReaderListOnceAndTheBackupListEachTime)
     EXPECT_EQ(backups->count(), 1);
     ASSERT_TRUE(test::writeFileBytes(folder.file(u"数据库2016年3月22日.sdb"_s), "x"));
     tabs->setCurrentIndex(4);
-    EXPECT_EQ(readers->model()->rowCount(), 1); // only the first visit fills it
+    EXPECT_EQ(readers->model()->rowCount(), 2); // changed since the last visit
     tabs->setCurrentIndex(1);
     EXPECT_EQ(backups->count(), 2);
 }

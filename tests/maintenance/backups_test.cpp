@@ -73,9 +73,15 @@ TEST_F(BackupTest, CopiesTheOpenLibraryAndListsIt)
     ASSERT_TRUE(test::writeFileBytes(folder.file(u"数据库备份.sdb"_s), "x"));
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"数据库2017年1月1日.sdb"_s));
     ASSERT_TRUE(test::writeFileBytes(folder.file(u"数据库1999年x月y日旧.sdb"_s), "x"));
+    // Newest first; a name without a moment counts by the file's own time.
+    QFile undated(folder.file(u"数据库1999年x月y日旧.sdb"_s));
+    ASSERT_TRUE(undated.open(QIODevice::Append));
+    ASSERT_TRUE(undated.setFileTime(QDateTime(QDate(2016, 3, 21), QTime(20, 0)),
+                                    QFileDevice::FileModificationTime));
+    undated.close();
     EXPECT_EQ(backupNames(),
-              (QStringList{u"数据库1999年x月y日旧.sdb"_s, u"数据库2016年3月21日15时40分6秒.sdb"_s,
-                           u"数据库2016年3月22日.sdb"_s}));
+              (QStringList{u"数据库2016年3月22日.sdb"_s, u"数据库1999年x月y日旧.sdb"_s,
+                           u"数据库2016年3月21日15时40分6秒.sdb"_s}));
 }
 
 // Clearing the books and importing within one second once left a single
@@ -90,8 +96,8 @@ TEST_F(BackupTest, ABackupNeverReplacesAnother)
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"数据库2016年3月21日15时40分6秒-3.sdb"_s));
     ASSERT_TRUE(backupDatabase(session, clock));
     EXPECT_EQ(backupNames(),
-              (QStringList{u"数据库2016年3月21日15时40分6秒-2.sdb"_s,
-                           u"数据库2016年3月21日15时40分6秒-4.sdb"_s,
+              (QStringList{u"数据库2016年3月21日15时40分6秒-4.sdb"_s,
+                           u"数据库2016年3月21日15时40分6秒-2.sdb"_s,
                            u"数据库2016年3月21日15时40分6秒.sdb"_s}));
     EXPECT_EQ(libraryRows(folder.file(u"数据库2016年3月21日15时40分6秒.sdb"_s)).size(), 1);
     EXPECT_TRUE(libraryRows(folder.file(u"数据库2016年3月21日15时40分6秒-2.sdb"_s)).isEmpty());
@@ -154,12 +160,14 @@ TEST_F(BackupTest, ClearingAsksBacksUpThenEmptiesOneTable)
         clock.advanceSeconds(1);
         const QStringList before = tableRows(c.table);
         EXPECT_TRUE(clearTable(c.target, session, dialogs, clock));
-        EXPECT_EQ(dialogs.shown().size(), 1);
+        ASSERT_EQ(dialogs.shown().size(), 2);
         EXPECT_EQ(dialogs.shown().at(0).text, c.question);
+        // What was cleared, with the rows it held.
+        EXPECT_TRUE(dialogs.shown().at(1).text.endsWith(QString::number(before.size())));
         EXPECT_TRUE(tableRows(c.table).isEmpty());
         // The backup made just before holds the rows.
         Database copy;
-        ASSERT_TRUE(copy.open(listBackups(folder.path()).constLast(), false));
+        ASSERT_TRUE(copy.open(listBackups(folder.path()).constFirst(), false));
         EXPECT_EQ(copy.queryInteger(u"select count(*) from "_s + c.table), before.size());
     }
     EXPECT_EQ(listBackups(folder.path()).size(), 3);

@@ -1,9 +1,14 @@
+#include "catalogue/bookformpage.h"
 #include "catalogue/bookspage.h"
 #include "pagefixture.h"
+#include "store/bookstable.h"
 #include "store/schema.h"
 #include "support/transferfixture.h"
+#include "widgets/reporttextdialog.h"
 
+#include <QApplication>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -64,6 +69,79 @@ TEST_F(BooksPageTest, AFileThatIsNoWorkbookPreviewsEmpty)
     click(u"按钮_选择图书数据文件"_s);
     EXPECT_EQ(previewCell(0, 0), u""_s);
     EXPECT_TRUE(dialogs.noticeTexts().isEmpty());
+}
+
+// An import ends with its count, and the rows it left out can be kept.
+TEST_F(BooksPageTest, AnImportListsTheRowsItLeftOut)
+{
+    addBook(u"A2"_s, u"西游记"_s);
+    const QString sheet = folder.file(u"books.xls"_s);
+    test::writeWorkbook(sheet, u"Sheet1"_s, {u"图书编号"_s, u"书名"_s},
+                        {{u"A1"_s, u"红楼梦"_s}, {u"A2"_s, u"西游记"_s}, {u"0"_s, u"零"_s}});
+    type(u"编辑框_图书文件路径"_s, sheet);
+    dialogs.answerConfirmations({true}); // the repeated number: skipped, the default
+    click(u"按钮_导入图书"_s);
+    EXPECT_EQ(tableRows(kBookTable).size(), 2);
+    auto *list = page->findChild<ReportTextDialog *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(),
+              u"共导入 1 本图书；以下 2 行未导入：\n"
+              u"第 3 行（图书编号 A2）：图书编号已存在\n"
+              u"第 4 行（图书编号 0）：图书编号不能为“0”！\n"_s);
+    ASSERT_TRUE(list->save());
+    EXPECT_EQ(QString::fromUtf8(test::readFileBytes(folder.file(u"books-未导入的行.txt"_s))),
+              list->text());
+    list->close();
+}
+
+// The form stays open on a refused value, so it can be put right there.
+TEST_F(BooksPageTest, OneBookByHandAddedChangedAndDeleted)
+{
+    addBook(u"A1"_s, u"红楼梦"_s);
+    const auto fillForm = [this](const QStringList &numbers) {
+        QTimer::singleShot(0, page.get(), [numbers] {
+            auto *form = qobject_cast<BookFormDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            for (const QString &number : numbers) {
+                form->field(fieldIndex(BookField::BookNumber))->setText(number);
+                form->field(fieldIndex(BookField::Title))->setText(u"西游记"_s);
+                QTest::keyClick(form, Qt::Key_Return);
+            }
+            if (form->isVisible())
+                form->reject();
+        });
+    };
+    // "0" refused, then the number of another book asked about and declined,
+    // then a new number.
+    dialogs.answerConfirmations({false});
+    fillForm({u"0"_s, u"A1"_s, u"A2"_s});
+    click(u"按钮_添加图书"_s);
+    EXPECT_EQ(dialogs.noticeTexts(),
+              (QStringList{u"图书编号不能为“0”！"_s, u"已添加图书：A2 西游记"_s}));
+    EXPECT_EQ(tableRows(kBookTable).size(), 2);
+    EXPECT_EQ(edit(u"编辑框_维护图书编号"_s)->text(), u"A2"_s);
+
+    // Changing loads the book into the form.
+    dialogs.clear();
+    QTimer::singleShot(0, page.get(), [] {
+        auto *form = qobject_cast<BookFormDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->field(fieldIndex(BookField::Title))->text(), u"西游记"_s);
+        form->field(fieldIndex(BookField::Shelf))->setText(u"文学"_s);
+        QTest::keyClick(form, Qt::Key_Return);
+    });
+    click(u"按钮_修改图书"_s);
+    EXPECT_EQ(tableRows(kBookTable).at(1).section(u'|', 13, 13), u"文学"_s);
+
+    ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A2','201401')"_s));
+    dialogs.clear();
+    dialogs.answerConfirmations({true});
+    click(u"按钮_删除图书"_s);
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"该图书已借出，不能删除！"_s});
+    ASSERT_TRUE(database.execute(u"update 借出数据 set 借书证号='0'"_s));
+    dialogs.answerConfirmations({true});
+    click(u"按钮_删除图书"_s);
+    EXPECT_EQ(tableRows(kBookTable).size(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QSpinBox>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -50,14 +51,65 @@ TEST_F(DataPageTest, ClearingAsksThenBacksUpAndEmpties)
     click(u"按钮_清空图书数据"_s);
     EXPECT_EQ(backups().size(), 1);
     EXPECT_TRUE(tableRows(kBookTable).isEmpty());
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{}); // a successful emptying says nothing
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"已清空图书数据，删除的图书行数：1"_s});
 
     session.close();
+    dialogs.clear();
     dialogs.answerConfirmations({true});
     clock.advanceSeconds(1);
     click(u"按钮_清空读者数据"_s);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"删除读者数据失败"_s});
     EXPECT_EQ(backups().size(), 2);
+}
+
+TEST_F(DataPageTest, RestoreAChosenBackupAfterSeeingWhatItHolds)
+{
+    addBook(u"A1"_s, u"书"_s);
+    addReader(u"初一(1)班"_s, u"甲"_s, u"1"_s);
+    click(u"按钮_备份数据库"_s);
+    addBook(u"A2"_s, u"书二"_s);
+    clock.advanceSeconds(60);
+    dialogs.clear();
+
+    auto *list = test::control<QListWidget>(page.get(), u"列表框1"_s);
+    QPushButton *restore = button(u"按钮_恢复备份"_s);
+    EXPECT_FALSE(restore->isEnabled()); // nothing chosen yet
+    list->setCurrentRow(0);
+    EXPECT_TRUE(restore->isEnabled());
+
+    dialogs.answerConfirmations({false, true});
+    click(u"按钮_恢复备份"_s);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown().at(0).text.contains(
+        u"备份时间：2016年3月21日15时40分6秒，图书 1 本，读者 1 人，在借 0 本"_s));
+    EXPECT_EQ(tableRows(kBookTable).size(), 2); // cancelled: nothing changed
+
+    list->setCurrentRow(0);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    EXPECT_EQ(tableRows(kBookTable).size(), 1);
+    EXPECT_FALSE(restore->isEnabled()); // the list was read anew: nothing chosen
+    ASSERT_EQ(dialogs.noticeTexts().size(), 1);
+    EXPECT_TRUE(dialogs.noticeTexts().at(0).startsWith(
+        u"数据库已恢复为 2016年3月21日15时40分6秒 的备份"_s));
+    // The backup made before the restore heads the list.
+    EXPECT_EQ(backups().size(), 2);
+    EXPECT_TRUE(backups().at(0).endsWith(u"数据库2016年3月21日15时41分6秒.sdb"_s));
+}
+
+TEST_F(DataPageTest, KeepsTheNewestBackupsItIsSetTo)
+{
+    auto *keep = test::control<QSpinBox>(page.get(), u"数字框_保留备份份数"_s);
+    EXPECT_EQ(keep->value(), 0);
+    EXPECT_EQ(keep->text(), u"全部"_s);
+    for (int i = 0; i < 3; ++i) {
+        click(u"按钮_备份数据库"_s);
+        clock.advanceSeconds(1);
+    }
+    keep->setValue(2);
+    Q_EMIT keep->editingFinished();
+    click(u"按钮_备份数据库"_s);
+    EXPECT_EQ(backups().size(), 2);
+    EXPECT_TRUE(backups().at(0).endsWith(u"15时40分9秒.sdb"_s));
 }
 
 TEST_F(DataPageTest, SaysWhereTheLibraryLives)

@@ -3,6 +3,12 @@
 #include "store/schema.h"
 #include "support/transferfixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTableWidget>
+#include <QTimer>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 
@@ -140,6 +146,76 @@ TEST_F(ReadersPageTest, SearchBoxFiltersAsTypedAndSelectionFollowsTheShownRows)
 
     type(u"编辑框_查找读者"_s, u""_s);
     EXPECT_EQ(rowTexts(readers, 2).size(), 4);
+}
+
+TEST_F(ReadersPageTest, EditTheSelectedReaderAndNarrowByClass)
+{
+    addReader(u"初一(1)班"_s, u"张三"_s, u"1"_s);
+    addReader(u"初一(2)班"_s, u"李四"_s, u"2"_s, u"A1|"_s, u"d|"_s, u"t|"_s);
+    addReader(u"初一(1)班"_s, u"张四"_s, u"3"_s);
+    page->fillReaderList();
+
+    auto *byClass = test::control<QComboBox>(page.get(), u"下拉框_班别筛选"_s);
+    EXPECT_EQ(byClass->count(), 3); // every class, and the two
+    byClass->setCurrentIndex(byClass->findData(u"初一(1)班"_s));
+    EXPECT_EQ(rowTexts(readers, 2), (QStringList{u"张三"_s, u"张四"_s}));
+    type(u"编辑框_查找读者"_s, u"四"_s);
+    EXPECT_EQ(rowTexts(readers, 2), QStringList{u"张四"_s});
+
+    selectRow(readers, 0);
+    type(u"编辑框_班别"_s, u"初一(2)班"_s);
+    type(u"编辑框_借书证号_添加"_s, u"33"_s);
+    dialogs.answerConfirmations({true});
+    click(u"按钮_修改读者"_s);
+    EXPECT_EQ(dialogs.shown().at(0).text, u"确定要把借书证号 3 改为 33 吗？"_s);
+    EXPECT_TRUE(dialogs.noticeTexts().at(0).startsWith(u"已修改读者信息"_s));
+    EXPECT_EQ(tableRows(kReaderTable).at(2), u"初一(2)班|张四|33|0|0|0"_s);
+    // The list follows; the class filter still holds its class.
+    EXPECT_EQ(byClass->currentData().toString(), u"初一(1)班"_s);
+    type(u"编辑框_查找读者"_s, {});
+    EXPECT_EQ(rowTexts(readers, 2), QStringList{u"张三"_s});
+
+    // A reader with a book keeps the card number.
+    dialogs.clear();
+    byClass->setCurrentIndex(0);
+    selectRow(readers, 1);
+    type(u"编辑框_借书证号_添加"_s, u"22"_s);
+    dialogs.answerConfirmations({true});
+    click(u"按钮_修改读者"_s);
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"该读者有图书未还，不能更改借书证号！"_s});
+    EXPECT_EQ(tableRows(kReaderTable).at(1).section(u'|', 2, 2), u"2"_s);
+}
+
+TEST_F(ReadersPageTest, TheNewSchoolYearRenamesThenOffersToDeleteGraduates)
+{
+    addReader(u"五年级1班"_s, u"甲"_s, u"1"_s);
+    addReader(u"六年级1班"_s, u"乙"_s, u"2"_s);
+    addReader(u"六年级1班"_s, u"丙"_s, u"3"_s, u"A1|"_s, u"d|"_s, u"t|"_s);
+    addReader(u"教师"_s, u"丁"_s, u"4"_s);
+    page->fillReaderList();
+
+    // The dialog: the suggestion for 教师 changed by hand, then applied.
+    QTimer::singleShot(0, page.get(), [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *table = dialog->findChild<QTableWidget *>(u"表格_班别升级"_s);
+        ASSERT_EQ(table->rowCount(), 3);
+        EXPECT_EQ(table->item(0, 1)->text(), u"六年级1班"_s);
+        EXPECT_EQ(table->item(1, 1)->text(), u"毕业"_s);
+        EXPECT_EQ(table->item(1, 3)->text(), u"1"_s); // books out
+        table->item(2, 1)->setText(u"教职工"_s);
+        dialog->accept();
+    });
+    dialogs.answerConfirmations({true});
+    click(u"按钮_新学年"_s);
+    ASSERT_EQ(dialogs.shown().size(), 3);
+    EXPECT_TRUE(dialogs.shown().at(0).text.startsWith(u"新学年：已更改 3 个班别（4 名读者）"_s));
+    EXPECT_EQ(
+        dialogs.shown().at(1).text,
+        u"有 1 名毕业读者没有未还图书，要删除他们吗？\n另有 1 名毕业读者仍有图书未还，无论如何都会保留。"_s);
+    EXPECT_TRUE(dialogs.shown().at(2).text.startsWith(u"已删除 1 名毕业读者。"_s));
+    EXPECT_EQ(rowTexts(readers, 1), (QStringList{u"六年级1班"_s, u"毕业"_s, u"教职工"_s}));
+    EXPECT_EQ(label(u"透明标签_当前读者数量"_s)->text(), u"当前读者数量：3个"_s);
 }
 
 } // namespace

@@ -158,6 +158,19 @@ TEST(FilterReadersTest, FindsByNameClassOrCardNumber)
             numbers << row.number;
         EXPECT_EQ(numbers, c.numbers) << c.text.toStdString();
     }
+
+    // A class narrows first, exactly; the text then searches within it.
+    const auto numbersOf = [&all](const QString &text, const QString &className) {
+        QList<int> numbers;
+        for (const ReaderListRow &row : filterReaders(all, text, className))
+            numbers << row.number;
+        return numbers;
+    };
+    EXPECT_EQ(numbersOf({}, u"初二1班"_s), QList<int>{2});
+    EXPECT_EQ(numbersOf(u"初"_s, u"高一2班"_s), QList<int>{});
+    EXPECT_EQ(numbersOf(u"an"_s, u"高一2班"_s), QList<int>{3});
+    EXPECT_EQ(numbersOf({}, u"初二"_s), QList<int>{}); // part of a class is no class
+    EXPECT_EQ(readerClasses(all + all), (QStringList{u"初一3班"_s, u"初二1班"_s, u"高一2班"_s}));
 }
 
 } // namespace

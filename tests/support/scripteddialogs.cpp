@@ -23,6 +23,19 @@ QString ScriptedDialogs::chooseFile(FileChoiceMode mode, const QString &initialF
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
+int ScriptedDialogs::choose(const QString &text, const QString &title, const QStringList &options)
+{
+    m_shown.append({Shown::Kind::Confirmation, text + u'\n' + options.join(u'\n'), title,
+                    MessageIcon::None, FileChoiceMode::Open});
+    return m_choices.isEmpty() ? -1 : m_choices.dequeue();
+}
+
+void ScriptedDialogs::answerChoices(std::initializer_list<int> answers)
+{
+    for (int answer : answers)
+        m_choices.enqueue(answer);
+}
+
 void ScriptedDialogs::answerConfirmations(std::initializer_list<bool> answers)
 {
     for (bool answer : answers)

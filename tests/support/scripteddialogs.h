@@ -25,11 +25,15 @@ public:
     void notify(const QString &text, const QString &title, MessageIcon icon) override;
     bool confirm(const QString &text, const QString &title) override;
     QString chooseFile(FileChoiceMode mode, const QString &initialFolder) override;
+    // Recorded as a confirmation whose text ends with the options, one a line.
+    int choose(const QString &text, const QString &title, const QStringList &options) override;
 
     // Answers used in order; an unscripted confirmation is cancelled and an
     // unscripted file choice gives no file.
     void answerConfirmations(std::initializer_list<bool> answers);
     void answerFileChoices(std::initializer_list<QString> paths);
+    // Unscripted choices close the box (-1).
+    void answerChoices(std::initializer_list<int> answers);
 
     // Called while a notice is shown, as if the librarian read it then.
     void onNotice(std::function<void(const Shown &)> hook) { m_noticeHook = std::move(hook); }
@@ -44,6 +48,7 @@ private:
     QList<Shown> m_shown;
     QQueue<bool> m_confirmations;
     QQueue<QString> m_files;
+    QQueue<int> m_choices;
     QString m_lastInitialFolder;
     std::function<void(const Shown &)> m_noticeHook;
 };

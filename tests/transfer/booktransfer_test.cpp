@@ -54,8 +54,29 @@ TEST_F(BookTransferTest, ImportsEveryRowWithABookNumberAfterABackup)
         (QStringList{u"9787020002207|A00001||||红楼梦|||||||15.00元|||"_s,
                      u"|A00002||||西游记||||||||||"_s, u"O'Brien|A00004||||水浒传||||||||||"_s}));
 
-    // The same workbook again stores every book twice.
+    // The same workbook again: asked once for the whole file; told to
+    // import anyway, every book is stored twice.
+    dialogs.clear();
+    dialogs.answerChoices({1});
     EXPECT_EQ(import(workbook(u"books.xls"_s)), 3);
+    EXPECT_EQ(tableRows(kBookTable).size(), 6);
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_TRUE(dialogs.shown().at(1).text.startsWith(
+        u"文件中有图书编号已存在的图书（第 2 行：A00001）"_s));
+
+    // By default such rows are skipped, each listed with its reason, and
+    // the import still ends as one (nothing else was in the file).
+    dialogs.clear();
+    dialogs.answerConfirmations({true});
+    clock.advanceSeconds(1);
+    const ImportReport again =
+        importBooks(session, dialogs, clock, workbook(u"books.xls"_s), status);
+    EXPECT_EQ(again.result, ImportResult::Imported);
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.skipped,
+              (QList<SkippedRow>{{2, u"A00001"_s, u"图书编号已存在"_s},
+                                 {3, u"A00002"_s, u"图书编号已存在"_s},
+                                 {5, u"A00004"_s, u"图书编号已存在"_s}}));
     EXPECT_EQ(tableRows(kBookTable).size(), 6);
 }
 

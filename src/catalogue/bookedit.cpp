@@ -1,0 +1,116 @@
+#include "catalogue/bookedit.h"
+
+#include "circulation/circulation.h"
+#include "store/bookstable.h"
+#include "store/database.h"
+#include "store/lenttable.h"
+#include "store/schema.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+// Out by the lent-out table; nothing when it cannot be read.
+std::optional<bool> isLent(Database &database, const QString &bookNumber)
+{
+    std::optional<LentRecord> record;
+    if (!LentTable(database).find(bookNumber, record))
+        return std::nullopt;
+    return record && record->isOut();
+}
+
+BookEditOutcome numberExists(const QString &bookNumber)
+{
+    return {BookEditResult::NumberExists,
+            u"图书编号 "_s + bookNumber + u" 已有图书使用，确定还要用这个编号吗？"_s};
+}
+
+} // namespace
+
+BookEditOutcome checkBookValues(const QStringList &values)
+{
+    if (values.size() != kBookFieldCount)
+        return {BookEditResult::WriteFailed, u"图书数据的字段个数不对"_s};
+    const QString &number = values.at(fieldIndex(BookField::BookNumber));
+    if (number.isEmpty())
+        return {BookEditResult::NoNumber, u"请输入图书编号"_s};
+    if (number == kNoLoansMarker)
+        return {BookEditResult::ZeroNumber, kZeroBookNumberText};
+    const QStringList &names = bookColumns();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values[i].contains(u'|') || values[i].contains(u','))
+            return {BookEditResult::ForbiddenText, names.at(i) + u"中不能有“|”或“,”"_s};
+    }
+    return {BookEditResult::Done, {}};
+}
+
+BookEditOutcome addBook(Database &database, const QStringList &values, bool duplicateConfirmed)
+{
+    const BookEditOutcome check = checkBookValues(values);
+    if (check.result != BookEditResult::Done)
+        return check;
+    const QString &number = values.at(fieldIndex(BookField::BookNumber));
+    BooksTable books(database);
+    const std::optional<qint64> existing = books.countWithNumber(number);
+    if (!existing)
+        return {BookEditResult::WriteFailed, u"读取图书数据失败"_s};
+    if (*existing > 0 && !duplicateConfirmed)
+        return numberExists(number);
+    if (!books.insert(values))
+        return {BookEditResult::WriteFailed, u"添加图书失败"_s};
+    return {BookEditResult::Done,
+            u"已添加图书："_s + number + u' ' + values.at(fieldIndex(BookField::Title))};
+}
+
+BookEditOutcome changeBook(Database &database, const QString &bookNumber, const QStringList &values,
+                           bool duplicateConfirmed)
+{
+    const BookEditOutcome check = checkBookValues(values);
+    if (check.result != BookEditResult::Done)
+        return check;
+    BooksTable books(database);
+    const std::optional<qint64> existing = books.countWithNumber(bookNumber);
+    if (!existing)
+        return {BookEditResult::WriteFailed, u"读取图书数据失败"_s};
+    if (bookNumber.isEmpty() || *existing == 0)
+        return {BookEditResult::NoSuchBook, u"没有图书编号为 "_s + bookNumber + u" 的图书"_s};
+    const QString &number = values.at(fieldIndex(BookField::BookNumber));
+    if (number != bookNumber) {
+        // Loans find their book by its number: a lent book keeps it.
+        const std::optional<bool> lent = isLent(database, bookNumber);
+        if (!lent)
+            return {BookEditResult::WriteFailed, u"读取借出数据失败"_s};
+        if (*lent)
+            return {BookEditResult::Lent, u"该图书已借出，不能更改图书编号！"_s};
+        const std::optional<qint64> taken = books.countWithNumber(number);
+        if (!taken)
+            return {BookEditResult::WriteFailed, u"读取图书数据失败"_s};
+        if (*taken > 0 && !duplicateConfirmed)
+            return numberExists(number);
+    }
+    if (!books.updateFirst(bookNumber, values))
+        return {BookEditResult::WriteFailed, u"修改图书失败"_s};
+    return {BookEditResult::Done,
+            u"已修改图书："_s + number + u' ' + values.at(fieldIndex(BookField::Title))};
+}
+
+BookEditOutcome deleteBook(Database &database, const QString &bookNumber)
+{
+    BooksTable books(database);
+    const std::optional<qint64> existing = books.countWithNumber(bookNumber);
+    if (!existing)
+        return {BookEditResult::WriteFailed, u"读取图书数据失败"_s};
+    if (bookNumber.isEmpty() || *existing == 0)
+        return {BookEditResult::NoSuchBook, u"没有图书编号为 "_s + bookNumber + u" 的图书"_s};
+    const std::optional<bool> lent = isLent(database, bookNumber);
+    if (!lent)
+        return {BookEditResult::WriteFailed, u"读取借出数据失败"_s};
+    if (*lent)
+        return {BookEditResult::Lent, u"该图书已借出，不能删除！"_s};
+    if (!books.removeFirst(bookNumber))
+        return {BookEditResult::WriteFailed, u"删除图书失败"_s};
+    return {BookEditResult::Done, u"已删除图书："_s + bookNumber};
+}
+
+} // namespace songtao

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace songtao {
+
+class Database;
+
+enum class BookEditResult {
+    Done,
+    NoNumber, // the book number is empty
+    ZeroNumber,
+    ForbiddenText, // a value holds "|" or ","
+    NumberExists, // asks for the librarian's confirmation; nothing written
+    NoSuchBook,
+    Lent, // a lent book is neither deleted nor renumbered
+    WriteFailed,
+};
+
+struct BookEditOutcome
+{
+    BookEditResult result = BookEditResult::WriteFailed;
+    QString message; // what the librarian is told (the question, for NumberExists)
+};
+
+// Why the sixteen values of a book (in the column order of 图书数据) cannot
+// be stored, or nothing when they can: the book number is required and not
+// "0"; no value may hold "|" or ",", which separate the items of a
+// reader's loans and of the lists the book is carried in.
+BookEditOutcome checkBookValues(const QStringList &values);
+
+// Adds one book. A number that some book has already is stored only with
+// `duplicateConfirmed`; otherwise NumberExists with the question to ask.
+BookEditOutcome addBook(Database &database, const QStringList &values,
+                        bool duplicateConfirmed = false);
+
+// Gives the first book numbered `bookNumber` the sixteen values. Its number
+// may change only while it is not lent, and to a number of another book
+// only with `duplicateConfirmed`.
+BookEditOutcome changeBook(Database &database, const QString &bookNumber, const QStringList &values,
+                           bool duplicateConfirmed = false);
+
+// Deletes the first book numbered `bookNumber`; refused while it is lent.
+BookEditOutcome deleteBook(Database &database, const QString &bookNumber);
+
+} // namespace songtao

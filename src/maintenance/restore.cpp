@@ -1,0 +1,132 @@
+#include "maintenance/restore.h"
+
+#include "common/datetimetext.h"
+#include "common/numbertext.h"
+#include "maintenance/backups.h"
+#include "session/session.h"
+#include "store/backupcopy.h"
+#include "store/bookstable.h"
+#include "store/database.h"
+#include "store/lenttable.h"
+#include "store/readerstable.h"
+#include "store/tablecheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+const QString kStagePrefix = u".数据库.sdb.restore-"_s;
+
+// A restore killed half-way leaves its copy behind under a hidden name; the
+// next restore clears such leftovers.
+void removeStaleCopies(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList({kStagePrefix + u'*'}, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
+} // namespace
+
+BackupSummary inspectBackup(const QString &path)
+{
+    BackupSummary summary;
+    summary.path = path;
+    summary.moment = backupMoment(path).time;
+    Database backup;
+    if (!QFileInfo(path).isFile() || !backup.openReadOnly(path)) {
+        summary.problems << u"文件已损坏或不是数据库文件"_s;
+        return summary;
+    }
+    summary.problems = libraryProblems(backup);
+    if (!summary.problems.isEmpty())
+        return summary;
+    const std::optional<qint64> readers = ReadersTable(backup).count();
+    const std::optional<QHash<QString, QString>> out = LentTable(backup).booksOut();
+    if (!readers || !out) {
+        summary.problems << u"无法读取数据表"_s;
+        return summary;
+    }
+    summary.books = BooksTable(backup).count();
+    summary.readers = *readers;
+    summary.openLoans = out->size();
+    summary.usable = true;
+    return summary;
+}
+
+QString backupDescription(const BackupSummary &summary)
+{
+    const QString when = u"备份时间："_s + dateTimeText(summary.moment);
+    if (!summary.usable)
+        return when + u"；该备份不能使用："_s + summary.problems.value(0);
+    return when + u"，图书 "_s + integerText(summary.books) + u" 本，读者 "_s
+        + integerText(summary.readers) + u" 人，在借 "_s + integerText(summary.openLoans)
+        + u" 本"_s;
+}
+
+QString restoreQuestion(const BackupSummary &summary)
+{
+    return u"确定要用这个备份恢复数据库吗？\n"_s + QDir::toNativeSeparators(summary.path) + u'\n'
+        + backupDescription(summary) + u"\n当前的数据库会先备份，然后被替换为所选备份中的数据。"_s;
+}
+
+RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString &backupPath)
+{
+    const BackupSummary summary = inspectBackup(backupPath);
+    if (!summary.usable)
+        return {RestoreResult::Unusable,
+                u"所选备份不能使用，数据库未作任何改变：\n"_s + summary.problems.join(u'\n'),
+                {}};
+
+    const QString folder = session.dataFolder();
+    removeStaleCopies(folder);
+    const QString stage =
+        folder + u'/' + kStagePrefix + QString::number(QRandomGenerator::global()->generate(), 16);
+    {
+        Database backup;
+        if (!backup.openReadOnly(backupPath) || !copyLibrary(backup, stage))
+            return {RestoreResult::SwapFailed,
+                    u"无法复制所选备份（磁盘已满或文件夹不可写），数据库未作任何改变"_s,
+                    {}};
+    }
+    const auto dropStage = [&stage] {
+        QFile::remove(stage);
+    };
+
+    QString safety;
+    if (QFileInfo::exists(session.databasePath())) {
+        safety = makeBackup(session, clock);
+        if (safety.isEmpty()) {
+            dropStage();
+            return {RestoreResult::BackupFailed, kBackupFailedText + u"，数据库未作任何改变"_s, {}};
+        }
+    }
+
+    session.close();
+    const bool swapped = swapInLibraryFile(session.databasePath(), stage);
+    if (!swapped)
+        dropStage();
+    // A library moved aside as damaged is not made anew here: the caller
+    // puts it back when the restore failed.
+    const QStringList reopening = QFileInfo::exists(session.databasePath())
+        ? session.openLibrary()
+        : QStringList{u"打开数据库失败"_s};
+    if (!swapped)
+        return {RestoreResult::SwapFailed,
+                u"无法替换数据库文件（可能正被其他程序使用），数据库未作任何改变"_s, safety};
+    if (!reopening.isEmpty())
+        return {RestoreResult::ReopenFailed,
+                u"备份已恢复，但数据库未能打开：\n"_s + reopening.join(u'\n'), safety};
+    QString message = u"数据库已恢复为 "_s + dateTimeText(summary.moment) + u" 的备份"_s;
+    if (!safety.isEmpty())
+        message += u"\n恢复前的数据库已备份为："_s + QDir::toNativeSeparators(safety);
+    return {RestoreResult::Restored, message, safety};
+}
+
+} // namespace songtao

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace songtao {
+
+class Clock;
+class Session;
+
+// What a backup holds, read (without changing it) before it may replace
+// the library.
+struct BackupSummary
+{
+    QString path;
+    QDateTime moment; // from its name, or the file's own time
+    // SQLite's integrity check passes and the four tables are there with
+    // their columns; otherwise `problems` says what is wrong.
+    bool usable = false;
+    QStringList problems;
+    qint64 books = 0;
+    qint64 readers = 0;
+    qint64 openLoans = 0;
+};
+
+BackupSummary inspectBackup(const QString &path);
+
+// "备份时间 …，图书 N 本，读者 N 人，在借 N 本": what the librarian sees of a
+// backup in the list and in the confirmation.
+QString backupDescription(const BackupSummary &summary);
+// The confirmation asked before a restore.
+QString restoreQuestion(const BackupSummary &summary);
+
+enum class RestoreResult {
+    Restored,
+    Unusable, // the chosen file failed the check; nothing changed
+    BackupFailed, // the current library could not be backed up; nothing changed
+    SwapFailed, // the file could not be replaced (held by another program); nothing changed
+    ReopenFailed, // the restored file is in place but did not open
+};
+
+struct RestoreOutcome
+{
+    RestoreResult result = RestoreResult::Unusable;
+    QString message; // what the librarian is told, success included
+    QString safetyBackup; // the backup of the library as it was, if one was made
+};
+
+// Replaces the library with the backup at `backupPath`. The backup is
+// checked first and copied beside the library (so that pruning old backups
+// cannot take it away mid-way), the current library is backed up, then the
+// copy takes the library's name in one rename while the session's
+// connection is closed; the session is open again afterwards, on the
+// restored file when it worked, on the old one otherwise. A library file
+// that does not exist (moved aside as damaged) is not backed up.
+RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString &backupPath);
+
+} // namespace songtao

@@ -1,0 +1,228 @@
+#include "maintenance/backups.h"
+#include "maintenance/damagedlibrary.h"
+#include "store/schema.h"
+#include "support/libraryfixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace songtao;
+
+namespace {
+
+// Bytes of the SQLite header: the count of free pages.
+constexpr int kFreelistCountOffset = 36;
+
+class DamagedLibraryTest : public test::LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        addBooks();
+        addReader(u"初一(1)班"_s, u"张三"_s, u"1"_s);
+    }
+
+    // Enough rows for the books to fill many pages.
+    void addBooks()
+    {
+        ASSERT_TRUE(database.beginTransaction());
+        for (int i = 0; i < 400; ++i)
+            addBook(u"A%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"书名"_s.repeated(30));
+        ASSERT_TRUE(database.commitTransaction());
+    }
+
+public: // for the damage of the table's cases
+    QString path() const { return test::databaseFile(); }
+    QStringList entries() const
+    {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QStringList asideNames() const
+    {
+        return QDir(folder.path()).entryList({u"已损坏的数据库*"_s}, QDir::AllEntries);
+    }
+    void overwrite(qint64 offset, const QByteArray &bytes) const
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(offset));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    qint64 count(const QString &table)
+    {
+        return database.queryInteger(u"select count(*) from "_s + table).value_or(-1);
+    }
+};
+
+// What the librarian sees for each kind of damage, when choosing to quit:
+// one message, and the file exactly where and as it was.
+TEST_F(DamagedLibraryTest, EachKindOfDamageIsToldOnceAndNothingIsOverwritten)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(DamagedLibraryTest &)> damage;
+        LibraryCondition condition;
+        QString told; // the beginning of the one box shown
+    } cases[] = {
+        {"truncated",
+         [](DamagedLibraryTest &t) {
+             ASSERT_TRUE(QFile::resize(t.path(), QFileInfo(t.path()).size() / 2));
+         },
+         LibraryCondition::Damaged, u"数据库文件已损坏，无法打开："_s},
+        {"garbage header",
+         [](DamagedLibraryTest &t) { t.overwrite(0, QByteArray("this is no database!!")); },
+         LibraryCondition::Damaged, u"数据库文件已损坏，无法打开："_s},
+        {"a folder",
+         [](DamagedLibraryTest &t) {
+             ASSERT_TRUE(QFile::remove(t.path()));
+             ASSERT_TRUE(QDir().mkdir(t.path()));
+         },
+         LibraryCondition::Damaged, u"数据库文件已损坏，无法打开："_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        session.close();
+        c.damage(*this);
+        const QStringList before = entries();
+        const QByteArray bytes =
+            QFileInfo(path()).isFile() ? test::readFileBytes(path()) : QByteArray();
+        EXPECT_EQ(diagnoseLibrary(path()).condition, c.condition);
+
+        dialogs.clear();
+        dialogs.answerChoices({-1}); // the box closed: as quitting
+        const StartOutcome start = openLibraryAtStart(session, dialogs, clock);
+        EXPECT_TRUE(start.quit);
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(dialogs.shown().at(0).text.startsWith(c.told));
+        EXPECT_FALSE(dialogs.shown().at(0).text.contains(u"打开数据库失败"_s));
+        EXPECT_TRUE(dialogs.shown().at(0).text.endsWith(u"抢救可读数据\n退出"_s));
+        EXPECT_EQ(entries(), before);
+        if (!bytes.isEmpty()) {
+            EXPECT_EQ(test::readFileBytes(path()), bytes);
+        }
+
+        // Back to a sound library for the next case.
+        const bool removed =
+            QFileInfo(path()).isDir() ? QDir(path()).removeRecursively() : QFile::remove(path());
+        ASSERT_TRUE(removed);
+        ASSERT_EQ(session.openLibrary(), QStringList());
+        addBooks();
+    }
+}
+
+TEST_F(DamagedLibraryTest, RestoringTheNewestGoodBackupKeepsTheDamagedFileAside)
+{
+    const QString older = makeBackup(session, clock);
+    addBook(u"B1"_s, u"新书"_s);
+    clock.advanceSeconds(3600);
+    const QString newer = makeBackup(session, clock);
+    // The newest backup is itself damaged: the one before it is offered.
+    ASSERT_TRUE(QFile::resize(newer, QFileInfo(newer).size() / 3));
+    session.close();
+    overwrite(0, QByteArray("garbage header garbage"));
+    const QByteArray damaged = test::readFileBytes(path());
+
+    clock.advanceSeconds(60);
+    dialogs.answerChoices({0});
+    const StartOutcome start = openLibraryAtStart(session, dialogs, clock);
+    EXPECT_FALSE(start.quit);
+    EXPECT_TRUE(start.messages.isEmpty());
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_TRUE(dialogs.shown().at(0).text.contains(older));
+    EXPECT_TRUE(dialogs.shown().at(0).text.contains(u"恢复最新的完好备份\n抢救可读数据\n退出"_s));
+    EXPECT_TRUE(dialogs.shown().at(1).text.contains(u"损坏的文件已改名保留为："_s));
+
+    EXPECT_TRUE(database.isOpen());
+    EXPECT_EQ(count(kBookTable), 400);
+    EXPECT_EQ(count(kReaderTable), 1);
+    ASSERT_EQ(asideNames(), QStringList{u"已损坏的数据库2016年3月21日16时41分6秒.sdb"_s});
+    EXPECT_EQ(test::readFileBytes(folder.file(asideNames().at(0))), damaged);
+    // The damaged file is no backup: it is never listed nor offered.
+    for (const QString &backup : listBackups(folder.path()))
+        EXPECT_FALSE(backup.contains(u"已损坏"_s));
+}
+
+TEST_F(DamagedLibraryTest, RescueCarriesOverWhatStillReads)
+{
+    session.close();
+    // Pages in the middle of the file overwritten: the books table breaks,
+    // the readers (written last, at the end) still read.
+    const qint64 size = QFileInfo(path()).size();
+    overwrite(size / 2, QByteArray(4096 * 2, '\xff'));
+    const QByteArray damaged = test::readFileBytes(path());
+    ASSERT_EQ(diagnoseLibrary(path()).condition, LibraryCondition::Damaged);
+
+    dialogs.answerChoices({0}); // no backup: the rescue is the first option
+    const StartOutcome start = openLibraryAtStart(session, dialogs, clock);
+    EXPECT_FALSE(start.quit);
+    EXPECT_EQ(start.messages, QStringList());
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_TRUE(dialogs.shown().at(0).text.contains(u"没有可用的备份。"_s));
+    const QString told = dialogs.shown().at(1).text;
+    EXPECT_TRUE(told.contains(u"图书数据："_s)) << told.toStdString();
+
+    ASSERT_TRUE(database.isOpen());
+    EXPECT_EQ(database.integrityProblems(), QStringList());
+    const qint64 books = count(kBookTable);
+    EXPECT_GT(books, 0);
+    EXPECT_LT(books, 400);
+    EXPECT_EQ(count(kReaderTable), 1);
+    EXPECT_EQ(asideNames().size(), 1);
+    EXPECT_EQ(test::readFileBytes(folder.file(asideNames().at(0))), damaged);
+}
+
+// A wrong count of free pages is damage SQLite's check reports, yet every
+// row reads: the librarian is told, a copy is kept, and the library opens.
+TEST_F(DamagedLibraryTest, AFileWhoseTablesReadWholeOpensAfterABackup)
+{
+    session.close();
+    overwrite(kFreelistCountOffset, QByteArray("\x00\x00\x00\x07", 4));
+    const QByteArray faulty = test::readFileBytes(path());
+    ASSERT_EQ(diagnoseLibrary(path()).condition, LibraryCondition::Faulty);
+
+    const StartOutcome start = openLibraryAtStart(session, dialogs, clock);
+    EXPECT_FALSE(start.quit);
+    EXPECT_EQ(start.messages, QStringList());
+    ASSERT_EQ(dialogs.noticeTexts().size(), 1);
+    EXPECT_TRUE(dialogs.noticeTexts().at(0).contains(u"四个数据表都能完整读出"_s));
+    ASSERT_TRUE(database.isOpen());
+    EXPECT_EQ(count(kBookTable), 400);
+    const QStringList backups = listBackups(folder.path());
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(test::readFileBytes(backups.at(0)), faulty);
+    EXPECT_TRUE(asideNames().isEmpty());
+}
+
+TEST_F(DamagedLibraryTest, AMissingTableIsMadeAnewAfterABackup)
+{
+    ASSERT_TRUE(database.execute(u"drop table 借阅报表"_s));
+    session.close();
+    ASSERT_EQ(diagnoseLibrary(path()).condition, LibraryCondition::TablesMissing);
+    const StartOutcome start = openLibraryAtStart(session, dialogs, clock);
+    EXPECT_FALSE(start.quit);
+    EXPECT_EQ(start.messages, QStringList());
+    ASSERT_EQ(dialogs.noticeTexts().size(), 1);
+    EXPECT_TRUE(
+        dialogs.noticeTexts().at(0).startsWith(u"缺少数据表：借阅报表\n已先把数据库备份为："_s));
+    EXPECT_TRUE(database.tableExists(kReportTable));
+    EXPECT_EQ(count(kBookTable), 400);
+    ASSERT_EQ(listBackups(folder.path()).size(), 1);
+    Database backup;
+    ASSERT_TRUE(backup.openReadOnly(listBackups(folder.path()).at(0)));
+    EXPECT_FALSE(backup.tableExists(kReportTable));
+
+    // A sound file, new or whole, opens without a word.
+    dialogs.clear();
+    session.close();
+    EXPECT_EQ(diagnoseLibrary(path()).condition, LibraryCondition::Ready);
+    EXPECT_EQ(openLibraryAtStart(session, dialogs, clock).messages, QStringList());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+} // namespace
