@@ -7,6 +7,8 @@
 //   crashdriver import-readers <folder>
 //   crashdriver lend <folder> <card> <book>
 //   crashdriver return <folder> <card> <book>
+//   crashdriver stocktake-scan <folder> <first> <last>
+//   crashdriver stocktake-check <folder>
 //
 // "setup" makes 数据库.sdb with <books> books and <readers> readers (the
 // first reader has the first book out), books.xls with <sheet rows> new
@@ -14,6 +16,13 @@
 // The other commands print "ready" once the database is open, just before
 // the operation starts, and "done" when it has finished as it should; the
 // exit code is 0 only then.
+//
+// "stocktake-scan" starts a stock-taking of the whole library unless one is
+// open, then scans the books numbered <first> to <last> one by one, adding
+// each number to <folder>/scanned.txt once its scan is committed.
+// "stocktake-check" prints how many scans the open stock-taking holds and
+// exits 0 only when they are the books numbered 1 to that count, in order,
+// each found once.
 #include "circulation/circulation.h"
 #include "circulation/loanstrings.h"
 #include "common/clock.h"
@@ -21,7 +30,9 @@
 #include "common/programfolder.h"
 #include "common/statusview.h"
 #include "session/session.h"
+#include "stocktake/stocktaking.h"
 #include "store/schema.h"
+#include "store/stocktakescanstable.h"
 #include "transfer/bookimport.h"
 #include "transfer/readerimport.h"
 #include "transfer/templates.h"
@@ -29,6 +40,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
@@ -133,7 +145,9 @@ int usage()
 {
     std::fputs("usage: crashdriver setup <folder> <books> <readers> <sheet rows>\n"
                "       crashdriver import-books|import-readers <folder>\n"
-               "       crashdriver lend|return <folder> <card> <book>\n",
+               "       crashdriver lend|return <folder> <card> <book>\n"
+               "       crashdriver stocktake-scan <folder> <first> <last>\n"
+               "       crashdriver stocktake-check <folder>\n",
                stderr);
     return 2;
 }
@@ -194,6 +208,37 @@ int main(int argc, char *argv[])
             ++row;
         circulation.returnSelected(args[2], row);
         ok = dialogs.notices.isEmpty();
+    } else if (command == u"stocktake-scan"_s && args.size() == 4) {
+        Stocktaking stocktaking(session.database(), clock);
+        if (!stocktaking.refresh()
+            || (!stocktaking.isOpen() && stocktaking.start({}) != StocktakeOutcome::Done))
+            return 1;
+        QFile scanned(folder + u"/scanned.txt"_s);
+        if (!scanned.open(QIODevice::Append))
+            return 1;
+        ready();
+        ok = true;
+        for (int i = args[2].toInt(); ok && i <= args[3].toInt(); ++i) {
+            ScanOutcome outcome;
+            ok = stocktaking.scan(bookNumber(i), outcome) == StocktakeOutcome::Done
+                && outcome.kind == StockScanKind::Found;
+            // Written only once the scan is committed: a kill loses at most
+            // the line of a scan that is in the file already.
+            ok = ok && scanned.write(QByteArray::number(i) + '\n') > 0 && scanned.flush();
+        }
+    } else if (command == u"stocktake-check"_s) {
+        Stocktaking stocktaking(session.database(), clock);
+        if (!stocktaking.refresh() || !stocktaking.isOpen())
+            return 1;
+        const std::optional<QList<StocktakeScanRecord>> scans =
+            StocktakeScansTable(session.database()).of(stocktaking.current()->id);
+        if (!scans)
+            return 1;
+        std::printf("%d\n", int(scans->size()));
+        for (int i = 0; i < scans->size(); ++i)
+            if (scans->at(i).code != bookNumber(i + 1))
+                return 1;
+        return stocktaking.foundCount() == scans->size() ? 0 : 1;
     } else {
         return usage();
     }
