@@ -33,8 +33,7 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
                            context.runs, [] {},
                            [&] {
                                Stocktaking stocktaking(database, clock);
-                               const bool started =
-                                   stocktaking.start({}) == StocktakeOutcome::Done;
+                               const bool started = stocktaking.start({}) == StocktakeOutcome::Done;
                                return started && stocktaking.abandon() == StocktakeOutcome::Done;
                            }),
                        0,
@@ -51,16 +50,16 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
         kScans,
         [&] {
             ++next;
-            code = next % 50 == 0 ? u"X%1"_s.arg(next)
-                                  : SyntheticLibrary::bookNumber(next % 97 == 0 ? next - 1
-                                                                                : next * 19 % kBooks + 1);
+            code = next % 50 == 0
+                ? u"X%1"_s.arg(next)
+                : SyntheticLibrary::bookNumber(next % 97 == 0 ? next - 1 : next * 19 % kBooks + 1);
         },
         [&] {
             ScanOutcome outcome;
             return stocktaking.scan(code, outcome) == StocktakeOutcome::Done;
         });
-    results.push_back({u"stock-taking: one of 5,000 scans into 100,000 books, each committed"_s,
-                       scan, 10, {}});
+    results.push_back(
+        {u"stock-taking: one of 5,000 scans into 100,000 books, each committed"_s, scan, 10, {}});
 
     qsizetype lines = 0;
     results.push_back({u"stock-taking: report after 5,000 scans, open sitting"_s,
@@ -71,18 +70,18 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
                                lines = report ? report->lines.size() : 0;
                                return report && report->scans == kScans;
                            }),
-                       1000,
-                       u"%1 lines"_s.arg(lines)});
-    results.push_back({u"stock-taking: report read afresh from the file (catalogue, loans, scans)"_s,
-                       medianMs(
-                           context.runs, [] {},
-                           [&] {
-                               Stocktaking fresh(database, clock);
-                               const std::optional<StocktakeReport> report = fresh.report();
-                               return report && report->scans == kScans;
-                           }),
-                       1000,
-                       {}});
+                       1000, u"%1 lines"_s.arg(lines)});
+    results.push_back(
+        {u"stock-taking: report read afresh from the file (catalogue, loans, scans)"_s,
+         medianMs(
+             context.runs, [] {},
+             [&] {
+                 Stocktaking fresh(database, clock);
+                 const std::optional<StocktakeReport> report = fresh.report();
+                 return report && report->scans == kScans;
+             }),
+         1000,
+         {}});
     return results;
 }
 

@@ -16,6 +16,7 @@
 #include "reports/reportpage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
+#include "stocktake/stocktakepage.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractSpinBox>
@@ -117,6 +118,10 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
           static_cast<QWidget *>(m_lendingPage), static_cast<QWidget *>(m_scanPage)}) {
         tabs->addPage(page, page->windowTitle());
     }
+    // Pages of later issues come after the first release's eight.
+    m_scanPageIndex = tabs->count() - 1;
+    auto *stocktakePage = new StocktakePage(m_context);
+    tabs->addPage(stocktakePage, stocktakePage->windowTitle());
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab go round the pages; F2 opens the scan page
@@ -135,7 +140,7 @@ void MainWindow::addPageKeys()
     key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [step] { step(1); });
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [step] { step(-1); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Backtab), [step] { step(-1); });
-    key(QKeySequence(Qt::Key_F2), [this, tabs] { tabs->setCurrentIndex(tabs->count() - 1); });
+    key(QKeySequence(Qt::Key_F2), [this, tabs] { tabs->setCurrentIndex(m_scanPageIndex); });
 }
 
 // Runs once when the window has been made, before it takes input.

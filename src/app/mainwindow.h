@@ -70,6 +70,7 @@ private:
     SearchPage *m_searchPage = nullptr;
     LendingPage *m_lendingPage = nullptr;
     ScanPage *m_scanPage = nullptr;
+    int m_scanPageIndex = 0; // F2's page
     WindowDrag m_drag{this};
     // Where "restore" puts the window back.
     QRect m_normalGeometry;

@@ -38,9 +38,8 @@ bool exportStocktakeReport(const StocktakeReport &report, const QString &path)
     addRow({u"扫描次数"_s, QString::number(report.scans)});
     for (int kind = 0; kind < kReportKindCount; ++kind)
         addRow({reportKindText(ReportKind(kind)), QString::number(report.count(ReportKind(kind)))});
-    const QByteArray bytes =
-        buildTextWorkbook(wantsXlsx(path) ? WorkbookFormat::Xlsx : WorkbookFormat::Xls,
-                          u"盘点报告"_s, cells);
+    const QByteArray bytes = buildTextWorkbook(
+        wantsXlsx(path) ? WorkbookFormat::Xlsx : WorkbookFormat::Xls, u"盘点报告"_s, cells);
     return !bytes.isEmpty() && writeFileAtomically(path, bytes);
 }
 

@@ -253,8 +253,8 @@ StocktakeOutcome Stocktaking::start(const QStringList &shelves)
     m_stamp = -1;
     if (!refresh())
         return StocktakeOutcome::Failed;
-    m_lastMessage = (taken.isEmpty() ? u"盘点已开始：全部图书"_s
-                                     : u"盘点已开始：书架 "_s + taken.join(u"、"_s))
+    m_lastMessage =
+        (taken.isEmpty() ? u"盘点已开始：全部图书"_s : u"盘点已开始：书架 "_s + taken.join(u"、"_s))
         + u"，应在架 "_s + QString::number(expectedCount()) + u" 册"_s;
     return StocktakeOutcome::Done;
 }
@@ -285,16 +285,16 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
     const QString named = book ? u"《"_s + book->title + u"》（"_s + book->number + u"）"_s : code;
     if (before > 0) {
         outcome.kind = StockScanKind::Twice;
-        outcome.message = u"重复扫描："_s + named + u"，第 "_s + QString::number(before + 1)
-            + u" 次"_s;
+        outcome.message =
+            u"重复扫描："_s + named + u"，第 "_s + QString::number(before + 1) + u" 次"_s;
     } else if (!book) {
         outcome.kind = StockScanKind::Unknown;
-        outcome.message = shared ? u"多册图书共用此条形码，请扫描图书编号："_s + code
-                                 : u"无此图书："_s + code;
+        outcome.message =
+            shared ? u"多册图书共用此条形码，请扫描图书编号："_s + code : u"无此图书："_s + code;
     } else if (m_out.contains(book->number)) {
         outcome.kind = StockScanKind::LentFound;
-        outcome.message = u"记录为借出（借书证号 "_s + m_out.value(book->number) + u"），但在架上："_s
-            + named;
+        outcome.message =
+            u"记录为借出（借书证号 "_s + m_out.value(book->number) + u"），但在架上："_s + named;
     } else if (!isTaken(*book)) {
         outcome.kind = StockScanKind::OtherShelf;
         outcome.message = u"不是本次盘点的书架："_s + named + u" 属于 "_s
@@ -337,7 +337,9 @@ std::optional<StocktakeReport> Stocktaking::report()
     report.scans = int(m_scans.size());
     report.found = m_foundExpected;
     std::array<QList<ReportLine>, kReportKindCount> byKind;
-    const auto add = [&](ReportLine line) { byKind[std::size_t(line.kind)] << std::move(line); };
+    const auto add = [&](ReportLine line) {
+        byKind[std::size_t(line.kind)] << std::move(line);
+    };
     for (std::size_t i = 0; i < m_books.size(); ++i) {
         const Book &book = m_books[i];
         if (m_byNumber.value(book.number) != int(i) || !isExpected(book))

@@ -35,7 +35,8 @@ std::optional<bool> BookStatusTable::isLost(const QString &bookNumber)
         return false;
     static const QString statement = u"select count(*) from "_s + kBookStatusTable + u" where "_s
         + column::kBookNumber + u" = ? and "_s + kStatusColumn + u" = ?"_s;
-    const std::optional<qint64> count = m_database.queryInteger(statement, {bookNumber, kLostStatus});
+    const std::optional<qint64> count =
+        m_database.queryInteger(statement, {bookNumber, kLostStatus});
     if (!count)
         return std::nullopt;
     return *count > 0;
@@ -46,9 +47,10 @@ bool BookStatusTable::markLost(const QStringList &bookNumbers, const QString &ma
     if (bookNumbers.isEmpty())
         return true;
     if (!m_database.tableExists(kBookStatusTable)
-        && !m_database.createTable(kBookStatusTable, {{column::kBookNumber, kTextFieldType, 50},
-                                                      {kStatusColumn, kTextFieldType, 10},
-                                                      {kMarkedColumn, kTextFieldType, 30}}))
+        && !m_database.createTable(kBookStatusTable,
+                                   {{column::kBookNumber, kTextFieldType, 50},
+                                    {kStatusColumn, kTextFieldType, 10},
+                                    {kMarkedColumn, kTextFieldType, 30}}))
         return false;
     static const QString remove =
         u"delete from "_s + kBookStatusTable + u" where "_s + column::kBookNumber + u" = ?"_s;

@@ -19,11 +19,12 @@ const QString kTimeColumn = u"扫描时间"_s;
 bool StocktakeScansTable::create()
 {
     return m_database.tableExists(kStocktakeScansTable)
-        || m_database.createTable(kStocktakeScansTable, {{kIdColumn, kTextFieldType, 20},
-                                                         {kCodeColumn, kTextFieldType, 50},
-                                                         {column::kBookNumber, kTextFieldType, 50},
-                                                         {kKindColumn, kTextFieldType, 20},
-                                                         {kTimeColumn, kTextFieldType, 30}});
+        || m_database.createTable(kStocktakeScansTable,
+                                  {{kIdColumn, kTextFieldType, 20},
+                                   {kCodeColumn, kTextFieldType, 50},
+                                   {column::kBookNumber, kTextFieldType, 50},
+                                   {kKindColumn, kTextFieldType, 20},
+                                   {kTimeColumn, kTextFieldType, 30}});
 }
 
 std::optional<QList<StocktakeScanRecord>> StocktakeScansTable::of(const QString &stocktakeId)

@@ -27,9 +27,9 @@ bool StocktakesTable::findOpen(std::optional<StocktakeRecord> &found)
         return true;
     static const QString statement = u"select * from "_s + kStocktakesTable + u" where "_s
         + kStateColumn + u" = ? order by rowid desc limit 1"_s;
-    std::optional<TableRows> rows = TableRows::open(
-        m_database, statement, {kStocktakeOpen},
-        {kIdColumn, kShelvesColumn, kStartedColumn, kEndedColumn, kStateColumn});
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {kStocktakeOpen},
+                        {kIdColumn, kShelvesColumn, kStartedColumn, kEndedColumn, kStateColumn});
     if (!rows)
         return false;
     if (rows->next()) {
@@ -44,11 +44,12 @@ bool StocktakesTable::findOpen(std::optional<StocktakeRecord> &found)
 bool StocktakesTable::insertOpen(const QStringList &shelves, const QString &startedAt, QString &id)
 {
     if (!m_database.tableExists(kStocktakesTable)
-        && !m_database.createTable(kStocktakesTable, {{kIdColumn, kTextFieldType, 20},
-                                                      {kShelvesColumn, kTextFieldType, 0},
-                                                      {kStartedColumn, kTextFieldType, 30},
-                                                      {kEndedColumn, kTextFieldType, 30},
-                                                      {kStateColumn, kTextFieldType, 10}}))
+        && !m_database.createTable(kStocktakesTable,
+                                   {{kIdColumn, kTextFieldType, 20},
+                                    {kShelvesColumn, kTextFieldType, 0},
+                                    {kStartedColumn, kTextFieldType, 30},
+                                    {kEndedColumn, kTextFieldType, 30},
+                                    {kStateColumn, kTextFieldType, 10}}))
         return false;
     static const QString count = u"select count(*) from "_s + kStocktakesTable;
     const std::optional<qint64> existing = m_database.queryInteger(count);

@@ -59,19 +59,21 @@ TEST_F(StocktakeCommand, ScansFromArgumentsAndInputGiveTheReportAndFinishMarksLo
     const Result scanned =
         command({u"stocktake"_s, u"scan"_s, u"111"_s, u"S3"_s, u"S4"_s, u"ZZZ"_s});
     ASSERT_EQ(scanned.status, 0) << scanned.err.toStdString();
-    EXPECT_EQ(scanned.lines(), (QStringList{u"扫描码\t类别\t图书编号\t书名\t书架名称"_s,
-                                            u"111\t在架\tS1\t甲\t文学"_s,
-                                            u"S3\t借出但在架\tS3\t丙\t文学"_s,
-                                            u"S4\t非本架图书\tS4\t丁\t历史"_s,
-                                            u"ZZZ\t未知条码\t\t\t"_s}));
+    EXPECT_EQ(scanned.lines(),
+              (QStringList{u"扫描码\t类别\t图书编号\t书名\t书架名称"_s,
+                           u"111\t在架\tS1\t甲\t文学"_s, u"S3\t借出但在架\tS3\t丙\t文学"_s,
+                           u"S4\t非本架图书\tS4\t丁\t历史"_s, u"ZZZ\t未知条码\t\t\t"_s}));
     const Result piped = command({u"stocktake"_s, u"scan"_s}, "S4\r\n\n 111\n");
     ASSERT_EQ(piped.status, 0) << piped.err.toStdString();
-    EXPECT_EQ(piped.lines().mid(1), (QStringList{u"S4\t重复扫描\tS4\t丁\t历史"_s,
-                                                 u"111\t重复扫描\tS1\t甲\t文学"_s}));
+    EXPECT_EQ(piped.lines().mid(1),
+              (QStringList{u"S4\t重复扫描\tS4\t丁\t历史"_s, u"111\t重复扫描\tS1\t甲\t文学"_s}));
 
-    const QStringList report{u"类别\t图书编号\t书名\t书架名称"_s, u"未找到\tS2\t乙\t文学"_s,
-                             u"借出但在架\tS3\t丙\t文学"_s,   u"非本架图书\tS4\t丁\t历史"_s,
-                             u"未知条码\tZZZ\t\t"_s,          u"重复扫描\tS1\t甲\t文学"_s,
+    const QStringList report{u"类别\t图书编号\t书名\t书架名称"_s,
+                             u"未找到\tS2\t乙\t文学"_s,
+                             u"借出但在架\tS3\t丙\t文学"_s,
+                             u"非本架图书\tS4\t丁\t历史"_s,
+                             u"未知条码\tZZZ\t\t"_s,
+                             u"重复扫描\tS1\t甲\t文学"_s,
                              u"重复扫描\tS4\t丁\t历史"_s};
     const Result listed = command({u"stocktake"_s, u"report"_s});
     ASSERT_EQ(listed.status, 0) << listed.err.toStdString();

@@ -54,8 +54,8 @@ protected:
     QList<StockScanKind> scanPlanted(Stocktaking &stocktaking)
     {
         QList<StockScanKind> kinds;
-        for (const QString &code : {u"9001"_s, u"A2"_s, u"A4"_s, u"B1"_s, u" X999 "_s, u"A2"_s,
-                                    u"7777"_s, u"C1"_s}) {
+        for (const QString &code :
+             {u"9001"_s, u"A2"_s, u"A4"_s, u"B1"_s, u" X999 "_s, u"A2"_s, u"7777"_s, u"C1"_s}) {
             ScanOutcome outcome;
             EXPECT_EQ(stocktaking.scan(code, outcome), StocktakeOutcome::Done)
                 << stocktaking.lastMessage().toStdString();
@@ -99,16 +99,17 @@ TEST_F(StocktakeTest, PlantedCasesGiveExactlyTheExpectedListsAndSurviveAReopenin
     EXPECT_EQ(stocktaking.expectedCount(), 5); // A1 A2 A3 C1 C2; A4 and A5 are out
     EXPECT_EQ(stocktaking.start({}), StocktakeOutcome::Refused); // one at a time
 
-    EXPECT_EQ(scanPlanted(stocktaking),
-              (QList<StockScanKind>{StockScanKind::Found, StockScanKind::Found, StockScanKind::LentFound,
-                               StockScanKind::OtherShelf, StockScanKind::Unknown, StockScanKind::Twice,
-                               StockScanKind::Unknown, StockScanKind::Found}));
+    EXPECT_EQ(
+        scanPlanted(stocktaking),
+        (QList<StockScanKind>{StockScanKind::Found, StockScanKind::Found, StockScanKind::LentFound,
+                              StockScanKind::OtherShelf, StockScanKind::Unknown,
+                              StockScanKind::Twice, StockScanKind::Unknown, StockScanKind::Found}));
     EXPECT_EQ(stocktaking.foundCount(), 3);
     ScanOutcome empty;
     EXPECT_EQ(stocktaking.scan(u"  "_s, empty), StocktakeOutcome::Refused);
 
-    const QStringList expected{u"未找到 A3"_s,       u"未找到 C2"_s,   u"借出但在架 A4"_s,
-                               u"非本架图书 B1"_s,   u"未知条码 X999"_s, u"未知条码 7777"_s,
+    const QStringList expected{u"未找到 A3"_s,     u"未找到 C2"_s,     u"借出但在架 A4"_s,
+                               u"非本架图书 B1"_s, u"未知条码 X999"_s, u"未知条码 7777"_s,
                                u"重复扫描 A2"_s};
     const std::optional<StocktakeReport> report = stocktaking.report();
     ASSERT_TRUE(report);
