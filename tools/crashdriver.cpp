@@ -18,11 +18,11 @@
 // exit code is 0 only then.
 //
 // "stocktake-scan" starts a stock-taking of the whole library unless one is
-// open, then scans the books numbered <first> to <last> one by one, adding
-// each number to <folder>/scanned.txt once its scan is committed.
-// "stocktake-check" prints how many scans the open stock-taking holds and
-// exits 0 only when they are the books numbered 1 to that count, in order,
-// each found once.
+// open, then makes scans <first> to <last> one by one, scan i being the book
+// numbered i + 1 (book 1 is out on loan), adding i to <folder>/scanned.txt
+// once its scan is committed. "stocktake-check" prints how many scans the
+// open stock-taking holds and exits 0 only when they are scans 1 to that
+// count, in order, each book found once.
 #include "circulation/circulation.h"
 #include "circulation/loanstrings.h"
 #include "common/clock.h"
@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
         ok = true;
         for (int i = args[2].toInt(); ok && i <= args[3].toInt(); ++i) {
             ScanOutcome outcome;
-            ok = stocktaking.scan(bookNumber(i), outcome) == StocktakeOutcome::Done
+            ok = stocktaking.scan(bookNumber(i + 1), outcome) == StocktakeOutcome::Done
                 && outcome.kind == StockScanKind::Found;
             // Written only once the scan is committed: a kill loses at most
             // the line of a scan that is in the file already.
@@ -236,7 +236,7 @@ int main(int argc, char *argv[])
             return 1;
         std::printf("%d\n", int(scans->size()));
         for (int i = 0; i < scans->size(); ++i)
-            if (scans->at(i).code != bookNumber(i + 1))
+            if (scans->at(i).code != bookNumber(i + 2))
                 return 1;
         return stocktaking.foundCount() == scans->size() ? 0 : 1;
     } else {

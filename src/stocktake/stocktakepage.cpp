@@ -270,9 +270,10 @@ void StocktakePage::showState()
                          + (record->shelves.isEmpty() ? u"全部图书"_s
                                                       : u"书架 "_s + record->shelves.join(u"、"_s))
                          + u"（"_s + record->startedAt + u" 开始）"_s);
-        m_counts->setText(u"已找到 "_s + QString::number(m_stocktaking.foundCount()) + u" / 应在架 "_s
-                          + QString::number(m_stocktaking.expectedCount()) + u" 册，扫描 "_s
-                          + QString::number(m_stocktaking.scanCount()) + u" 次"_s);
+        m_counts->setText(u"已找到 "_s + QString::number(m_stocktaking.foundCount())
+                          + u" / 应在架 "_s + QString::number(m_stocktaking.expectedCount())
+                          + u" 册，扫描 "_s + QString::number(m_stocktaking.scanCount())
+                          + u" 次"_s);
     } else {
         m_state->setText(u"没有正在进行的盘点"_s);
         m_counts->clear();
@@ -319,9 +320,10 @@ void StocktakePage::scan()
     }
     m_result->setText(outcome.message);
     m_result->setStyleSheet(outcome.kind == StockScanKind::Found ? u"color: #006400;"_s
-                                                            : u"color: #b00000;"_s);
+                                                                 : u"color: #b00000;"_s);
     m_scans->prependRow({m_context.clock.now().time().toString(u"HH:mm:ss"_s),
-                         stockScanKindText(outcome.kind), outcome.code, outcome.title, outcome.shelf});
+                         stockScanKindText(outcome.kind), outcome.code, outcome.title,
+                         outcome.shelf});
     m_scans->setHighlighted(0, outcome.kind != StockScanKind::Found);
     m_shownStamp = m_context.session.database().changeStamp();
     showState();
@@ -422,9 +424,9 @@ void StocktakePage::finishStocktake()
     const int missing = m_shownReport->count(ReportKind::Missing);
     bool markLost = false;
     if (missing > 0)
-        markLost = m_context.dialogs.confirm(
-            u"有 "_s + QString::number(missing) + u" 册图书未找到。是否把它们登记为丢失？"_s,
-            kNoticeTitle);
+        markLost = m_context.dialogs.confirm(u"有 "_s + QString::number(missing)
+                                                 + u" 册图书未找到。是否把它们登记为丢失？"_s,
+                                             kNoticeTitle);
     if (!m_context.dialogs.confirm(u"结束本次盘点？结束后不能再扫描。"_s, kNoticeTitle))
         return;
     int marked = 0;
@@ -440,7 +442,7 @@ void StocktakePage::abandonStocktake()
 {
     if (!m_stocktaking.isOpen()
         || !m_context.dialogs.confirm(u"放弃本次盘点？已扫描的记录不再计入，不会登记任何丢失。"_s,
-                                   kNoticeTitle))
+                                      kNoticeTitle))
         return;
     if (m_stocktaking.abandon() != StocktakeOutcome::Done)
         m_context.dialogs.notify(m_stocktaking.lastMessage(), kWarningTitle);
@@ -467,7 +469,9 @@ void StocktakePage::exportReport()
 
 QString StocktakePage::reportHtml() const
 {
-    const auto escaped = [](const QString &text) { return text.toHtmlEscaped(); };
+    const auto escaped = [](const QString &text) {
+        return text.toHtmlEscaped();
+    };
     QString html = u"<h2>盘点报告</h2><p>"_s + escaped(m_state->text()) + u"<br>打印时间："_s
         + m_context.clock.now().toString(u"yyyy-MM-dd HH:mm"_s) + u"</p>"_s;
     if (!m_shownReport)

@@ -66,18 +66,19 @@ TEST_F(StocktakePageTest, EachKindSoundsAndShowsItsOwnAndTheReportListsTheExcept
         EXPECT_TRUE(hasFocus(u"编辑框_盘点扫描"_s));
         EXPECT_EQ(edit(u"编辑框_盘点扫描"_s)->selectedText(), code);
     }
-    EXPECT_EQ(heard, (QList<StockScanKind>{StockScanKind::Found, StockScanKind::Twice,
-                                           StockScanKind::OtherShelf, StockScanKind::Unknown,
-                                           StockScanKind::LentFound}));
+    EXPECT_EQ(
+        heard,
+        (QList<StockScanKind>{StockScanKind::Found, StockScanKind::Twice, StockScanKind::OtherShelf,
+                              StockScanKind::Unknown, StockScanKind::LentFound}));
     EXPECT_EQ(colours.size(), 5);
     EXPECT_EQ(label(u"标签_盘点进度"_s)->text(), u"已找到 1 / 应在架 2 册，扫描 5 次"_s);
     EXPECT_EQ(rowTexts(u"列表_盘点扫描"_s, 2),
               (QStringList{u"P3"_s, u"ZZ"_s, u"Q1"_s, u"111"_s, u"111"_s}));
 
     click(u"按钮_刷新报告"_s);
-    EXPECT_EQ(rowTexts(u"列表_盘点报告"_s, 0),
-              (QStringList{u"未找到"_s, u"借出但在架"_s, u"非本架图书"_s, u"未知条码"_s,
-                           u"重复扫描"_s}));
+    EXPECT_EQ(
+        rowTexts(u"列表_盘点报告"_s, 0),
+        (QStringList{u"未找到"_s, u"借出但在架"_s, u"非本架图书"_s, u"未知条码"_s, u"重复扫描"_s}));
     EXPECT_EQ(rowTexts(u"列表_盘点报告"_s, 1),
               (QStringList{u"P2"_s, u"P3"_s, u"Q1"_s, u"ZZ"_s, u"P1"_s}));
     EXPECT_TRUE(page->reportHtml().contains(u"<td>别架书</td>"_s));
@@ -93,8 +94,9 @@ TEST_F(StocktakePageTest, EachKindSoundsAndShowsItsOwnAndTheReportListsTheExcept
     for (const xls::Cell &cell : sheet->cells)
         if (cell.column == 0 && cell.row <= 5)
             firstColumn << sheet->text(cell);
-    EXPECT_EQ(firstColumn, (QStringList{u"类别"_s, u"未找到"_s, u"借出但在架"_s, u"非本架图书"_s,
-                                        u"未知条码"_s, u"重复扫描"_s}));
+    EXPECT_EQ(firstColumn,
+              (QStringList{u"类别"_s, u"未找到"_s, u"借出但在架"_s, u"非本架图书"_s, u"未知条码"_s,
+                           u"重复扫描"_s}));
 }
 
 TEST_F(StocktakePageTest, FinishingShowsTheReadersThenReturnsAndMarksLost)
