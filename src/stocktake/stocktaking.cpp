@@ -142,13 +142,14 @@ bool Stocktaking::reload()
     m_shelves.clear();
     m_scans.clear();
     m_scanCounts.clear();
+    m_holderAtScan.clear();
     m_foundExpected = 0;
     if (m_record) {
         m_shelves = QSet<QString>(m_record->shelves.begin(), m_record->shelves.end());
         // Codes are looked up again in today's catalogue: a book entered
         // after its scan is found, not listed as an unknown code.
         for (const StocktakeScanRecord &scan : std::as_const(*scans))
-            countScan(scan.code);
+            countScan(scan);
         m_scans = std::move(*scans);
     }
     m_expected = countExpected();
@@ -180,11 +181,13 @@ bool Stocktaking::isExpected(const Book &book) const
     return isTaken(book) && !m_out.contains(book.number) && !m_lost.contains(book.number);
 }
 
-void Stocktaking::countScan(const QString &code)
+void Stocktaking::countScan(const StocktakeScanRecord &scan)
 {
-    const int at = bookFor(code);
-    const QString key = at < 0 ? code : m_books[std::size_t(at)].number;
+    const int at = bookFor(scan.code);
+    const QString key = at < 0 ? scan.code : m_books[std::size_t(at)].number;
     const int times = ++m_scanCounts[key];
+    if (at >= 0)
+        m_holderAtScan.insert(key, scan.cardNumber);
     if (times == 1 && at >= 0 && isExpected(m_books[std::size_t(at)]))
         ++m_foundExpected;
 }
@@ -306,7 +309,8 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
 
     const bool wasLost = book && m_lost.contains(book->number);
     const StocktakeScanRecord record{code, book ? book->number : QString(),
-                                     stockScanKindText(outcome.kind), dateTimeText(m_clock.now())};
+                                     stockScanKindText(outcome.kind), dateTimeText(m_clock.now()),
+                                     book ? m_out.value(book->number) : QString()};
     if (wasLost) {
         // A lost book in the hand is lost no more: the scan and the undoing
         // of the mark last together or not at all.
@@ -324,7 +328,7 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
     }
     noteOwnWrite();
     m_scans << record;
-    countScan(code);
+    countScan(record);
     m_lastMessage = outcome.message;
     return StocktakeOutcome::Done;
 }
@@ -361,8 +365,11 @@ std::optional<StocktakeReport> Stocktaking::report()
             add(reportLine(ReportKind::Unknown, scan.code, {}, {}));
         } else {
             const Book &book = m_books[std::size_t(at)];
+            // Lent but found only when it was out, to the same reader, at
+            // its scan: a book scanned on the shelf and lent since is a
+            // loan of today, which finishing must not end.
             const auto holder = m_out.constFind(book.number);
-            if (holder != m_out.cend()) {
+            if (holder != m_out.cend() && m_holderAtScan.value(book.number) == *holder) {
                 ReportLine lent =
                     reportLine(ReportKind::LentFound, book.number, book.title, book.shelf);
                 lent.cardNumber = *holder;

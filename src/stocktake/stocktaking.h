@@ -141,7 +141,7 @@ private:
     bool isTaken(const Book &book) const;
     bool isExpected(const Book &book) const;
     int countExpected() const;
-    void countScan(const QString &code);
+    void countScan(const StocktakeScanRecord &scan);
     StocktakeOutcome refuse(const QString &message);
     StocktakeOutcome fail(const QString &message);
     StocktakeOutcome endOpen(const QString &state, const QStringList &lost);
@@ -158,6 +158,7 @@ private:
     QSet<QString> m_shelves;
     QList<StocktakeScanRecord> m_scans;
     QHash<QString, int> m_scanCounts; // by book number, or by code for an unknown one
+    QHash<QString, QString> m_holderAtScan; // by book number: the holder at its last scan
     int m_expected = 0;
     int m_foundExpected = 0;
     QString m_lastMessage;

@@ -24,7 +24,8 @@ bool StocktakeScansTable::create()
                                    {kCodeColumn, kTextFieldType, 50},
                                    {column::kBookNumber, kTextFieldType, 50},
                                    {kKindColumn, kTextFieldType, 20},
-                                   {kTimeColumn, kTextFieldType, 30}});
+                                   {kTimeColumn, kTextFieldType, 30},
+                                   {column::kCardNumber, kTextFieldType, 50}});
 }
 
 std::optional<QList<StocktakeScanRecord>> StocktakeScansTable::of(const QString &stocktakeId)
@@ -34,23 +35,24 @@ std::optional<QList<StocktakeScanRecord>> StocktakeScansTable::of(const QString 
         return scans;
     static const QString statement = u"select * from "_s + kStocktakeScansTable + u" where "_s
         + kIdColumn + u" = ? order by rowid"_s;
-    std::optional<TableRows> rows =
-        TableRows::open(m_database, statement, {stocktakeId},
-                        {kCodeColumn, column::kBookNumber, kKindColumn, kTimeColumn});
+    std::optional<TableRows> rows = TableRows::open(
+        m_database, statement, {stocktakeId},
+        {kCodeColumn, column::kBookNumber, kKindColumn, kTimeColumn, column::kCardNumber});
     if (!rows)
         return std::nullopt;
     while (rows->next())
-        scans << StocktakeScanRecord{rows->value(0), rows->value(1), rows->value(2),
-                                     rows->value(3)};
+        scans << StocktakeScanRecord{rows->value(0), rows->value(1), rows->value(2), rows->value(3),
+                                     rows->value(4)};
     return scans;
 }
 
 bool StocktakeScansTable::insert(const QString &stocktakeId, const StocktakeScanRecord &scan)
 {
     static const QString statement =
-        u"insert into "_s + kStocktakeScansTable + u" values(?,?,?,?,?)"_s;
-    return m_database.execute(statement,
-                              {stocktakeId, scan.code, scan.bookNumber, scan.kind, scan.scannedAt});
+        u"insert into "_s + kStocktakeScansTable + u" values(?,?,?,?,?,?)"_s;
+    return m_database.execute(
+        statement,
+        {stocktakeId, scan.code, scan.bookNumber, scan.kind, scan.scannedAt, scan.cardNumber});
 }
 
 } // namespace songtao

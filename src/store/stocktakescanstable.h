@@ -19,6 +19,7 @@ struct StocktakeScanRecord
     QString bookNumber; // the book it named; empty for a code that is no book
     QString kind; // the signal given at the scan
     QString scannedAt;
+    QString cardNumber = {}; // who had the book out by the records at the scan; usually empty
 };
 
 // Every statement on 盘点扫描.

@@ -141,14 +141,21 @@ TEST_F(StocktakeTest, ChangesMadeElsewhereDuringTheStocktakeAreSeen)
     ASSERT_EQ(stocktaking.start({u"A架"_s}), StocktakeOutcome::Done);
     scanPlanted(stocktaking);
     // A missing book lent at the counter is no longer missing; a book entered
-    // with the unknown code's number is that code's book from now on.
+    // with the unknown code's number is that code's book from now on; a book
+    // found on the shelf and lent since is a loan of today, never one that
+    // finishing would return.
     lend(u"R1"_s, u"A3"_s);
+    lend(u"R1"_s, u"A1"_s);
     addBook(u"X999"_s, u"新书"_s, {}, {}, u"A架"_s);
     const std::optional<StocktakeReport> report = stocktaking.report();
     ASSERT_TRUE(report);
     EXPECT_EQ(lines(*report),
               (QStringList{u"未找到 C2"_s, u"借出但在架 A4"_s, u"非本架图书 B1"_s,
                            u"未知条码 7777"_s, u"重复扫描 A2"_s}));
+    const std::optional<QList<FoundLoan>> loans = stocktaking.foundLoans();
+    ASSERT_TRUE(loans);
+    ASSERT_EQ(loans->size(), 1);
+    EXPECT_EQ(loans->at(0).bookNumber, u"A4"_s);
 }
 
 TEST_F(StocktakeTest, FinishingMarksMissingBooksLostUntilScannedOrReturned)
