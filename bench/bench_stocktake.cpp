@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "session/session.h"
 #include "stocktake/stocktaking.h"
+#include "store/stocktakescanstable.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,7 +61,6 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
         });
     results.push_back(
         {u"stock-taking: one of 5,000 scans into 100,000 books, each committed"_s, scan, 10, {}});
-
     qsizetype lines = 0;
     results.push_back({u"stock-taking: report after 5,000 scans, open sitting"_s,
                        medianMs(
@@ -82,6 +82,18 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
              }),
          1000,
          {}});
+    // What a scan cannot go below on this disk: the same row written and
+    // committed alone, without looking anything up (measured last, as these
+    // rows join the stock-taking).
+    const QString id = stocktaking.current() ? stocktaking.current()->id : QString();
+    results.push_back(
+        {u"stock-taking: floor, one scan row inserted and committed alone"_s,
+         medianMs(
+             200, [] {},
+             [&] {
+                 return StocktakeScansTable(database).insert(id, {u"X"_s, {}, u"未知条码"_s, {}});
+             }),
+         0, u"the commit's syncs to the disk"_s});
     return results;
 }
 

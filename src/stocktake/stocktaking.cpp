@@ -114,46 +114,76 @@ bool Stocktaking::reload()
             return false;
     }
 
+    // About as many books as last time; the first time, as many as counted.
+    const int total = m_books.empty() ? BooksTable(m_database).count() : int(m_books.size());
     m_books.clear();
     m_byNumber.clear();
     m_byBarcode.clear();
+    m_books.reserve(std::size_t(total));
+    m_byNumber.reserve(total);
+    m_byBarcode.reserve(total);
     while (rows->next()) {
-        Book book{rows->value(0), rows->value(2), rows->value(3)};
+        Book book;
+        book.number = rows->value(0);
         if (book.number.isEmpty())
             continue; // nothing could name it in a scan
+        book.title = rows->value(2);
+        book.shelf = rows->value(3);
         const int at = int(m_books.size());
-        if (!m_byNumber.contains(book.number))
+        const auto first = m_byNumber.constFind(book.number);
+        book.first = first == m_byNumber.cend() ? at : *first;
+        if (book.first == at)
             m_byNumber.insert(book.number, at);
         const QString barcode = rows->value(1);
         if (!barcode.isEmpty()) {
             const auto found = m_byBarcode.constFind(barcode);
-            m_byBarcode.insert(barcode, found == m_byBarcode.cend() ? at : -1);
+            m_byBarcode.insert(barcode, found == m_byBarcode.cend() ? book.first : -1);
         }
         m_books.push_back(std::move(book));
     }
     if (m_database.wasBusy())
         return false;
     m_out = std::move(*out);
-    m_lost.clear();
+    for (auto it = m_out.cbegin(); it != m_out.cend(); ++it)
+        if (const int at = m_byNumber.value(it.key(), -1); at >= 0)
+            m_books[std::size_t(at)].out = true;
     for (auto it = statuses->cbegin(); it != statuses->cend(); ++it)
-        if (it.value() == kLostStatus)
-            m_lost.insert(it.key());
-    m_record = std::move(record);
-    m_shelves.clear();
-    m_scans.clear();
-    m_scanCounts.clear();
-    m_holderAtScan.clear();
-    m_foundExpected = 0;
-    if (m_record) {
-        m_shelves = QSet<QString>(m_record->shelves.begin(), m_record->shelves.end());
-        // Codes are looked up again in today's catalogue: a book entered
-        // after its scan is found, not listed as an unknown code.
-        for (const StocktakeScanRecord &scan : std::as_const(*scans))
-            countScan(scan);
-        m_scans = std::move(*scans);
-    }
-    m_expected = countExpected();
+        if (const int at = m_byNumber.value(it.key(), -1); at >= 0 && it.value() == kLostStatus)
+            m_books[std::size_t(at)].lost = true;
+    beginSitting(std::move(record), scans ? std::move(*scans) : QList<StocktakeScanRecord>());
     return true;
+}
+
+void Stocktaking::beginSitting(std::optional<StocktakeRecord> record,
+                               QList<StocktakeScanRecord> scans)
+{
+    m_record = std::move(record);
+    const QSet<QString> shelves = m_record
+        ? QSet<QString>(m_record->shelves.begin(), m_record->shelves.end())
+        : QSet<QString>();
+    // Most libraries have a handful of shelves: each is looked up once.
+    QHash<QString, bool> taken;
+    for (Book &book : m_books) {
+        if (shelves.isEmpty()) {
+            book.taken = true;
+        } else {
+            auto known = taken.constFind(book.shelf);
+            if (known == taken.cend())
+                known = taken.insert(book.shelf, shelves.contains(book.shelf));
+            book.taken = *known;
+        }
+        book.scans = 0;
+        book.holderAtScan.clear();
+    }
+    m_scans.clear();
+    m_unknownCounts.clear();
+    m_foundExpected = 0;
+    // Codes are looked up again in today's catalogue: a book entered after
+    // its scan is found, not listed as an unknown code.
+    for (const StocktakeScanRecord &scan : std::as_const(scans))
+        countScan(scan);
+    m_scans = std::move(scans);
+    m_expected = countExpected();
 }
 
 int Stocktaking::bookFor(const QString &code, bool *sharedBarcode) const
@@ -171,24 +201,16 @@ int Stocktaking::bookFor(const QString &code, bool *sharedBarcode) const
     return *byBarcode;
 }
 
-bool Stocktaking::isTaken(const Book &book) const
-{
-    return m_shelves.isEmpty() || m_shelves.contains(book.shelf);
-}
-
-bool Stocktaking::isExpected(const Book &book) const
-{
-    return isTaken(book) && !m_out.contains(book.number) && !m_lost.contains(book.number);
-}
-
 void Stocktaking::countScan(const StocktakeScanRecord &scan)
 {
     const int at = bookFor(scan.code);
-    const QString key = at < 0 ? scan.code : m_books[std::size_t(at)].number;
-    const int times = ++m_scanCounts[key];
-    if (at >= 0)
-        m_holderAtScan.insert(key, scan.cardNumber);
-    if (times == 1 && at >= 0 && isExpected(m_books[std::size_t(at)]))
+    if (at < 0) {
+        ++m_unknownCounts[scan.code];
+        return;
+    }
+    Book &book = m_books[std::size_t(at)];
+    book.holderAtScan = scan.cardNumber;
+    if (++book.scans == 1 && isExpected(book))
         ++m_foundExpected;
 }
 
@@ -196,7 +218,7 @@ int Stocktaking::countExpected() const
 {
     int expected = 0;
     for (std::size_t i = 0; i < m_books.size(); ++i)
-        if (m_byNumber.value(m_books[i].number) == int(i) && isExpected(m_books[i]))
+        if (m_books[i].first == int(i) && isExpected(m_books[i]))
             ++expected;
     return expected;
 }
@@ -250,12 +272,13 @@ StocktakeOutcome Stocktaking::start(const QStringList &shelves)
     if (!m_database.beginTransaction())
         return fail(u"无法开始盘点"_s);
     QString id;
-    if (!StocktakesTable(m_database).insertOpen(taken, dateTimeText(m_clock.now()), id)
+    const QString startedAt = dateTimeText(m_clock.now());
+    if (!StocktakesTable(m_database).insertOpen(taken, startedAt, id)
         || !StocktakeScansTable(m_database).create() || !m_database.commitTransaction())
         return fail(u"无法开始盘点：写入数据失败"_s);
-    m_stamp = -1;
-    if (!refresh())
-        return StocktakeOutcome::Failed;
+    // The catalogue read a moment ago still holds: only the sitting is new.
+    noteOwnWrite();
+    beginSitting(StocktakeRecord{id, taken, startedAt, {}, kStocktakeOpen}, {});
     m_lastMessage =
         (taken.isEmpty() ? u"盘点已开始：全部图书"_s : u"盘点已开始：书架 "_s + taken.join(u"、"_s))
         + u"，应在架 "_s + QString::number(expectedCount()) + u" 册"_s;
@@ -277,9 +300,8 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
 
     bool shared = false;
     const int at = bookFor(code, &shared);
-    const Book *book = at < 0 ? nullptr : &m_books[std::size_t(at)];
-    const QString key = book ? book->number : code;
-    const int before = m_scanCounts.value(key);
+    Book *book = at < 0 ? nullptr : &m_books[std::size_t(at)];
+    const int before = book ? book->scans : m_unknownCounts.value(code);
     if (book) {
         outcome.bookNumber = book->number;
         outcome.title = book->title;
@@ -294,11 +316,11 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
         outcome.kind = StockScanKind::Unknown;
         outcome.message =
             shared ? u"多册图书共用此条形码，请扫描图书编号："_s + code : u"无此图书："_s + code;
-    } else if (m_out.contains(book->number)) {
+    } else if (book->out) {
         outcome.kind = StockScanKind::LentFound;
         outcome.message =
             u"记录为借出（借书证号 "_s + m_out.value(book->number) + u"），但在架上："_s + named;
-    } else if (!isTaken(*book)) {
+    } else if (!book->taken) {
         outcome.kind = StockScanKind::OtherShelf;
         outcome.message = u"不是本次盘点的书架："_s + named + u" 属于 "_s
             + (book->shelf.isEmpty() ? u"（未填书架）"_s : book->shelf);
@@ -307,7 +329,7 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
         outcome.message = u"已找到："_s + named;
     }
 
-    const bool wasLost = book && m_lost.contains(book->number);
+    const bool wasLost = book && book->lost;
     const StocktakeScanRecord record{code, book ? book->number : QString(),
                                      stockScanKindText(outcome.kind), dateTimeText(m_clock.now()),
                                      book ? m_out.value(book->number) : QString()};
@@ -318,7 +340,7 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
             || !StocktakeScansTable(m_database).insert(m_record->id, record)
             || !m_database.commitTransaction())
             return fail(u"扫描未能记录，请重新扫描："_s + code);
-        m_lost.remove(book->number);
+        book->lost = false;
         if (isExpected(*book))
             ++m_expected;
         outcome.lostUndone = true;
@@ -346,10 +368,10 @@ std::optional<StocktakeReport> Stocktaking::report()
     };
     for (std::size_t i = 0; i < m_books.size(); ++i) {
         const Book &book = m_books[i];
-        if (m_byNumber.value(book.number) != int(i) || !isExpected(book))
+        if (book.first != int(i) || !isExpected(book))
             continue;
         ++report.expected;
-        if (!m_scanCounts.contains(book.number))
+        if (book.scans == 0)
             add(reportLine(ReportKind::Missing, book.number, book.title, book.shelf));
     }
     // The scans' exceptions in the order first scanned, each code once.
@@ -360,7 +382,7 @@ std::optional<StocktakeReport> Stocktaking::report()
         if (listed.contains(key))
             continue;
         listed.insert(key);
-        const int times = m_scanCounts.value(key);
+        const int times = at < 0 ? m_unknownCounts.value(key) : m_books[std::size_t(at)].scans;
         if (at < 0) {
             add(reportLine(ReportKind::Unknown, scan.code, {}, {}));
         } else {
@@ -369,13 +391,13 @@ std::optional<StocktakeReport> Stocktaking::report()
             // its scan: a book scanned on the shelf and lent since is a
             // loan of today, which finishing must not end.
             const auto holder = m_out.constFind(book.number);
-            if (holder != m_out.cend() && m_holderAtScan.value(book.number) == *holder) {
+            if (holder != m_out.cend() && book.holderAtScan == *holder) {
                 ReportLine lent =
                     reportLine(ReportKind::LentFound, book.number, book.title, book.shelf);
                 lent.cardNumber = *holder;
                 add(lent);
             }
-            if (!isTaken(book))
+            if (!book.taken)
                 add(reportLine(ReportKind::OtherShelf, book.number, book.title, book.shelf));
         }
         if (times > 1) {
@@ -448,8 +470,11 @@ StocktakeOutcome Stocktaking::endOpen(const QString &state, const QStringList &l
         || !StocktakesTable(m_database).close(m_record->id, state, dateTimeText(m_clock.now()))
         || !m_database.commitTransaction())
         return fail(u"无法结束盘点：写入数据失败"_s);
-    m_stamp = -1;
-    refresh();
+    noteOwnWrite();
+    for (const QString &number : lost)
+        if (const int at = m_byNumber.value(number, -1); at >= 0)
+            m_books[std::size_t(at)].lost = true;
+    beginSitting(std::nullopt, {});
     return StocktakeOutcome::Done;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -126,11 +125,19 @@ public:
     const QString &lastMessage() const { return m_lastMessage; }
 
 private:
+    // A book of the catalogue with what the stock-taking knows of it; the
+    // flags are kept on the first book of each number, the one a code names.
     struct Book
     {
         QString number;
         QString title;
         QString shelf;
+        int first = 0; // the first book with this number
+        bool taken = true; // on a shelf taken
+        bool out = false;
+        bool lost = false;
+        int scans = 0;
+        QString holderAtScan; // who had it out at its last scan, by the records
     };
 
     bool reload();
@@ -138,9 +145,10 @@ private:
     // The book a code names: by its number, else as the barcode of exactly
     // one copy; -1 for none, and `sharedBarcode` when several copies carry it.
     int bookFor(const QString &code, bool *sharedBarcode = nullptr) const;
-    bool isTaken(const Book &book) const;
-    bool isExpected(const Book &book) const;
+    bool isExpected(const Book &book) const { return book.taken && !book.out && !book.lost; }
     int countExpected() const;
+    // Sets the open stock-taking (or none) and counts its scans afresh.
+    void beginSitting(std::optional<StocktakeRecord> record, QList<StocktakeScanRecord> scans);
     void countScan(const StocktakeScanRecord &scan);
     StocktakeOutcome refuse(const QString &message);
     StocktakeOutcome fail(const QString &message);
@@ -153,12 +161,9 @@ private:
     QHash<QString, int> m_byNumber; // the first book of each number
     QHash<QString, int> m_byBarcode; // -1 for a barcode several copies carry
     QHash<QString, QString> m_out; // book number -> holder's card number
-    QSet<QString> m_lost;
     std::optional<StocktakeRecord> m_record;
-    QSet<QString> m_shelves;
     QList<StocktakeScanRecord> m_scans;
-    QHash<QString, int> m_scanCounts; // by book number, or by code for an unknown one
-    QHash<QString, QString> m_holderAtScan; // by book number: the holder at its last scan
+    QHash<QString, int> m_unknownCounts; // scans of each code that is no book
     int m_expected = 0;
     int m_foundExpected = 0;
     QString m_lastMessage;

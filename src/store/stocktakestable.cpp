@@ -14,9 +14,26 @@ const QString kStartedColumn = u"开始时间"_s;
 const QString kEndedColumn = u"结束时间"_s;
 const QString kStateColumn = u"状态"_s;
 
-// Shelf names are kept one a line: a shelf name never holds a line break
-// (the import and the book form take one line), while "," or "|" may occur.
-const QChar kShelfSeparator = u'\n';
+// Shelf names are kept each followed by a line break: a shelf name never
+// holds one (the import and the book form take one line), while "," or "|"
+// may occur. The break after each name tells the shelf without a name ("\n")
+// from the whole library ("").
+const QChar kShelfEnd = u'\n';
+
+QString shelvesText(const QStringList &shelves)
+{
+    QString text;
+    for (const QString &shelf : shelves)
+        text += shelf + kShelfEnd;
+    return text;
+}
+
+QStringList shelvesOf(const QString &text)
+{
+    QStringList shelves = text.split(kShelfEnd);
+    shelves.removeLast(); // what follows the last break
+    return shelves;
+}
 
 } // namespace
 
@@ -33,10 +50,8 @@ bool StocktakesTable::findOpen(std::optional<StocktakeRecord> &found)
     if (!rows)
         return false;
     if (rows->next()) {
-        const QString shelves = rows->value(1);
-        found = StocktakeRecord{rows->value(0),
-                                shelves.isEmpty() ? QStringList() : shelves.split(kShelfSeparator),
-                                rows->value(2), rows->value(3), rows->value(4)};
+        found = StocktakeRecord{rows->value(0), shelvesOf(rows->value(1)), rows->value(2),
+                                rows->value(3), rows->value(4)};
     }
     return true;
 }
@@ -57,8 +72,8 @@ bool StocktakesTable::insertOpen(const QStringList &shelves, const QString &star
         return false;
     id = QString::number(*existing + 1);
     static const QString insert = u"insert into "_s + kStocktakesTable + u" values(?,?,?,?,?)"_s;
-    return m_database.execute(
-        insert, {id, shelves.join(kShelfSeparator), startedAt, QString(), kStocktakeOpen});
+    return m_database.execute(insert,
+                              {id, shelvesText(shelves), startedAt, QString(), kStocktakeOpen});
 }
 
 bool StocktakesTable::close(const QString &id, const QString &state, const QString &endedAt)

@@ -236,3 +236,26 @@ TEST_F(StocktakeTest, FinishingWithoutMarkingLeavesNoStatusTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StocktakeTest, TheBooksWithoutAShelfAreAShelfOfTheirOwnAcrossAReopening)
+{
+    addBook(u"N1"_s, u"无架书"_s);
+    {
+        Stocktaking stocktaking(database, clock);
+        ASSERT_EQ(stocktaking.start({QString()}), StocktakeOutcome::Done);
+    }
+    session.close();
+    ASSERT_EQ(session.openLibrary(), QStringList());
+    Stocktaking stocktaking(database, clock);
+    ASSERT_TRUE(stocktaking.refresh());
+    ASSERT_TRUE(stocktaking.isOpen());
+    EXPECT_EQ(stocktaking.current()->shelves, QStringList{QString()});
+    EXPECT_EQ(stocktaking.expectedCount(), 1);
+    ScanOutcome outcome;
+    ASSERT_EQ(stocktaking.scan(u"A1"_s, outcome), StocktakeOutcome::Done);
+    EXPECT_EQ(outcome.kind, StockScanKind::OtherShelf);
+}
+
+} // namespace
