@@ -31,7 +31,8 @@ QString shelvesText(const QStringList &shelves)
 QStringList shelvesOf(const QString &text)
 {
     QStringList shelves = text.split(kShelfEnd);
-    shelves.removeLast(); // what follows the last break
+    if (text.endsWith(kShelfEnd))
+        shelves.removeLast(); // what follows the last break
     return shelves;
 }
 
