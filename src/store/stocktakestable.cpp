@@ -30,6 +30,8 @@ QString shelvesText(const QStringList &shelves)
 
 QStringList shelvesOf(const QString &text)
 {
+    if (text.isEmpty())
+        return {}; // the whole library
     QStringList shelves = text.split(kShelfEnd);
     if (text.endsWith(kShelfEnd))
         shelves.removeLast(); // what follows the last break

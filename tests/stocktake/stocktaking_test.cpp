@@ -256,6 +256,16 @@ TEST_F(StocktakeTest, TheBooksWithoutAShelfAreAShelfOfTheirOwnAcrossAReopening)
     ScanOutcome outcome;
     ASSERT_EQ(stocktaking.scan(u"A1"_s, outcome), StocktakeOutcome::Done);
     EXPECT_EQ(outcome.kind, StockScanKind::OtherShelf);
+
+    // And the whole library stays the whole library.
+    ASSERT_EQ(stocktaking.abandon(), StocktakeOutcome::Done);
+    ASSERT_EQ(stocktaking.start({}), StocktakeOutcome::Done);
+    session.close();
+    ASSERT_EQ(session.openLibrary(), QStringList());
+    Stocktaking whole(database, clock);
+    ASSERT_TRUE(whole.refresh());
+    EXPECT_EQ(whole.current()->shelves, QStringList());
+    EXPECT_EQ(whole.expectedCount(), 8); // ten books, two out
 }
 
 } // namespace
