@@ -5,6 +5,8 @@
 # before the operation or exactly as after an uninterrupted run of it (all
 # rows of an import or none; all three writes of a lending or return or none;
 # the library before the restore or the backup's, never a mix).
+# A stock-taking killed while scanning keeps every scan committed before the
+# kill and goes on from there.
 #
 #   scripts/crash_safety.sh [--kills N] [--rows N] [--driver PATH]
 #     --kills   kills per operation (default 40)
@@ -118,6 +120,65 @@ run_case() {
     "$operation" "$kills" "$(awk -v us="$span" 'BEGIN { print us / 1000 }')" "$none" "$all" "$finished" "$journals"
 }
 
+# Stock-taking: each scan is committed on its own. A killed run must keep
+# every scan it announced (and at most the one being made), and a run started
+# again from the next book must end with all of them, each found once.
+stocktake_scans=150
+run_stocktake_case() {
+  local reference="$work/reference" start end line="" status=0
+  rm -rf "$reference"; cp -r "$work/pristine" "$reference"
+  if launch stocktake-scan "$reference" 1 "$stocktake_scans"; then
+    start=$(now_us)
+    read -r -t 600 line <&"${DRIVER[0]}" || true
+    end=$(now_us)
+  fi
+  wait "$pid" 2>/dev/null || status=$?
+  if [ "$line" != done ] || [ "$status" -ne 0 ]; then
+    echo "FAILED: an uninterrupted stock-taking did not finish" >&2
+    failures=$((failures + 1)); return
+  fi
+  local span=$((end - start)) resumed=0 finished=0 i
+  for ((i = 1; i <= kills; i++)); do
+    local run="$work/run"
+    rm -rf "$run"; cp -r "$work/pristine" "$run"
+    local delay=$(( (RANDOM * 32768 + RANDOM) % (span + 1) ))
+    if ! launch stocktake-scan "$run" 1 "$stocktake_scans"; then
+      echo "FAILED: stocktake-scan did not start" >&2
+      kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
+      failures=$((failures + 1)); continue
+    fi
+    read -r -t "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))" -u "$idle" _ || true
+    kill -9 "$pid" 2>/dev/null || true
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    [ "$status" -eq 137 ] || finished=$((finished + 1))
+    local announced recorded integrity
+    announced=$(wc -l < "$run/scanned.txt")
+    integrity=$(sqlite3 "$run/$db" 'PRAGMA integrity_check' 2>&1 || true)
+    recorded=$("$driver" stocktake-check "$run" 2>/dev/null) || {
+      echo "FAILED: stock-taking killed after ${delay} us: its scans are not the books in order" >&2
+      failures=$((failures + 1)); continue
+    }
+    if [ "$integrity" != ok ]; then
+      echo "FAILED: stock-taking killed after ${delay} us: integrity check says: $integrity" >&2
+      failures=$((failures + 1)); continue
+    fi
+    if [ "$recorded" -lt "$announced" ] || [ "$recorded" -gt $((announced + 1)) ]; then
+      echo "FAILED: stock-taking killed after ${delay} us: $announced scans committed, $recorded kept" >&2
+      failures=$((failures + 1)); continue
+    fi
+    # The librarian picks up where the file says the scanning stopped.
+    if ! "$driver" stocktake-scan "$run" $((recorded + 1)) "$stocktake_scans" >/dev/null \
+      || [ "$("$driver" stocktake-check "$run" 2>/dev/null)" != "$stocktake_scans" ]; then
+      echo "FAILED: stock-taking killed after ${delay} us did not resume to all $stocktake_scans scans" >&2
+      failures=$((failures + 1)); continue
+    fi
+    resumed=$((resumed + 1))
+  done
+  printf '%-15s %3d kills within its %7.1f ms: %3d resumed with every committed scan (%2d finished first); integrity ok\n' \
+    stocktake "$kills" "$(awk -v us="$span" 'BEGIN { print us / 1000 }')" "$resumed" "$finished"
+}
+
 echo "crash safety: $kills kills per operation, sheets of $rows rows, 20,000 books and 5,000 readers"
 run_case import-books
 run_case import-readers
@@ -128,6 +189,7 @@ run_case return 201400001 A000001
 rm -rf "$work/source"; cp -r "$work/pristine" "$work/source"
 "$driver" lend "$work/source" 201400003 A000003 >/dev/null
 run_case restore "$work/source/$db"
+run_stocktake_case
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures" >&2
   exit 1

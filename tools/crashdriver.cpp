@@ -8,6 +8,8 @@
 //   crashdriver lend <folder> <card> <book>
 //   crashdriver return <folder> <card> <book>
 //   crashdriver restore <folder> <backup file>
+//   crashdriver stocktake-scan <folder> <first> <last>
+//   crashdriver stocktake-check <folder>
 //
 // "setup" makes 数据库.sdb with <books> books and <readers> readers (the
 // first reader has the first book out), books.xls with <sheet rows> new
@@ -15,6 +17,13 @@
 // The other commands print "ready" once the database is open, just before
 // the operation starts, and "done" when it has finished as it should; the
 // exit code is 0 only then.
+//
+// "stocktake-scan" starts a stock-taking of the whole library unless one is
+// open, then makes scans <first> to <last> one by one, scan i being the book
+// numbered i + 1 (book 1 is out on loan), adding i to <folder>/scanned.txt
+// once its scan is committed. "stocktake-check" prints how many scans the
+// open stock-taking holds and exits 0 only when they are scans 1 to that
+// count, in order, each book found once.
 #include "circulation/circulation.h"
 #include "circulation/loanstrings.h"
 #include "common/clock.h"
@@ -23,7 +32,9 @@
 #include "common/statusview.h"
 #include "maintenance/restore.h"
 #include "session/session.h"
+#include "stocktake/stocktaking.h"
 #include "store/schema.h"
+#include "store/stocktakescanstable.h"
 #include "transfer/bookimport.h"
 #include "transfer/readerimport.h"
 #include "transfer/templates.h"
@@ -32,6 +43,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 
 #include <cstdio>
 
@@ -137,7 +149,9 @@ int usage()
     std::fputs("usage: crashdriver setup <folder> <books> <readers> <sheet rows>\n"
                "       crashdriver import-books|import-readers <folder>\n"
                "       crashdriver lend|return <folder> <card> <book>\n"
-               "       crashdriver restore <folder> <backup file>\n",
+               "       crashdriver restore <folder> <backup file>\n"
+               "       crashdriver stocktake-scan <folder> <first> <last>\n"
+               "       crashdriver stocktake-check <folder>\n",
                stderr);
     return 2;
 }
@@ -205,6 +219,37 @@ int main(int argc, char *argv[])
         ok = outcome.result == RestoreResult::Restored;
         if (!ok)
             dialogs.notices << outcome.message;
+    } else if (command == u"stocktake-scan"_s && args.size() == 4) {
+        Stocktaking stocktaking(session.database(), clock);
+        if (!stocktaking.refresh()
+            || (!stocktaking.isOpen() && stocktaking.start({}) != StocktakeOutcome::Done))
+            return 1;
+        QFile scanned(folder + u"/scanned.txt"_s);
+        if (!scanned.open(QIODevice::Append))
+            return 1;
+        ready();
+        ok = true;
+        for (int i = args[2].toInt(); ok && i <= args[3].toInt(); ++i) {
+            ScanOutcome outcome;
+            ok = stocktaking.scan(bookNumber(i + 1), outcome) == StocktakeOutcome::Done
+                && outcome.kind == StockScanKind::Found;
+            // Written only once the scan is committed: a kill loses at most
+            // the line of a scan that is in the file already.
+            ok = ok && scanned.write(QByteArray::number(i) + '\n') > 0 && scanned.flush();
+        }
+    } else if (command == u"stocktake-check"_s) {
+        Stocktaking stocktaking(session.database(), clock);
+        if (!stocktaking.refresh() || !stocktaking.isOpen())
+            return 1;
+        const std::optional<QList<StocktakeScanRecord>> scans =
+            StocktakeScansTable(session.database()).of(stocktaking.current()->id);
+        if (!scans)
+            return 1;
+        std::printf("%d\n", int(scans->size()));
+        for (int i = 0; i < scans->size(); ++i)
+            if (scans->at(i).code != bookNumber(i + 2))
+                return 1;
+        return stocktaking.foundCount() == scans->size() ? 0 : 1;
     } else {
         return usage();
     }

@@ -18,6 +18,7 @@
 #include "reports/reportpage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
+#include "stocktake/stocktakepage.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractSpinBox>
@@ -124,6 +125,10 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
           static_cast<QWidget *>(m_lendingPage), static_cast<QWidget *>(m_scanPage)}) {
         tabs->addPage(page, page->windowTitle());
     }
+    // Pages of later work come after the first release's eight, which keep
+    // their places.
+    auto *stocktakePage = new StocktakePage(m_context);
+    tabs->addPage(stocktakePage, stocktakePage->windowTitle());
     // Pages added after the first eight keep their places at the end.
     tabs->addPage(m_printingPage, m_printingPage->windowTitle());
     connect(m_searchPage, &SearchPage::labelsRequested, this,

@@ -4,6 +4,7 @@
 #include "circulation/loandisplay.h"
 #include "common/gbk.h"
 #include "store/bookstable.h"
+#include "store/bookstatustable.h"
 #include "store/database.h"
 #include "store/gbklike.h"
 #include "store/lenttable.h"
@@ -175,12 +176,17 @@ std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database, const Tit
 
 void TitleIndex::readLoans(Database &database)
 {
-    // Only the books out are listed here; the rest are on the shelf. A
-    // lost mark (from stock-taking) would be read here as well.
+    // Only the books out or lost are listed here; the rest are on the shelf.
     m_out.clear();
     const std::optional<QHash<QString, QString>> out = LentTable(database).booksOut();
     if (!out)
         return;
+    // A loan says more than a lost mark: a book out is listed as out.
+    if (const std::optional<QHash<QString, QString>> statuses = BookStatusTable(database).all()) {
+        for (auto it = statuses->begin(); it != statuses->end(); ++it)
+            if (it.value() == kLostStatus)
+                m_out.insert(toGbk(it.key()), {BookState::Lost, {}, {}});
+    }
     for (auto it = out->begin(); it != out->end(); ++it)
         m_out.insert(toGbk(it.key()), {BookState::Lent, it.value(), {}});
     if (m_out.isEmpty())

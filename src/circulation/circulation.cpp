@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "readers/readerregister.h"
 #include "store/bookstable.h"
+#include "store/bookstatustable.h"
 #include "store/database.h"
 #include "store/lenttable.h"
 #include "store/readerstable.h"
@@ -123,6 +124,11 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         return refuseFor(u"无该图书编号！"_s, CirculationFocus::None, false);
     if (status == LentStatus::Out)
         return refuseFor(u"该图书已借出！"_s, CirculationFocus::None, false);
+    const std::optional<bool> lost = BookStatusTable(m_database).isLost(bookNumber);
+    if (!lost)
+        return refuseFor(u"无法读取图书状态，未借出"_s, CirculationFocus::None, true);
+    if (*lost)
+        return refuseFor(kLostBookText, CirculationFocus::None, false);
 
     const QDate today = m_clock.now().date();
     const LendingRules rules = readLendingRules(m_database);
@@ -193,6 +199,9 @@ bool Circulation::removeLoan(const QString &cardNumber, int storedIndex, bool ma
             return failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
         if (!LentTable(m_database).markReturned(bookNumber))
             return failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
+        // A book back in the hand is lost no more.
+        if (!BookStatusTable(m_database).clear(bookNumber))
+            return failWrite(u"写入图书状态失败，请重新尝试还书操作！"_s, kNoticeTitle);
     }
     if (!m_database.commitTransaction())
         return failWrite(u"还书记录未能保存，请重新尝试还书操作！"_s, kNoticeTitle);
@@ -274,6 +283,15 @@ CirculationOutcome Circulation::returnBook(const QString &bookNumber, QString &h
         return m_lastOutcome;
     }
     if (!lent || !lent->isOut()) {
+        // A lost book brought back is returned to the shelf: its mark goes.
+        const std::optional<bool> lost = BookStatusTable(m_database).isLost(bookNumber);
+        if (lost && *lost) {
+            if (BookStatusTable(m_database).clear(bookNumber))
+                m_view.showAvailability(kLostBookBackText);
+            else
+                failWrite(u"写入图书状态失败，请重新尝试还书操作！"_s, kNoticeTitle);
+            return m_lastOutcome;
+        }
         refuse(u"该图书未借出："_s + bookNumber, CirculationFocus::None, true);
         return m_lastOutcome;
     }
@@ -295,6 +313,8 @@ CirculationOutcome Circulation::returnBook(const QString &bookNumber, QString &h
         failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
     else if (!LentTable(m_database).markReturned(bookNumber))
         failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
+    else if (!BookStatusTable(m_database).clear(bookNumber))
+        failWrite(u"写入图书状态失败，请重新尝试还书操作！"_s, kNoticeTitle);
     else if (!m_database.commitTransaction())
         failWrite(u"还书记录未能保存，请重新尝试还书操作！"_s, kNoticeTitle);
     else

@@ -76,6 +76,12 @@ enum class CirculationOutcome {
 inline const QString kZeroCardNumberText = QStringLiteral("借书证号不能为“0”！");
 inline const QString kZeroBookNumberText = QStringLiteral("图书编号不能为“0”！");
 
+// A book marked lost (by a stock-taking) is not lent; returning it, or
+// scanning it in a stock-taking, undoes the mark.
+inline const QString kLostBookText = QStringLiteral("该图书已登记为丢失，不能借出！");
+inline const QString kLostBookBackText =
+    QStringLiteral("该图书已登记为丢失，现已找回，丢失登记已撤销");
+
 // Lending, returning and the loan enquiry. Each lending or return writes the
 // reader's loan strings, the lending report and the lent-out table in one
 // transaction: either all three writes last, or none does.

@@ -17,14 +17,19 @@ struct CommandOption
     QString description;
 };
 
-// One command of the command line: what --help says of it and what it runs.
+// A command taking any number of positional arguments, none included.
+inline constexpr int kAnyPositionals = -1;
+
+// One command of the command line (a name of two words, such as
+// "stocktake scan", is one command: the action is its second word): what --help says of it and what
+// it runs.
 struct Command
 {
     QString name;
     QString arguments; // the positional arguments, as the usage line shows them
     QString summary; // one line
     QList<CommandOption> options;
-    int positionalCount = 0;
+    int positionalCount = 0; // or kAnyPositionals
     std::function<int(CommandRun &)> run;
     // Draws text (a PDF): the program then starts Qt's GUI part, on the
     // offscreen platform, so it still needs no display.
@@ -41,5 +46,6 @@ QList<Command> listCommands();
 QList<Command> circulationCommands();
 QList<Command> printCommands();
 QList<Command> upkeepCommands();
+QList<Command> stocktakeCommands();
 
 } // namespace songtao::cli

@@ -62,6 +62,16 @@ const Command *findCommand(const QString &name)
     return nullptr;
 }
 
+// The actions of a group of two-word commands ("stocktake" → start, scan, …).
+QStringList actionsOf(const QString &group)
+{
+    QStringList actions;
+    for (const Command &command : allCommands())
+        if (command.name.startsWith(group + u' '))
+            actions << command.name.mid(group.size() + 1);
+    return actions;
+}
+
 } // namespace
 
 const QList<Command> &allCommands()
@@ -69,7 +79,7 @@ const QList<Command> &allCommands()
     static const QList<Command> commands = [] {
         QList<Command> all;
         all << dataCommands() << transferCommands() << listCommands() << circulationCommands()
-            << upkeepCommands();
+            << upkeepCommands() << stocktakeCommands();
         all << printCommands();
         return all;
     }();
@@ -114,8 +124,20 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         (rest.isEmpty() && !parser.isSet(help) ? err : out) << programHelp();
         return parser.isSet(help) ? kDone : kUsage;
     }
+    // A command of two words (a group and its action) is looked up whole.
+    qsizetype words = 1;
     const Command *command = findCommand(rest.constFirst());
+    if (command == nullptr && rest.size() > 1) {
+        command = findCommand(rest.constFirst() + u' ' + rest.at(1));
+        words = 2;
+    }
     if (command == nullptr) {
+        const QStringList actions = actionsOf(rest.constFirst());
+        if (!actions.isEmpty()) {
+            err << (rest.size() > 1 ? u"未知的操作："_s + rest.at(1) : u"缺少操作"_s) << u"\n"_s
+                << rest.constFirst() << u" 的操作："_s << actions.join(u", "_s) << u'\n';
+            return kUsage;
+        }
         err << u"未知的命令："_s << rest.constFirst() << u"\n\n"_s << programHelp();
         return kUsage;
     }
@@ -140,7 +162,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
 
     CommandRun run(*command, folder, std::move(clock), out, err);
-    if (const std::optional<int> ended = run.parse(rest.mid(1)))
+    if (const std::optional<int> ended = run.parse(rest.mid(words)))
         return *ended;
     return command->run(run);
 }

@@ -37,7 +37,8 @@ std::optional<int> CommandRun::parse(const QStringList &arguments)
         m_out << commandHelp(m_command);
         return kDone;
     }
-    if (m_parser.positionalArguments().size() != m_command.positionalCount) {
+    if (m_command.positionalCount != kAnyPositionals
+        && m_parser.positionalArguments().size() != m_command.positionalCount) {
         const QString text = m_parser.positionalArguments().size() < m_command.positionalCount
             ? u"缺少参数"_s
             : u"多余的参数："_s

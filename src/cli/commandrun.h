@@ -29,6 +29,9 @@ public:
     std::optional<int> parse(const QStringList &arguments);
     QString value(const QString &option) const { return m_parser.value(option); }
     bool isSet(const QString &option) const { return m_parser.isSet(option); }
+    // Every value of an option given more than once, in order.
+    QStringList values(const QString &option) const { return m_parser.values(option); }
+    QStringList positionals() const { return m_parser.positionalArguments(); }
     QString positional(int index) const { return m_parser.positionalArguments().value(index); }
     // The positional argument at `index` read as a year; nothing (with the
     // usage message shown) when it is no year.

@@ -5,6 +5,7 @@
 #include "cli/tsv.h"
 #include "common/datetimetext.h"
 #include "store/bookstable.h"
+#include "store/bookstatustable.h"
 #include "store/lenttable.h"
 #include "store/readerstable.h"
 #include "store/reporttable.h"
@@ -41,7 +42,8 @@ int books(CommandRun &run)
     std::optional<TableRows> rows =
         BooksTable(run.database()).matching(titlePattern, number, barcode);
     const std::optional<QHash<QString, QString>> out = LentTable(run.database()).booksOut();
-    if (!rows || !out)
+    const std::optional<QHash<QString, QString>> statuses = BookStatusTable(run.database()).all();
+    if (!rows || !out || !statuses)
         return run.dataFault(u"无法读取图书数据"_s);
 
     TsvWriter table(run.out());
@@ -49,8 +51,13 @@ int books(CommandRun &run)
     int listed = 0;
     while (rows->next()) {
         QStringList fields = rows->values();
-        const QString holder = out->value(fields.at(fieldIndex(BookField::BookNumber)));
-        fields << (holder.isEmpty() ? u"在架"_s : u"借出"_s) << holder;
+        const QString bookNumber = fields.at(fieldIndex(BookField::BookNumber));
+        const QString holder = out->value(bookNumber);
+        // A loan says more than a lost mark: a book out is listed as out.
+        const QString state = !holder.isEmpty()          ? u"借出"_s
+            : statuses->value(bookNumber) == kLostStatus ? kLostStatus
+                                                         : u"在架"_s;
+        fields << state << holder;
         table.row(fields);
         ++listed;
     }

@@ -95,6 +95,15 @@ std::optional<TableRows> BooksTable::listed()
     return TableRows::open(m_database, statement, {}, columns);
 }
 
+std::optional<TableRows> BooksTable::shelved()
+{
+    static const QStringList columns{column::kBookNumber, column::kBarcode, column::kTitle,
+                                     column::kShelf};
+    static const QString statement =
+        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable;
+    return TableRows::open(m_database, statement, {}, columns);
+}
+
 std::optional<BooksTable::CodeMatch> BooksTable::matchCode(const QString &code)
 {
     static const QString condition =

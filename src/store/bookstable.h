@@ -59,6 +59,9 @@ public:
     // Every book's title, author, number and shelf (in that order), in table
     // order: the columns a result list shows, read without the rest.
     std::optional<TableRows> listed();
+    // Every book's number, barcode, title and shelf (in that order), in
+    // table order: what a stock-taking compares its scans with.
+    std::optional<TableRows> shelved();
     // Books meeting every condition given (a condition left empty is none):
     // the title matches the LIKE pattern, the number or barcode is exact.
     std::optional<TableRows> matching(const QString &titlePattern, const QString &bookNumber,

@@ -386,7 +386,7 @@ TEST_F(FormLayout, WindowsHaveTheirTitlesAndDesignPlaces)
     EXPECT_TRUE(main->windowFlags() & Qt::FramelessWindowHint);
 }
 
-TEST_F(FormLayout, TabControlHoldsTheEightPagesInOrder)
+TEST_F(FormLayout, TabControlHoldsThePagesInOrder)
 {
     const auto *tabs = test::control<TabControl>(main.get(), u"高级选择夹1"_s);
     const QStringList expected = {u"修改密码"_s, u"数据管理"_s, u"图书管理"_s, u"开放记录"_s,

@@ -1,0 +1,75 @@
+#include "store/bookstatustable.h"
+
+#include "store/database.h"
+#include "store/schema.h"
+#include "store/tablerows.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+const QString kStatusColumn = u"状态"_s;
+const QString kMarkedColumn = u"登记时间"_s;
+
+} // namespace
+
+std::optional<QHash<QString, QString>> BookStatusTable::all()
+{
+    QHash<QString, QString> statuses;
+    if (!m_database.tableExists(kBookStatusTable))
+        return statuses;
+    static const QString statement = u"select * from "_s + kBookStatusTable;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {}, {column::kBookNumber, kStatusColumn});
+    if (!rows)
+        return std::nullopt;
+    while (rows->next())
+        statuses.insert(rows->value(0), rows->value(1));
+    return statuses;
+}
+
+std::optional<bool> BookStatusTable::isLost(const QString &bookNumber)
+{
+    if (!m_database.tableExists(kBookStatusTable))
+        return false;
+    static const QString statement = u"select count(*) from "_s + kBookStatusTable + u" where "_s
+        + column::kBookNumber + u" = ? and "_s + kStatusColumn + u" = ?"_s;
+    const std::optional<qint64> count =
+        m_database.queryInteger(statement, {bookNumber, kLostStatus});
+    if (!count)
+        return std::nullopt;
+    return *count > 0;
+}
+
+bool BookStatusTable::markLost(const QStringList &bookNumbers, const QString &markedOn)
+{
+    if (bookNumbers.isEmpty())
+        return true;
+    if (!m_database.tableExists(kBookStatusTable)
+        && !m_database.createTable(kBookStatusTable,
+                                   {{column::kBookNumber, kTextFieldType, 50},
+                                    {kStatusColumn, kTextFieldType, 10},
+                                    {kMarkedColumn, kTextFieldType, 30}}))
+        return false;
+    static const QString remove =
+        u"delete from "_s + kBookStatusTable + u" where "_s + column::kBookNumber + u" = ?"_s;
+    static const QString insert = u"insert into "_s + kBookStatusTable + u" values(?,?,?)"_s;
+    for (const QString &number : bookNumbers) {
+        if (!m_database.execute(remove, {number})
+            || !m_database.execute(insert, {number, kLostStatus, markedOn}))
+            return false;
+    }
+    return true;
+}
+
+bool BookStatusTable::clear(const QString &bookNumber)
+{
+    if (!m_database.tableExists(kBookStatusTable))
+        return true;
+    static const QString statement =
+        u"delete from "_s + kBookStatusTable + u" where "_s + column::kBookNumber + u" = ?"_s;
+    return m_database.execute(statement, {bookNumber});
+}
+
+} // namespace songtao
