@@ -13,7 +13,9 @@
 #include "common/programend.h"
 #include "maintenance/datapage.h"
 #include "readers/readerspage.h"
+#include "reports/overduepage.h"
 #include "reports/reportpage.h"
+#include "reports/statspage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_mainwindow.h"
@@ -117,6 +119,11 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
           static_cast<QWidget *>(m_lendingPage), static_cast<QWidget *>(m_scanPage)}) {
         tabs->addPage(page, page->windowTitle());
     }
+    // Pages added since the first release follow, so the older ones keep
+    // their places.
+    for (QWidget *page : {static_cast<QWidget *>(new OverduePage(m_context)),
+                          static_cast<QWidget *>(new StatsPage(m_context))})
+        tabs->addPage(page, page->windowTitle());
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab go round the pages; F2 opens the scan page
@@ -135,7 +142,11 @@ void MainWindow::addPageKeys()
     key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [step] { step(1); });
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [step] { step(-1); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Backtab), [step] { step(-1); });
-    key(QKeySequence(Qt::Key_F2), [this, tabs] { tabs->setCurrentIndex(tabs->count() - 1); });
+    key(QKeySequence(Qt::Key_F2), [this, tabs] {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->page(i) == m_scanPage)
+                tabs->setCurrentIndex(i);
+    });
 }
 
 // Runs once when the window has been made, before it takes input.

@@ -36,5 +36,6 @@ QList<Command> dataCommands();
 QList<Command> transferCommands();
 QList<Command> listCommands();
 QList<Command> circulationCommands();
+QList<Command> reportingCommands();
 
 } // namespace songtao::cli

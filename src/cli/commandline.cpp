@@ -69,6 +69,7 @@ const QList<Command> &allCommands()
     static const QList<Command> commands = [] {
         QList<Command> all;
         all << dataCommands() << transferCommands() << listCommands() << circulationCommands();
+        all << reportingCommands();
         return all;
     }();
     return commands;

@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 #include "store/gbklike.h"
+#include "store/lendingday.h"
 #include "store/recordset.h"
 
 #include <QFileInfo>
@@ -86,7 +87,7 @@ bool Database::openWith(const QString &path, int flags)
     // opens lazily; checking it now turns that into a failed opening, so
     // that nothing is ever written into a damaged file to spread the damage.
     // (About 0.1 s for a 50 MB file.)
-    if (!isSound(connection) || !registerGbkLike(connection)) {
+    if (!isSound(connection) || !registerGbkLike(connection) || !registerLendingDay(connection)) {
         noteResult(sqlite3_errcode(connection));
         sqlite3_close_v2(connection);
         return false;

@@ -3,6 +3,7 @@
 #include "store/schema.h"
 #include "store/tablerows.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -39,6 +40,24 @@ public:
     // `columns`.
     std::optional<TableRows> historyOf(const QString &bookNumber,
                                        const QStringList &columns = reportColumns());
+
+    // Lendings counted over the days `from` to `to` (both included) of
+    // their 借书日期; a date text that is no date counts on no day. Each
+    // result is read by the column names given beside it, the count as
+    // kLendingsColumn.
+    // 图书编号, 书名 (its latest stored title), count: most lent first, ties
+    // by book number.
+    std::optional<TableRows> lendingsPerBook(QDate from, QDate to);
+    // 书名, count: copies of one title together, most lent first, ties by
+    // title.
+    std::optional<TableRows> lendingsPerTitle(QDate from, QDate to);
+    // 借阅者, count: one row per borrower text as stored.
+    std::optional<TableRows> lendingsPerBorrower(QDate from, QDate to);
+    // kMonthColumn (yyyymm), count: months with lendings, in order.
+    std::optional<TableRows> lendingsPerMonth(QDate from, QDate to);
+
+    static inline const QString kLendingsColumn = QStringLiteral("lendings");
+    static inline const QString kMonthColumn = QStringLiteral("month");
 
 private:
     Database &m_database;

@@ -386,11 +386,12 @@ TEST_F(FormLayout, WindowsHaveTheirTitlesAndDesignPlaces)
     EXPECT_TRUE(main->windowFlags() & Qt::FramelessWindowHint);
 }
 
-TEST_F(FormLayout, TabControlHoldsTheEightPagesInOrder)
+TEST_F(FormLayout, TabControlHoldsThePagesInOrder)
 {
     const auto *tabs = test::control<TabControl>(main.get(), u"高级选择夹1"_s);
     const QStringList expected = {u"修改密码"_s, u"数据管理"_s, u"图书管理"_s, u"开放记录"_s,
-                                  u"读者管理"_s, u"搜索图书"_s, u"借书还书"_s, u"扫码借还"_s};
+                                  u"读者管理"_s, u"搜索图书"_s, u"借书还书"_s, u"扫码借还"_s,
+                                  u"逾期图书"_s, u"阅读统计"_s};
     ASSERT_EQ(tabs->count(), expected.size());
     for (int i = 0; i < tabs->count(); ++i) {
         EXPECT_EQ(tabs->tabText(i), expected[i]);
