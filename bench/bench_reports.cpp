@@ -46,17 +46,14 @@ std::vector<BenchResult> reportCases(const BenchContext &context)
                                lendings = stats ? stats->lendings : -1;
                                return lendings > 0;
                            }),
-                       500,
-                       u"%1 lendings counted"_s.arg(lendings)});
-    results.push_back({u"statistics: count one term"_s,
-                       medianMs(
-                           context.runs, [] {},
-                           [&] {
-                               return readingStats(database, currentTerm(clock.now().date()))
-                                   .has_value();
-                           }),
-                       500,
-                       {}});
+                       500, u"%1 lendings counted"_s.arg(lendings)});
+    results.push_back(
+        {u"statistics: count one term"_s,
+         medianMs(
+             context.runs, [] {},
+             [&] { return readingStats(database, currentTerm(clock.now().date())).has_value(); }),
+         500,
+         {}});
 
     StatsPage page(pages);
     page.resize(1000, 700);
@@ -83,8 +80,7 @@ std::vector<BenchResult> reportCases(const BenchContext &context)
                                overdue = loans ? int(loans->size()) : -1;
                                return overdue >= 0;
                            }),
-                       0,
-                       u"%1 overdue"_s.arg(overdue)});
+                       0, u"%1 overdue"_s.arg(overdue)});
     return results;
 }
 

@@ -1,4 +1,6 @@
-// Saves a picture of the login window and of every page of the main window,
+// Saves a picture of the login window and of every page of the main window
+// (and of the statistics over all lendings, the overdue print preview and
+// its PDF),
 // on the library in a given folder, for looking at the windows as a person
 // would without clicking through them:
 //
@@ -13,12 +15,19 @@
 #include "app/verificationcode.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "reports/overduepage.h"
+#include "reports/overdueprint.h"
+#include "reports/statspage.h"
 #include "session/pagecontext.h"
+#include "session/schoolname.h"
 #include "session/session.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTranslator>
 
 #include <cstdio>
@@ -88,6 +97,26 @@ int main(int argc, char *argv[])
     for (int page = 0; tabs != nullptr && page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
         ok = save(&window, pictures + u"/page%1.png"_s.arg(page)) && ok;
+    }
+    // The statistics of every lending on record, beside those of this term.
+    if (auto *stats = window.findChild<StatsPage *>()) {
+        tabs->setCurrentIndex(tabs->count() - 1);
+        stats->findChild<QDateEdit *>(u"日期_起始"_s)->setDate(QDate(2000, 1, 1));
+        stats->count();
+        ok = save(&window, pictures + u"/stats-all.png"_s) && ok;
+    }
+    // The overdue notices as the print preview shows them, and as a PDF.
+    if (auto *overdue = window.findChild<OverduePage *>()) {
+        const QList<OverdueLoan> loans = overdue->shownLoans();
+        const NoticeHeading heading{readSchoolName(session.database()), clock.now().date()};
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [&](QPrinter *target) { paintOverdueNotices(*target, loans, heading); });
+        preview.resize(900, 1000);
+        preview.show();
+        ok = save(&preview, pictures + u"/overdue-preview.png"_s) && ok;
+        ok = overdue->writePdf(pictures + u"/overdue.pdf"_s) && ok;
     }
     return ok && tabs != nullptr ? 0 : 1;
 }

@@ -64,7 +64,7 @@ std::optional<DateRange> rangeOf(CommandRun &run)
 int stats(CommandRun &run)
 {
     const QString kind = run.positional(0);
-    static const QStringList kinds = {u"books"_s, u"titles"_s, u"readers"_s,
+    static const QStringList kinds = {u"books"_s,   u"titles"_s, u"readers"_s,
                                       u"classes"_s, u"months"_s, u"idle"_s};
     if (!kinds.contains(kind))
         return run.usage(u"统计种类应为 "_s + kinds.join(u'|') + u"："_s + kind);

@@ -73,8 +73,8 @@ OverdueTotals overdueTotals(const QList<OverdueLoan> &loans)
 
 QStringList overdueHeadings()
 {
-    return {u"班别"_s, u"姓名"_s, u"借书证号"_s, u"图书编号"_s, u"书名"_s,
-            u"借书日期"_s, u"应还书日期"_s, u"逾期天数"_s};
+    return {u"班别"_s, u"姓名"_s,     u"借书证号"_s,   u"图书编号"_s,
+            u"书名"_s, u"借书日期"_s, u"应还书日期"_s, u"逾期天数"_s};
 }
 
 QStringList overdueFields(const OverdueLoan &loan)

@@ -80,8 +80,8 @@ OverduePage::OverduePage(PageContext &context, QWidget *parent)
     m_tree->setRootIsDecorated(true);
     m_tree->setUniformRowHeights(true);
     m_tree->header()->setSectionResizeMode(QHeaderView::Interactive);
-    for (const auto &[column, width] : {std::pair{0, 170}, {1, 90}, {2, 100}, {3, 90}, {4, 220},
-                                       {5, 90}, {6, 90}, {7, 70}})
+    for (const auto &[column, width] :
+         {std::pair{0, 120}, {1, 70}, {2, 90}, {3, 80}, {4, 160}, {5, 85}, {6, 85}, {7, 60}})
         m_tree->setColumnWidth(column, width);
     layout->addWidget(m_tree, 1);
     m_totals = new QLabel(this);
@@ -142,19 +142,18 @@ void OverduePage::fill()
     QList<QTreeWidgetItem *> classItems;
     for (const QString &className : overdueClasses(loans)) {
         const QList<OverdueLoan> ofClass = overdueOfClass(loans, className);
-        auto *classItem = new QTreeWidgetItem(
-            QStringList{shownClass(className), {}, {}, {}, totalsText(overdueTotals(ofClass))});
+        // The class line runs across the columns: the class and its totals.
+        auto *classItem = new QTreeWidgetItem(QStringList{
+            shownClass(className) + u"（"_s + totalsText(overdueTotals(ofClass)) + u"）"_s});
         QFont bold = classItem->font(0);
         bold.setBold(true);
         classItem->setFont(0, bold);
         QTreeWidgetItem *pupil = nullptr;
         QString pupilCard;
         for (const OverdueLoan &loan : ofClass) {
-            if (pupil == nullptr || pupilCard != loan.cardNumber
-                || pupil->text(1) != loan.name) {
+            if (pupil == nullptr || pupilCard != loan.cardNumber || pupil->text(1) != loan.name) {
                 pupilCard = loan.cardNumber;
-                pupil = new QTreeWidgetItem(classItem,
-                                            QStringList{{}, loan.name, loan.cardNumber});
+                pupil = new QTreeWidgetItem(classItem, QStringList{{}, loan.name, loan.cardNumber});
             }
             QStringList fields = overdueFields(loan);
             fields[0].clear();
@@ -165,9 +164,11 @@ void OverduePage::fill()
         classItems << classItem;
     }
     m_tree->addTopLevelItems(classItems);
+    for (QTreeWidgetItem *item : classItems)
+        item->setFirstColumnSpanned(true);
     m_tree->expandAll();
-    m_totals->setText(u"合计："_s + totalsText(overdueTotals(loans)) + u"，班级 %1 个"_s.arg(
-                          overdueClasses(loans).size()));
+    m_totals->setText(u"合计："_s + totalsText(overdueTotals(loans))
+                      + u"，班级 %1 个"_s.arg(overdueClasses(loans).size()));
 }
 
 bool OverduePage::writePdf(const QString &path)

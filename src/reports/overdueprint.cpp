@@ -41,17 +41,15 @@ public:
             if (m_y + 2 * m_line > m_area.bottom())
                 startPage(className);
             const QStringList fields = overdueFields(loan).mid(1);
-            writeRow({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
-                      fields[6]},
+            writeRow({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]},
                      false);
         }
         const OverdueTotals totals = overdueTotals(loans);
         m_y += m_line * 0.5;
-        m_painter.drawText(QRectF(m_area.left(), m_y, m_area.width(), m_line),
-                           Qt::AlignLeft | Qt::AlignVCenter,
-                           u"本班逾期图书 %1 本，读者 %2 人。请班主任督促学生及时还书。"_s
-                               .arg(totals.books)
-                               .arg(totals.readers));
+        m_painter.drawText(
+            QRectF(m_area.left(), m_y, m_area.width(), m_line), Qt::AlignLeft | Qt::AlignVCenter,
+            u"本班逾期图书 %1 本，读者 %2 人。请班主任督促学生及时还书。"_s.arg(totals.books)
+                .arg(totals.readers));
     }
 
     void writeNothing()
@@ -77,8 +75,8 @@ private:
             ? u"逾期图书通知"_s
             : m_heading.schoolName + u"  逾期图书通知"_s;
         const double titleHeight = QFontMetricsF(font, &m_device).height() * 1.6;
-        m_painter.drawText(QRectF(m_area.left(), m_y, m_area.width(), titleHeight),
-                           Qt::AlignCenter, title);
+        m_painter.drawText(QRectF(m_area.left(), m_y, m_area.width(), titleHeight), Qt::AlignCenter,
+                           title);
         m_y += titleHeight;
         m_painter.setFont(body);
         const QString classText = className.trimmed().isEmpty() ? kUnknownClass : className;
@@ -101,8 +99,8 @@ private:
             const double width = m_area.width() * kShares[i];
             const QRectF cell(x, m_y, width, m_line);
             m_painter.drawRect(cell);
-            const QString text = QFontMetricsF(font, &m_device)
-                                     .elidedText(fields[i], Qt::ElideRight, width - 8);
+            const QString text =
+                QFontMetricsF(font, &m_device).elidedText(fields[i], Qt::ElideRight, width - 8);
             m_painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
             x += width;
         }

@@ -88,11 +88,10 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
     while (books->next())
         stats.books.append({books->value(0), books->value(1), books->value(2).toInt()});
     // Book numbers in text order, as everywhere else in the program.
-    std::stable_sort(stats.books.begin(), stats.books.end(),
-                     [](const BookLendings &a, const BookLendings &b) {
-                         return a.lendings != b.lendings ? a.lendings > b.lendings
-                                                         : a.bookNumber < b.bookNumber;
-                     });
+    std::stable_sort(
+        stats.books.begin(), stats.books.end(), [](const BookLendings &a, const BookLendings &b) {
+            return a.lendings != b.lendings ? a.lendings > b.lendings : a.bookNumber < b.bookNumber;
+        });
     while (titles->next())
         stats.titles.append({titles->value(0), titles->value(1).toInt()});
     std::stable_sort(stats.titles.begin(), stats.titles.end(),
@@ -151,8 +150,7 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
         stats.months.append({month, perMonth.value(month.year() * 100 + month.month())});
 
     while (idle->next())
-        stats.idle.append(
-            {classOrUnknown(idle->value(0)), idle->value(1), idle->value(2)});
+        stats.idle.append({classOrUnknown(idle->value(0)), idle->value(1), idle->value(2)});
     std::stable_sort(stats.idle.begin(), stats.idle.end(),
                      [](const IdleReader &a, const IdleReader &b) {
                          if (a.className != b.className)

@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -24,8 +25,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,6 +45,7 @@ QTableWidget *newTable(QWidget *parent, const QString &name, const QStringList &
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     return table;
 }
 
@@ -84,35 +86,50 @@ QChartView *newChart(QWidget *parent, const QString &name)
     return view;
 }
 
+// Bars of whole numbers. Lying bars keep long category names (classes)
+// readable beside them, the first one on top.
 void drawBars(QChartView *view, const QString &title, const QStringList &categories,
-              const QList<int> &values)
+              const QList<int> &values, bool lying)
 {
     auto *chart = new QChart;
     chart->setTitle(title);
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Lying bars go up from the axis's origin: the first one drawn last.
+    QStringList shownNames = categories;
+    QList<int> shownValues = values;
+    if (lying) {
+        std::reverse(shownNames.begin(), shownNames.end());
+        std::reverse(shownValues.begin(), shownValues.end());
+    }
     auto *set = new QBarSet(u"借阅次数"_s);
     int most = 0;
-    for (const int value : values) {
+    for (const int value : shownValues) {
         *set << value;
         most = std::max(most, value);
     }
-    auto *series = new QBarSeries;
+    QAbstractBarSeries *series = lying ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                       : static_cast<QAbstractBarSeries *>(new QBarSeries);
     series->append(set);
-    series->setLabelsVisible(categories.size() <= 24);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
-    auto *axisX = new QBarCategoryAxis;
-    axisX->append(categories);
-    if (categories.size() > 8)
-        axisX->setLabelsAngle(-45);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
-    auto *axisY = new QValueAxis;
-    axisY->setLabelFormat(u"%d"_s);
-    axisY->setRange(0, std::max(1, most + most / 8 + 1));
-    chart->addAxis(axisY, Qt::AlignLeft);
-    series->attachAxis(axisY);
+    auto *names = new QBarCategoryAxis;
+    names->append(shownNames);
+    if (!lying && categories.size() > 6)
+        names->setLabelsAngle(-90);
+    // Ticks a round step apart, about five of them, room for the labels.
+    int step = 1; // 1, 2, 5, 10, 20, 50, ...
+    for (int n = 0; most / step > 5; ++n)
+        step = n % 3 == 1 ? step * 5 / 2 : step * 2;
+    auto *counts = new QValueAxis;
+    counts->setLabelFormat(u"%d"_s);
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(step);
+    counts->setRange(0, (most / step + 1) * step);
+    chart->addAxis(names, lying ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(counts, lying ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(names);
+    series->attachAxis(counts);
     QChart *old = view->chart();
     view->setChart(chart);
     delete old;
@@ -125,8 +142,7 @@ QString number(int value)
 
 } // namespace
 
-StatsPage::StatsPage(PageContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context)
+StatsPage::StatsPage(PageContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setWindowTitle(u"阅读统计"_s);
     setObjectName(u"阅读统计页"_s);
@@ -181,8 +197,8 @@ StatsPage::StatsPage(PageContext &context, QWidget *parent)
                             {u"班别"_s, u"借阅次数"_s, u"借书人数"_s, u"读者人数"_s});
     classes->layout()->addWidget(m_classChart);
     classes->layout()->addWidget(m_classTable);
-    static_cast<QHBoxLayout *>(classes->layout())->setStretch(0, 3);
-    static_cast<QHBoxLayout *>(classes->layout())->setStretch(1, 2);
+    static_cast<QHBoxLayout *>(classes->layout())->setStretch(0, 5);
+    static_cast<QHBoxLayout *>(classes->layout())->setStretch(1, 3);
 
     QWidget *months = tab(u"每月借阅"_s, new QHBoxLayout);
     m_monthChart = newChart(months, u"图表_每月借阅"_s);
@@ -194,8 +210,8 @@ StatsPage::StatsPage(PageContext &context, QWidget *parent)
 
     QWidget *books = tab(u"热门图书"_s, new QHBoxLayout);
     m_titleTable = newTable(books, u"表格_热门书名"_s, {u"名次"_s, u"书名"_s, u"借阅次数"_s});
-    m_bookTable = newTable(books, u"表格_热门图书"_s,
-                           {u"名次"_s, u"图书编号"_s, u"书名"_s, u"借阅次数"_s});
+    m_bookTable =
+        newTable(books, u"表格_热门图书"_s, {u"名次"_s, u"图书编号"_s, u"书名"_s, u"借阅次数"_s});
     books->layout()->addWidget(m_titleTable);
     books->layout()->addWidget(m_bookTable);
 
@@ -210,8 +226,8 @@ StatsPage::StatsPage(PageContext &context, QWidget *parent)
     readerBar->addWidget(m_readerClass);
     readerBar->addStretch();
     static_cast<QVBoxLayout *>(readers->layout())->addLayout(readerBar);
-    m_readerTable = newTable(readers, u"表格_阅读之星"_s,
-                             {u"名次"_s, u"班别"_s, u"姓名"_s, u"借阅次数"_s});
+    m_readerTable =
+        newTable(readers, u"表格_阅读之星"_s, {u"名次"_s, u"班别"_s, u"姓名"_s, u"借阅次数"_s});
     readers->layout()->addWidget(m_readerTable);
 
     QWidget *idle = tab(u"未借书读者"_s, new QHBoxLayout);
@@ -271,7 +287,7 @@ bool StatsPage::count()
         rows << QStringList{entry.className, number(entry.lendings), number(entry.borrowers),
                             number(entry.readers)};
     }
-    drawBars(m_classChart, u"各班借阅次数"_s, names, values);
+    drawBars(m_classChart, u"各班借阅次数"_s, names, values, true);
     fillTable(m_classTable, rows);
 
     names.clear();
@@ -282,7 +298,7 @@ bool StatsPage::count()
         values << month.lendings;
         rows << QStringList{names.constLast(), number(month.lendings)};
     }
-    drawBars(m_monthChart, u"每月借阅次数"_s, names, values);
+    drawBars(m_monthChart, u"每月借阅次数"_s, names, values, false);
     fillTable(m_monthTable, rows);
 
     rows.clear();
@@ -335,8 +351,8 @@ QList<QList<QStringList>> StatsPage::currentTables() const
 {
     QList<QList<QStringList>> tables;
     const QWidget *page = m_tabs->currentWidget();
-    for (const QTableWidget *table : {m_classTable, m_monthTable, m_titleTable, m_bookTable,
-                                      m_readerTable, m_idleTable})
+    for (const QTableWidget *table :
+         {m_classTable, m_monthTable, m_titleTable, m_bookTable, m_readerTable, m_idleTable})
         if (table->parentWidget() == page)
             tables << tableRows(table);
     return tables;
@@ -370,7 +386,8 @@ void StatsPage::printTables()
 {
     const QString title = readSchoolName(m_context.session.database()) + u" "_s
         + m_tabs->tabText(m_tabs->currentIndex());
-    QString html = u"<h2 align=center>"_s + title.toHtmlEscaped() + u"</h2><p>"_s + m_summary->text().toHtmlEscaped() + u"</p>"_s;
+    QString html = u"<h2 align=center>"_s + title.toHtmlEscaped() + u"</h2><p>"_s
+        + m_summary->text().toHtmlEscaped() + u"</p>"_s;
     for (const QList<QStringList> &table : currentTables()) {
         html += u"<table border=1 cellspacing=0 cellpadding=3 width=100%>"_s;
         for (int row = 0; row < table.size(); ++row) {

@@ -14,8 +14,7 @@ bool writeTableWorkbook(const QString &path, const QString &sheetName, const QSt
     std::vector<xls::TextCell> cells;
     const auto add = [&](quint32 row, const QStringList &fields) {
         for (qsizetype column = 0; column < fields.size() && column < xls::kMaxColumns; ++column)
-            cells.push_back(
-                {row, quint16(column), fields[column].left(xls::kMaxCellText)});
+            cells.push_back({row, quint16(column), fields[column].left(xls::kMaxCellText)});
     };
     add(0, headings);
     for (qsizetype i = 0; i < rows.size(); ++i)

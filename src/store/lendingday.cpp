@@ -47,9 +47,9 @@ void lentDayFunction(sqlite3_context *context, int, sqlite3_value **argv)
 bool registerLendingDay(sqlite3 *connection)
 {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    return sqlite3_create_function_v2(
-               connection, "lent_day", 1, flags, new DayCache, lentDayFunction, nullptr, nullptr,
-               [](void *cache) { delete static_cast<DayCache *>(cache); })
+    return sqlite3_create_function_v2(connection, "lent_day", 1, flags, new DayCache,
+                                      lentDayFunction, nullptr, nullptr,
+                                      [](void *cache) { delete static_cast<DayCache *>(cache); })
         == SQLITE_OK;
 }
 

@@ -60,14 +60,13 @@ TEST_F(OverduePageTest, GroupsByClassAndPupilWithTotals)
 {
     ASSERT_EQ(tree()->topLevelItemCount(), 2);
     const QTreeWidgetItem *class3 = tree()->topLevelItem(0);
-    EXPECT_EQ(class3->text(0), u"初一(3)班"_s);
-    EXPECT_EQ(class3->text(4), u"逾期图书 2 本，读者 2 人"_s);
+    EXPECT_EQ(class3->text(0), u"初一(3)班（逾期图书 2 本，读者 2 人）"_s);
     ASSERT_EQ(class3->childCount(), 2);
     EXPECT_EQ(class3->child(0)->text(1), u"张三"_s);
     ASSERT_EQ(class3->child(0)->childCount(), 1);
     EXPECT_EQ(class3->child(0)->child(0)->text(3), u"A1"_s);
     EXPECT_EQ(class3->child(0)->child(0)->text(7), u"6"_s);
-    EXPECT_EQ(tree()->topLevelItem(1)->text(4), u"逾期图书 70 本，读者 1 人"_s);
+    EXPECT_EQ(tree()->topLevelItem(1)->text(0), u"初二(1)班（逾期图书 70 本，读者 1 人）"_s);
     EXPECT_EQ(label(u"标签_合计"_s)->text(), u"合计：逾期图书 72 本，读者 3 人，班级 2 个"_s);
 
     classes()->setCurrentIndex(classes()->findText(u"初一(3)班"_s));
@@ -75,7 +74,8 @@ TEST_F(OverduePageTest, GroupsByClassAndPupilWithTotals)
     EXPECT_EQ(label(u"标签_合计"_s)->text(), u"合计：逾期图书 2 本，读者 2 人，班级 1 个"_s);
 
     // A return elsewhere shows when the page is shown again; the class stays chosen.
-    ASSERT_TRUE(database.execute(u"update 读者数据 set 图书编号串='0', 日期编号串='0', 书名串='0' where 借书证号='2'"_s));
+    ASSERT_TRUE(database.execute(
+        u"update 读者数据 set 图书编号串='0', 日期编号串='0', 书名串='0' where 借书证号='2'"_s));
     page->hide();
     page->show();
     EXPECT_EQ(classes()->currentText(), u"初一(3)班"_s);
@@ -89,12 +89,14 @@ TEST_F(OverduePageTest, PrintsOnePagePerClassHeadedForTheTeacher)
     click(u"按钮_导出PDF"_s);
     // 初一(3)班 on one page, 70 loans of 初二(1)班 over two more.
     EXPECT_EQ(pdfPages(all), 3);
-    const QString first = popplerOutput(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, all, u"-"_s});
+    const QString first =
+        popplerOutput(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, all, u"-"_s});
     EXPECT_TRUE(first.contains(u"松涛中学"_s)) << first.toStdString();
     EXPECT_TRUE(first.contains(u"班别：初一(3)班"_s)) << first.toStdString();
     EXPECT_TRUE(first.contains(u"2016年3月21日"_s)) << first.toStdString();
     EXPECT_FALSE(first.contains(u"王五"_s));
-    const QString third = popplerOutput(u"pdftotext"_s, {u"-f"_s, u"3"_s, u"-l"_s, u"3"_s, all, u"-"_s});
+    const QString third =
+        popplerOutput(u"pdftotext"_s, {u"-f"_s, u"3"_s, u"-l"_s, u"3"_s, all, u"-"_s});
     EXPECT_TRUE(third.contains(u"班别：初二(1)班"_s)) << third.toStdString();
 
     classes()->setCurrentIndex(classes()->findText(u"初一(3)班"_s));

@@ -2,7 +2,7 @@
 #include "reports/statspage.h"
 #include "support/transferfixture.h"
 
-#include <QBarSeries>
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChartView>
 #include <QComboBox>
@@ -51,7 +51,7 @@ protected:
     QList<qreal> bars(const QString &chart) const
     {
         const auto *view = test::control<QChartView>(page.get(), chart);
-        const auto *series = qobject_cast<QBarSeries *>(view->chart()->series().value(0));
+        const auto *series = qobject_cast<QAbstractBarSeries *>(view->chart()->series().value(0));
         QList<qreal> values;
         if (series != nullptr)
             for (int i = 0; i < series->barSets().value(0)->count(); ++i)
@@ -67,9 +67,10 @@ protected:
 TEST_F(StatsPageTest, OpensOnTheTermWithChartsAndTables)
 {
     EXPECT_EQ(test::control<QDateEdit>(page.get(), u"日期_起始"_s)->date(), QDate(2016, 3, 1));
-    EXPECT_EQ(column(u"表格_各班借阅"_s, 0), (QStringList{u"初一(3)班"_s, u"初二(1)班"_s, u"未知班级"_s}));
+    EXPECT_EQ(column(u"表格_各班借阅"_s, 0),
+              (QStringList{u"初一(3)班"_s, u"初二(1)班"_s, u"未知班级"_s}));
     EXPECT_EQ(column(u"表格_各班借阅"_s, 1), (QStringList{u"3"_s, u"0"_s, u"1"_s}));
-    EXPECT_EQ(bars(u"图表_各班借阅"_s), (QList<qreal>{3, 0, 1}));
+    EXPECT_EQ(bars(u"图表_各班借阅"_s), (QList<qreal>{1, 0, 3})); // from the bottom up
     EXPECT_EQ(bars(u"图表_每月借阅"_s), QList<qreal>{4});
     EXPECT_EQ(column(u"表格_热门书名"_s, 1), (QStringList{u"红楼梦"_s, u"西游记"_s, u"论语"_s}));
     EXPECT_EQ(column(u"表格_热门图书"_s, 1), (QStringList{u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s}));

@@ -21,8 +21,8 @@ protected:
         // Stored out of date order: the list orders a pupil's loans by date.
         addReader(u"初一(3)班"_s, u"李四"_s, u"2"_s, u"A3|A4|"_s, u"2016年3月1日|2016年2月1日|"_s,
                   u"水浒传|三国演义|"_s);
-        addReader(u"初二 (1)班"_s, u"王五"_s, u"3"_s, u"A5|A6|"_s, u"2016年3月16日|2016年3月15日|"_s,
-                  u"论语|孟子|"_s);
+        addReader(u"初二 (1)班"_s, u"王五"_s, u"3"_s, u"A5|A6|"_s,
+                  u"2016年3月16日|2016年3月15日|"_s, u"论语|孟子|"_s);
         addReader(u""_s, u"赵六"_s, u"4"_s, u"A7|A8|"_s, u"2016年1月5日|不详|"_s, u"诗经|楚辞|"_s);
         addReader(u"初一(3)班"_s, u"陈七"_s, u"5"_s);
         // A pupil named like another: told apart by the card.

@@ -23,7 +23,8 @@ TEST(ReadingStatsRange, TheTermBeginsOnTheFirstOfSeptemberOrMarch)
         {QDate(2016, 12, 31), QDate(2016, 9, 1)},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(currentTerm(c.today), (DateRange{c.from, c.today})) << c.today.toString().toStdString();
+        EXPECT_EQ(currentTerm(c.today), (DateRange{c.from, c.today}))
+            << c.today.toString().toStdString();
 }
 
 TEST(BorrowerSplit, TheRegisterTellsWhereTheClassEnds)
@@ -90,12 +91,11 @@ protected:
             const QDate day = first.addDays(3 * i);
             const int book = (i * 7) % 13;
             const QString number = u"B%1"_s.arg(book, 2, 10, QChar(u'0'));
-            const QString title = book < 4 ? (book % 2 ? u"红楼梦"_s : u"西游记"_s)
-                                           : u"书%1"_s.arg(book);
-            ASSERT_TRUE(database.execute(
-                u"insert into 借阅报表 values(?,?,?,?,?,'')"_s,
-                {QString::number(day.year()), number, title, borrowers[(i * 5) % borrowers.size()],
-                 dateText(day)}));
+            const QString title =
+                book < 4 ? (book % 2 ? u"红楼梦"_s : u"西游记"_s) : u"书%1"_s.arg(book);
+            ASSERT_TRUE(database.execute(u"insert into 借阅报表 values(?,?,?,?,?,'')"_s,
+                                         {QString::number(day.year()), number, title,
+                                          borrowers[(i * 5) % borrowers.size()], dateText(day)}));
         }
         ASSERT_TRUE(database.commitTransaction());
         // A date nobody can read counts on no day.
@@ -114,9 +114,10 @@ protected:
         QString marks = u"?"_s.repeated(days.size());
         for (qsizetype i = marks.size() - 1; i > 0; --i)
             marks.insert(i, u',');
-        const auto counted = database.queryInteger(u"select count(*) from 借阅报表 where 借书日期 in ("_s
-                                                       + marks + u") and ("_s + condition + u')',
-                                                   days + values);
+        const auto counted =
+            database.queryInteger(u"select count(*) from 借阅报表 where 借书日期 in ("_s + marks
+                                      + u") and ("_s + condition + u')',
+                                  days + values);
         EXPECT_TRUE(counted.has_value());
         return counted.value_or(-1);
     }
@@ -124,9 +125,10 @@ protected:
 
 TEST_F(ReadingStatsTest, EveryFigureIsTheCountOfItsLendings)
 {
-    for (const DateRange range :
-         {DateRange{QDate(2015, 9, 1), QDate(2016, 2, 29)}, DateRange{QDate(2015, 1, 1), QDate(2017, 12, 31)},
-          DateRange{QDate(2016, 3, 1), QDate(2016, 3, 21)}, DateRange{QDate(2015, 1, 4), QDate(2015, 1, 4)}}) {
+    for (const DateRange range : {DateRange{QDate(2015, 9, 1), QDate(2016, 2, 29)},
+                                  DateRange{QDate(2015, 1, 1), QDate(2017, 12, 31)},
+                                  DateRange{QDate(2016, 3, 1), QDate(2016, 3, 21)},
+                                  DateRange{QDate(2015, 1, 4), QDate(2015, 1, 4)}}) {
         SCOPED_TRACE(range.from.toString().toStdString() + " " + range.to.toString().toStdString());
         const auto stats = readingStats(database, range);
         ASSERT_TRUE(stats.has_value());
@@ -162,9 +164,8 @@ TEST_F(ReadingStatsTest, EveryFigureIsTheCountOfItsLendings)
         EXPECT_EQ(stats->classes.constLast().className, kUnknownClass);
 
         for (const ReaderLendings &reader : stats->readers) {
-            const QString text =
-                (reader.className == kUnknownClass ? QString() : reader.className) + u' '
-                + reader.name;
+            const QString text = (reader.className == kUnknownClass ? QString() : reader.className)
+                + u' ' + reader.name;
             const qint64 expected = reader.name == u"无名氏"_s
                 ? count(range, u"借阅者 = ?"_s, {reader.name})
                 : count(range, u"借阅者 = ?"_s, {text});
@@ -176,17 +177,21 @@ TEST_F(ReadingStatsTest, EveryFigureIsTheCountOfItsLendings)
                                  std::min(month.month.addMonths(1).addDays(-1), range.to)};
             EXPECT_EQ(month.lendings, count(days)) << month.month.toString().toStdString();
         }
-        EXPECT_EQ(stats->months.constFirst().month, QDate(range.from.year(), range.from.month(), 1));
+        EXPECT_EQ(stats->months.constFirst().month,
+                  QDate(range.from.year(), range.from.month(), 1));
         EXPECT_EQ(stats->months.constLast().month, QDate(range.to.year(), range.to.month(), 1));
 
         QStringList idle;
         for (const IdleReader &reader : stats->idle)
             idle << reader.cardNumber;
         QStringList expectedIdle;
-        for (const auto &[card, text] :
-             {std::pair{u"1"_s, u"初一(3)班 张三"_s}, {u"2"_s, u"初一(3)班 李四"_s},
-              {u"7"_s, u"初一(3)班 Anna Li"_s}, {u"5"_s, u"初一(3)班 陈七"_s},
-              {u"3"_s, u"初二 (1)班 王五"_s}, {u"4"_s, u" 赵六"_s}, {u"9"_s, u" 孙九"_s}})
+        for (const auto &[card, text] : {std::pair{u"1"_s, u"初一(3)班 张三"_s},
+                                         {u"2"_s, u"初一(3)班 李四"_s},
+                                         {u"7"_s, u"初一(3)班 Anna Li"_s},
+                                         {u"5"_s, u"初一(3)班 陈七"_s},
+                                         {u"3"_s, u"初二 (1)班 王五"_s},
+                                         {u"4"_s, u" 赵六"_s},
+                                         {u"9"_s, u" 孙九"_s}})
             if (count(range, u"借阅者 = ?"_s, {text}) == 0)
                 expectedIdle << card;
         idle.sort();
@@ -203,8 +208,9 @@ TEST_F(ReadingStatsTest, ClassesCountReadersAndBorrowersAndKeepTheUnknown)
     for (const ClassLendings &entry : stats->classes)
         rows << u"%1 %2 %3"_s.arg(entry.className).arg(entry.borrowers).arg(entry.readers);
     // Over the whole time every borrower text has lent something.
-    EXPECT_EQ(rows, (QStringList{u"初一(3)班 3 4"_s, u"初三(2)班 1 0"_s, u"初二 (1)班 2 1"_s,
-                                 u"未知班级 2 2"_s}));
+    EXPECT_EQ(rows,
+              (QStringList{u"初一(3)班 3 4"_s, u"初三(2)班 1 0"_s, u"初二 (1)班 2 1"_s,
+                           u"未知班级 2 2"_s}));
     // The unreadable date counts nowhere, and nothing else is left out.
     EXPECT_EQ(stats->lendings, 260);
     EXPECT_EQ(topReaders(stats->readers, u"初二 (1)班"_s, 1).size(), 1);
