@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -54,7 +55,7 @@ public:
 
 private:
     QHash<QString, Borrower> m_registered;
-    QStringList m_classes; // longest first
+    QSet<QString> m_classes;
 };
 
 struct BookLendings

@@ -57,6 +57,9 @@ void fillTable(QTableWidget *table, const QList<QStringList> &rows)
     for (int row = 0; row < rows.size(); ++row)
         for (int column = 0; column < rows[row].size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(rows[row][column]));
+    // Measuring every cell of thousands of rows takes seconds; long lists
+    // are measured by their first rows.
+    table->horizontalHeader()->setResizeContentsPrecision(100);
     table->resizeColumnsToContents();
     table->setUpdatesEnabled(true);
 }

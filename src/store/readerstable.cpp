@@ -82,23 +82,6 @@ std::optional<QSet<QString>> ReadersTable::cardNumbers()
     return cards;
 }
 
-std::optional<TableRows> ReadersTable::withoutLendings(QDate from, QDate to)
-{
-    // A NULL class or name would make the whole borrower text NULL, and NOT
-    // IN would then drop the reader instead of listing it.
-    static const QString statement = u"select "_s + column::kClass + u", "_s + column::kName
-        + u", "_s + column::kCardNumber + u" from "_s + kReaderTable + u" where ifnull("_s
-        + column::kClass + u", '') || ' ' || ifnull("_s + column::kName + u", '') not in (select "_s
-        + column::kBorrower + u" from "_s + kReportTable + u" where "_s + column::kBorrower
-        + u" is not null and lent_day("_s + column::kLentOn
-        + u") between cast(? as integer) and cast(? as integer))"_s;
-    const auto day = [](QDate date) {
-        return QString::number(date.year() * 10000 + date.month() * 100 + date.day());
-    };
-    return TableRows::open(m_database, statement, {day(from), day(to)},
-                           {column::kClass, column::kName, column::kCardNumber});
-}
-
 bool ReadersTable::insert(const ReaderRecord &reader)
 {
     static const QString statement = u"insert into "_s + kReaderTable + u" values(?,?,?,?,?,?)"_s;

@@ -3,7 +3,6 @@
 #include "store/readerrecord.h"
 #include "store/tablerows.h"
 
-#include <QDate>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -34,11 +33,6 @@ public:
     std::optional<TableRows> listed();
     // The card numbers in the table; nothing when it cannot be read.
     std::optional<QSet<QString>> cardNumbers();
-
-    // 班别, 姓名, 借书证号 of every reader whose class and name, as lending
-    // writes them into 借阅者, stand in no lending of 借阅报表 from `from` to
-    // `to` (both included, by 借书日期), in table order.
-    std::optional<TableRows> withoutLendings(QDate from, QDate to);
 
     bool insert(const ReaderRecord &reader);
     // Deletes every row of the card number; none matching still succeeds.

@@ -39,62 +39,17 @@ std::optional<TableRows> ReportTable::historyOf(const QString &bookNumber,
     return TableRows::open(m_database, statement, {bookNumber}, columns);
 }
 
-namespace {
-
-// The days as lent_day() gives them, bound as text and cast back, since
-// every value travels as text.
-QStringList dayValues(QDate from, QDate to)
+std::optional<TableRows> ReportTable::lendingsBetween(QDate from, QDate to)
 {
+    static const QString statement = u"select "_s + column::kBookNumber + u", "_s + column::kTitle
+        + u", "_s + column::kBorrower + u", lent_day("_s + column::kLentOn + u") as "_s + kDayColumn
+        + u" from "_s + kReportTable + u" where "_s + kDayColumn
+        + u" between cast(? as integer) and cast(? as integer)"_s;
     const auto day = [](QDate date) {
         return QString::number(date.year() * 10000 + date.month() * 100 + date.day());
     };
-    return {day(from), day(to)};
-}
-
-QString inRange()
-{
-    return u" from "_s + kReportTable + u" where lent_day("_s + column::kLentOn
-        + u") between cast(? as integer) and cast(? as integer)"_s;
-}
-
-} // namespace
-
-std::optional<TableRows> ReportTable::lendingsPerBook(QDate from, QDate to)
-{
-    // With max() SQLite takes the bare 书名 from the row of the greatest
-    // rowid: the latest lending's title where a book was renamed.
-    static const QString statement = u"select "_s + column::kBookNumber + u", "_s + column::kTitle
-        + u", max(rowid), count(*) as "_s + kLendingsColumn + inRange() + u" group by "_s
-        + column::kBookNumber + u" order by "_s + kLendingsColumn + u" desc, "_s
-        + column::kBookNumber;
-    return TableRows::open(m_database, statement, dayValues(from, to),
-                           {column::kBookNumber, column::kTitle, kLendingsColumn});
-}
-
-std::optional<TableRows> ReportTable::lendingsPerTitle(QDate from, QDate to)
-{
-    static const QString statement = u"select "_s + column::kTitle + u", count(*) as "_s
-        + kLendingsColumn + inRange() + u" group by "_s + column::kTitle + u" order by "_s
-        + kLendingsColumn + u" desc, "_s + column::kTitle;
-    return TableRows::open(m_database, statement, dayValues(from, to),
-                           {column::kTitle, kLendingsColumn});
-}
-
-std::optional<TableRows> ReportTable::lendingsPerBorrower(QDate from, QDate to)
-{
-    static const QString statement = u"select "_s + column::kBorrower + u", count(*) as "_s
-        + kLendingsColumn + inRange() + u" group by "_s + column::kBorrower;
-    return TableRows::open(m_database, statement, dayValues(from, to),
-                           {column::kBorrower, kLendingsColumn});
-}
-
-std::optional<TableRows> ReportTable::lendingsPerMonth(QDate from, QDate to)
-{
-    static const QString statement = u"select lent_day("_s + column::kLentOn + u") / 100 as "_s
-        + kMonthColumn + u", count(*) as "_s + kLendingsColumn + inRange() + u" group by "_s
-        + kMonthColumn + u" order by "_s + kMonthColumn;
-    return TableRows::open(m_database, statement, dayValues(from, to),
-                           {kMonthColumn, kLendingsColumn});
+    return TableRows::open(m_database, statement, {day(from), day(to)},
+                           {column::kBookNumber, column::kTitle, column::kBorrower, kDayColumn});
 }
 
 } // namespace songtao

@@ -41,23 +41,13 @@ public:
     std::optional<TableRows> historyOf(const QString &bookNumber,
                                        const QStringList &columns = reportColumns());
 
-    // Lendings counted over the days `from` to `to` (both included) of
-    // their 借书日期; a date text that is no date counts on no day. Each
-    // result is read by the column names given beside it, the count as
-    // kLendingsColumn.
-    // 图书编号, 书名 (its latest stored title), count: most lent first, ties
-    // by book number.
-    std::optional<TableRows> lendingsPerBook(QDate from, QDate to);
-    // 书名, count: copies of one title together, most lent first, ties by
-    // title.
-    std::optional<TableRows> lendingsPerTitle(QDate from, QDate to);
-    // 借阅者, count: one row per borrower text as stored.
-    std::optional<TableRows> lendingsPerBorrower(QDate from, QDate to);
-    // kMonthColumn (yyyymm), count: months with lendings, in order.
-    std::optional<TableRows> lendingsPerMonth(QDate from, QDate to);
+    // The lendings whose 借书日期 falls on the days `from` to `to` (both
+    // included), in table order (oldest first), read as 图书编号, 书名,
+    // 借阅者 and kDayColumn (the day as yyyymmdd). A date text that is no
+    // date falls on no day.
+    std::optional<TableRows> lendingsBetween(QDate from, QDate to);
 
-    static inline const QString kLendingsColumn = QStringLiteral("lendings");
-    static inline const QString kMonthColumn = QStringLiteral("month");
+    static inline const QString kDayColumn = QStringLiteral("day");
 
 private:
     Database &m_database;

@@ -27,6 +27,42 @@ TEST(ReadingStatsRange, TheTermBeginsOnTheFirstOfSeptemberOrMarch)
             << c.today.toString().toStdString();
 }
 
+// Statements select lendings by the day lent_day() reads from a stored date
+// text; it must read each text as the program's date reader does.
+using LendingDay = test::LibraryFixture;
+
+TEST_F(LendingDay, IsReadAsThePagesReadDates)
+{
+    const struct
+    {
+        QString text;
+        qint64 day; // -1: no day
+    } cases[] = {
+        {u"2016年3月21日"_s, 20160321},
+        {u"2016年12月1日"_s, 20161201},
+        {u"0099年1月1日"_s, -1}, // before the first date the reader knows
+        {u"2016年2月30日"_s, -1},
+        {u"2016年13月1日"_s, -1},
+        {u"２０１６年３月２１日"_s, 20160321}, // full-width digits
+        {u"2016-03-21"_s, 20160321},
+        {u"2016/3/21 15:40"_s, 20160321},
+        {u"2016年3月21日15时40分"_s, 20160321},
+        {u"12016年3月21日"_s, -1},
+        {u"2016年3月21日x"_s, -1},
+        {u"不详"_s, -1},
+        {u""_s, -1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(database.queryInteger(u"select ifnull(lent_day(?), -1)"_s, {c.text}), c.day)
+            << c.text.toStdString();
+        const QDateTime read = parseDateTimeText(c.text);
+        const qint64 expected = read == invalidDateTime()
+            ? -1
+            : read.date().year() * 10000 + read.date().month() * 100 + read.date().day();
+        EXPECT_EQ(expected, c.day) << c.text.toStdString();
+    }
+}
+
 TEST(BorrowerSplit, TheRegisterTellsWhereTheClassEnds)
 {
     const QList<ReaderRecord> readers = {
