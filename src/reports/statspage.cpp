@@ -262,13 +262,14 @@ void StatsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_from->setFocus();
-    if (!m_counted)
+    // Lendings made since the last count show when the page is shown again.
+    if (m_stamp != m_context.session.database().changeStamp())
         count();
 }
 
 bool StatsPage::count()
 {
-    m_counted = true;
+    m_stamp = m_context.session.database().changeStamp();
     const DateRange range{m_from->date(), m_to->date()};
     if (!range.isValid()) {
         m_context.dialogs.notify(u"起始日期不能晚于结束日期！"_s, kNoticeTitle);

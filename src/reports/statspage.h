@@ -62,7 +62,7 @@ private:
     QTableWidget *m_idleTable;
     QLabel *m_summary;
     std::optional<ReadingStats> m_stats;
-    bool m_counted = false;
+    qint64 m_stamp = -1; // the database's change stamp at the last count
 };
 
 } // namespace songtao

@@ -87,6 +87,13 @@ TEST_F(StatsPageTest, OpensOnTheTermWithChartsAndTables)
     EXPECT_EQ(bars(u"图表_每月借阅"_s), (QList<qreal>{1, 4}));
     EXPECT_TRUE(column(u"表格_未借书读者"_s, 1).isEmpty());
     EXPECT_EQ(readerClass->currentText(), u"初一(3)班"_s); // the choice stays
+
+    // A lending made meanwhile is counted when the page is shown again.
+    ASSERT_TRUE(database.execute(
+        u"insert into 借阅报表 values('2016','B5','诗经','初二(1)班 王五','2016年3月5日','')"_s));
+    page->hide();
+    page->show();
+    EXPECT_EQ(column(u"表格_各班借阅"_s, 1), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
 }
 
 TEST_F(StatsPageTest, SavesChartsAndExportsTables)
