@@ -43,6 +43,8 @@ packages=(
   # labels and reader cards; zbarimg (zbar-tools) reads them back in tests;
   # poppler-utils turns printed PDFs into pictures for those tests.
   qt6-charts-dev libzint-dev zbar-tools poppler-utils
+  # Qt Charts' CMake package needs Qt OpenGL's, which qt6-charts-dev does not pull in.
+  libqt6opengl6-dev
   # Interop tests, the bench's peers and tests/data/make_*workbooks.sh.
   python3 python3-xlrd python3-xlwt python3-openpyxl
 )

@@ -1,7 +1,8 @@
-// Saves a picture of the login window and of every page of the main window,
-// and the print previews of the printing page, on the library in a given
-// folder, for looking at the windows as a person would without clicking
-// through them:
+// Saves a picture of the login window and of every page of the main window
+// (and of the statistics over all lendings, the overdue print preview and
+// its PDF, the print previews of the printing page and the upkeep dialogs)
+// on the library in a given folder, for looking at the windows as a person
+// would without clicking through them:
 //
 //   pageshots <data folder> <picture folder> [width height]
 //
@@ -17,15 +18,22 @@
 #include "common/dialogs.h"
 #include "printing/printingpage.h"
 #include "readers/schoolyearpage.h"
+#include "reports/overduepage.h"
+#include "reports/overdueprint.h"
+#include "reports/statspage.h"
 #include "session/pagecontext.h"
+#include "session/schoolname.h"
 #include "session/session.h"
 #include "store/bookstable.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTranslator>
 
 #include <cstdio>
@@ -141,6 +149,29 @@ int main(int argc, char *argv[])
         BookFormDialog form(u"修改图书"_s, rows->values(), {});
         form.show();
         ok = save(&form, pictures + u"/bookform.png"_s) && ok;
+    }
+    // The statistics of every lending on record, beside those of this term.
+    if (auto *stats = window.findChild<StatsPage *>()) {
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (tabs->page(page) == stats)
+                tabs->setCurrentIndex(page);
+        }
+        stats->findChild<QDateEdit *>(u"日期_起始"_s)->setDate(QDate(2000, 1, 1));
+        stats->count();
+        ok = save(&window, pictures + u"/stats-all.png"_s) && ok;
+    }
+    // The overdue notices as the print preview shows them, and as a PDF.
+    if (auto *overdue = window.findChild<OverduePage *>()) {
+        const QList<OverdueLoan> loans = overdue->shownLoans();
+        const NoticeHeading heading{readSchoolName(session.database()), clock.now().date()};
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [&](QPrinter *target) { paintOverdueNotices(*target, loans, heading); });
+        preview.resize(900, 1000);
+        preview.show();
+        ok = save(&preview, pictures + u"/overdue-preview.png"_s) && ok;
+        ok = overdue->writePdf(pictures + u"/overdue.pdf"_s) && ok;
     }
     return ok && tabs != nullptr ? 0 : 1;
 }

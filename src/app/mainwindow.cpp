@@ -15,7 +15,9 @@
 #include "maintenance/datapage.h"
 #include "printing/printingpage.h"
 #include "readers/readerspage.h"
+#include "reports/overduepage.h"
 #include "reports/reportpage.h"
+#include "reports/statspage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "stocktake/stocktakepage.h"
@@ -125,12 +127,13 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
           static_cast<QWidget *>(m_lendingPage), static_cast<QWidget *>(m_scanPage)}) {
         tabs->addPage(page, page->windowTitle());
     }
-    // Pages of later work come after the first release's eight, which keep
+    // Pages added since the first release follow, so the older ones keep
     // their places.
-    auto *stocktakePage = new StocktakePage(m_context);
-    tabs->addPage(stocktakePage, stocktakePage->windowTitle());
-    // Pages added after the first eight keep their places at the end.
-    tabs->addPage(m_printingPage, m_printingPage->windowTitle());
+    for (QWidget *page : {static_cast<QWidget *>(new OverduePage(m_context)),
+                          static_cast<QWidget *>(new StatsPage(m_context)),
+                          static_cast<QWidget *>(new StocktakePage(m_context)),
+                          static_cast<QWidget *>(m_printingPage)})
+        tabs->addPage(page, page->windowTitle());
     connect(m_searchPage, &SearchPage::labelsRequested, this,
             [this, tabs](const QStringList &numbers) {
                 m_printingPage->addBookNumbers(numbers);

@@ -1,10 +1,12 @@
 #include "circulation/lendingrulespage.h"
 
 #include "common/dialogs.h"
+#include "session/schoolname.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -18,7 +20,8 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
       m_dialogs(dialogs),
       m_period(new QSpinBox(this)),
       m_maxBooks(new QSpinBox(this)),
-      m_overdueMayBorrow(new QCheckBox(u"有超期未还图书的读者可以借书"_s, this))
+      m_overdueMayBorrow(new QCheckBox(u"有超期未还图书的读者可以借书"_s, this)),
+      m_schoolName(new QLineEdit(this))
 {
     setWindowTitle(u"借阅规则"_s);
     setObjectName(u"借阅规则"_s);
@@ -35,6 +38,9 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
     m_maxBooks->setValue(rules.maxBooks);
     m_overdueMayBorrow->setObjectName(u"选择框_超期可借"_s);
     m_overdueMayBorrow->setChecked(rules.overdueMayBorrow);
+    m_schoolName->setObjectName(u"编辑框_学校名称"_s);
+    m_schoolName->setMaxLength(60);
+    m_schoolName->setText(readSchoolName(database));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
@@ -46,6 +52,7 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
     layout->addRow(u"借期天数："_s, m_period);
     layout->addRow(u"每人最多可借："_s, m_maxBooks);
     layout->addRow(m_overdueMayBorrow);
+    layout->addRow(u"学校名称："_s, m_schoolName);
     layout->addRow(buttons);
     m_period->setFocus();
     m_period->selectAll();
@@ -65,6 +72,11 @@ void LendingRulesPage::accept()
     // were never changed keeps no settings table.
     if (rules != readLendingRules(m_database) && !saveLendingRules(m_database, rules)) {
         m_dialogs.notify(u"借阅规则未能保存！"_s, kNoticeTitle);
+        return;
+    }
+    const QString schoolName = m_schoolName->text().trimmed();
+    if (schoolName != readSchoolName(m_database) && !saveSchoolName(m_database, schoolName)) {
+        m_dialogs.notify(u"学校名称未能保存！"_s, kNoticeTitle);
         return;
     }
     QDialog::accept();

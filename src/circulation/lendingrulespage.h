@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLineEdit;
 class QSpinBox;
 
 namespace songtao {
@@ -13,8 +14,9 @@ class Database;
 class Dialogs;
 
 // "借阅规则": the loan period, the most books a reader may hold and whether
-// a reader with an overdue book may borrow. OK saves them in the library's
-// file; Esc leaves them as they were.
+// a reader with an overdue book may borrow; also the school's name, which
+// heads printed notices. OK saves them in the library's file; Esc leaves
+// them as they were.
 class LendingRulesPage final : public QDialog
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ private:
     QSpinBox *m_period;
     QSpinBox *m_maxBooks;
     QCheckBox *m_overdueMayBorrow;
+    QLineEdit *m_schoolName;
 };
 
 } // namespace songtao

@@ -47,5 +47,6 @@ QList<Command> circulationCommands();
 QList<Command> printCommands();
 QList<Command> upkeepCommands();
 QList<Command> stocktakeCommands();
+QList<Command> reportingCommands();
 
 } // namespace songtao::cli

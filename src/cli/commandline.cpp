@@ -79,7 +79,7 @@ const QList<Command> &allCommands()
     static const QList<Command> commands = [] {
         QList<Command> all;
         all << dataCommands() << transferCommands() << listCommands() << circulationCommands()
-            << upkeepCommands() << stocktakeCommands();
+            << upkeepCommands() << stocktakeCommands() << reportingCommands();
         all << printCommands();
         return all;
     }();

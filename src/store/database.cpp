@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 #include "store/gbklike.h"
+#include "store/lendingday.h"
 #include "store/recordset.h"
 
 #include <QFileInfo>
@@ -108,7 +109,8 @@ bool Database::openWith(const QString &path, int flags, bool checked)
     // opens lazily; checking it now turns that into a failed opening, so
     // that nothing is ever written into a damaged file to spread the damage.
     // (About 0.1 s for a 50 MB file.)
-    if ((checked && !isSound(connection)) || !registerGbkLike(connection)) {
+    if ((checked && !isSound(connection)) || !registerGbkLike(connection)
+        || !registerLendingDay(connection)) {
         noteResult(sqlite3_errcode(connection));
         sqlite3_close_v2(connection);
         return false;

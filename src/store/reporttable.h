@@ -3,6 +3,7 @@
 #include "store/schema.h"
 #include "store/tablerows.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -39,6 +40,14 @@ public:
     // `columns`.
     std::optional<TableRows> historyOf(const QString &bookNumber,
                                        const QStringList &columns = reportColumns());
+
+    // The lendings whose 借书日期 falls on the days `from` to `to` (both
+    // included), in table order (oldest first), read as 图书编号, 书名,
+    // 借阅者 and kDayColumn (the day as yyyymmdd). A date text that is no
+    // date falls on no day.
+    std::optional<TableRows> lendingsBetween(QDate from, QDate to);
+
+    static inline const QString kDayColumn = QStringLiteral("day");
 
 private:
     Database &m_database;

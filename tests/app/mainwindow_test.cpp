@@ -327,9 +327,15 @@ TEST_F(MainWindowTest, PageKeysAndTheBoxEachPageOpensWith)
         QString box;
     } steps[] = {
         {Qt::Key_Tab, Qt::ControlModifier, 7, u"编辑框_扫码"_s},
-        {Qt::Key_Tab, Qt::ControlModifier, 8, u"编辑框_盘点扫描"_s},
+        {Qt::Key_Tab, Qt::ControlModifier, 8, u"组合框_班别"_s},
+        {Qt::Key_Tab, Qt::ControlModifier, 9, u"日期_起始"_s},
+        {Qt::Key_Tab, Qt::ControlModifier, 10, u"编辑框_盘点扫描"_s},
+        {Qt::Key_Tab, Qt::ControlModifier, 11, u"编辑框_标签图书编号"_s},
         {Qt::Key_Tab, Qt::ControlModifier, 0, u"编辑框_旧密码"_s},
-        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 8, u"编辑框_盘点扫描"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 11, u"编辑框_标签图书编号"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 10, u"编辑框_盘点扫描"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 9, u"日期_起始"_s},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 8, u"组合框_班别"_s},
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 7, u"编辑框_扫码"_s},
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 6,
          u"编辑框_借书证号_借书还书"_s},

@@ -5,9 +5,11 @@
 #include "circulation/lendingrulespage.h"
 #include "circulation/scanpage.h"
 #include "pagefixture.h"
+#include "session/schoolname.h"
 #include "store/schema.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -261,6 +263,25 @@ TEST_F(RulesBoxTest, EnterSavesTheRulesAndEscLeavesTheFileAlone)
     QTest::keyClick(box.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(readLendingRules(database), (LendingRules{14, 3, false}));
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// The school's name, for printed notices, is saved from the same box
+// without blanks at its ends; an unchanged name writes nothing.
+TEST_F(RulesBoxTest, TheSchoolsNameIsSavedFromTheBox)
+{
+    {
+        LendingRulesPage box(database, dialogs);
+        box.show();
+        box.accept();
+    }
+    EXPECT_FALSE(database.tableExists(u"系统设置"_s));
+    LendingRulesPage box(database, dialogs);
+    box.show();
+    auto *name = test::control<QLineEdit>(&box, u"编辑框_学校名称"_s);
+    name->setText(u"  松涛中学 "_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(readSchoolName(database), u"松涛中学"_s);
 }
 
 } // namespace

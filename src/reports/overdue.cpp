@@ -1,0 +1,92 @@
+#include "reports/overdue.h"
+
+#include "circulation/lendingrules.h"
+#include "circulation/loandisplay.h"
+#include "common/datetimetext.h"
+#include "store/readerrecord.h"
+#include "store/readerstable.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+
+std::optional<QList<OverdueLoan>> overdueLoans(Database &database, QDate today)
+{
+    const std::optional<QList<ReaderRecord>> readers = ReadersTable(database).all();
+    if (!readers)
+        return std::nullopt;
+    const int period = readLendingRules(database).loanPeriodDays;
+    QList<OverdueLoan> loans;
+    for (const ReaderRecord &reader : *readers) {
+        // The enquiry's own rows and rule, so that a loan is listed here
+        // exactly when the enquiry marks it overdue.
+        for (const LoanRow &row : loanRows(reader, today, period)) {
+            if (!isOverdue(row))
+                continue;
+            const QDate lentOn = parseDateTimeText(row.lendingDate).date();
+            const QDate dueOn = parseDateTimeText(row.dueDate).date();
+            loans.append({reader.className, reader.name, reader.cardNumber, row.bookNumber,
+                          row.title, lentOn, dueOn, static_cast<int>(dueOn.daysTo(today))});
+        }
+    }
+    std::stable_sort(loans.begin(), loans.end(), [](const OverdueLoan &a, const OverdueLoan &b) {
+        if (const int byClass = a.className.compare(b.className))
+            return byClass < 0;
+        if (const int byName = a.name.compare(b.name))
+            return byName < 0;
+        return a.lentOn < b.lentOn;
+    });
+    return loans;
+}
+
+QList<OverdueLoan> overdueOfClass(const QList<OverdueLoan> &loans, const QString &className)
+{
+    QList<OverdueLoan> ofClass;
+    for (const OverdueLoan &loan : loans)
+        if (loan.className == className)
+            ofClass.append(loan);
+    return ofClass;
+}
+
+QStringList overdueClasses(const QList<OverdueLoan> &loans)
+{
+    QStringList classes;
+    for (const OverdueLoan &loan : loans)
+        if (classes.isEmpty() || classes.constLast() != loan.className)
+            classes.append(loan.className);
+    classes.removeDuplicates(); // only when the list was not in class order
+    return classes;
+}
+
+OverdueTotals overdueTotals(const QList<OverdueLoan> &loans)
+{
+    // Card numbers tell pupils apart; two pupils of one name are two.
+    QSet<QString> cards;
+    for (const OverdueLoan &loan : loans)
+        cards.insert(loan.cardNumber);
+    return {static_cast<int>(loans.size()), static_cast<int>(cards.size())};
+}
+
+QStringList overdueHeadings()
+{
+    return {u"班别"_s, u"姓名"_s,     u"借书证号"_s,   u"图书编号"_s,
+            u"书名"_s, u"借书日期"_s, u"应还书日期"_s, u"逾期天数"_s};
+}
+
+QStringList overdueFields(const OverdueLoan &loan)
+{
+    return {loan.className,
+            loan.name,
+            loan.cardNumber,
+            loan.bookNumber,
+            loan.title,
+            loan.lentOn.toString(u"yyyy-MM-dd"_s),
+            loan.dueOn.toString(u"yyyy-MM-dd"_s),
+            QString::number(loan.daysOverdue)};
+}
+
+} // namespace songtao

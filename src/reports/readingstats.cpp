@@ -1,0 +1,273 @@
+#include "reports/readingstats.h"
+
+#include "common/gbk.h"
+#include "store/database.h"
+#include "store/readerrecord.h"
+#include "store/readerstable.h"
+#include "store/reporttable.h"
+#include "store/schema.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+QString classOrUnknown(const QString &className)
+{
+    return className.trimmed().isEmpty() ? kUnknownClass : className;
+}
+
+// Classes in text order, the unknown ones last.
+bool classBefore(const QString &a, const QString &b)
+{
+    if ((a == kUnknownClass) != (b == kUnknownClass))
+        return b == kUnknownClass;
+    return a < b;
+}
+
+// Counts keyed by stored bytes, looked up without a copy of the key: the
+// rows of a range are counted by the hundred thousand.
+struct BytesHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+};
+template<typename Count>
+using ByteCounts = std::unordered_map<std::string, Count, BytesHash, std::equal_to<>>;
+
+template<typename Count> Count &counted(ByteCounts<Count> &counts, std::string_view key)
+{
+    auto found = counts.find(key);
+    if (found == counts.end())
+        found = counts.emplace(std::string(key), Count{}).first;
+    return found->second;
+}
+
+template<typename Count> Count &counted(ByteCounts<Count> &counts, QByteArrayView key)
+{
+    return counted(counts, std::string_view(key.data(), size_t(key.size())));
+}
+
+} // namespace
+
+DateRange currentTerm(QDate today)
+{
+    if (today.month() >= 9)
+        return {QDate(today.year(), 9, 1), today};
+    if (today.month() >= 3)
+        return {QDate(today.year(), 3, 1), today};
+    return {QDate(today.year() - 1, 9, 1), today};
+}
+
+BorrowerClasses::BorrowerClasses(const QList<ReaderRecord> &readers)
+{
+    for (const ReaderRecord &reader : readers) {
+        // The first reader of a text wins, as the first row of a card does.
+        const QString text = reader.className + u' ' + reader.name;
+        if (!m_registered.contains(text))
+            m_registered.insert(text, {classOrUnknown(reader.className), reader.name});
+        if (!reader.className.trimmed().isEmpty())
+            m_classes.insert(reader.className);
+    }
+}
+
+Borrower BorrowerClasses::split(const QString &borrower) const
+{
+    if (const auto found = m_registered.constFind(borrower); found != m_registered.constEnd())
+        return *found;
+    // The longest registered class before a space; a text holds few spaces.
+    for (qsizetype space = borrower.lastIndexOf(u' '); space > 0;
+         space = borrower.lastIndexOf(u' ', space - 1)) {
+        const QString className = borrower.left(space);
+        if (m_classes.contains(className))
+            return {className, borrower.mid(space + 1)};
+    }
+    const qsizetype space = borrower.lastIndexOf(u' ');
+    if (space < 0)
+        return {kUnknownClass, borrower};
+    return {classOrUnknown(borrower.left(space)), borrower.mid(space + 1)};
+}
+
+std::optional<ReadingStats> readingStats(Database &database, DateRange range)
+{
+    ReadingStats stats;
+    stats.range = range;
+    const std::optional<QList<ReaderRecord>> register_ = ReadersTable(database).all();
+    std::optional<TableRows> rows = ReportTable(database).lendingsBetween(range.from, range.to);
+    if (!register_ || !rows)
+        return std::nullopt;
+
+    // SQL picks the range; the lendings are counted here, keyed by their
+    // stored bytes and read as text once per key. SQLite would count by
+    // sorting the range once per grouping (four sorts of up to 200,000
+    // rows, half a second); hashing it once is a tenth of that.
+    // A book and its title make one key: a book keeps its title but for a
+    // rename, so there are about as many keys as books.
+    struct PairCount
+    {
+        int lendings = 0;
+        int lastRow = 0; // tells the latest title of a renamed book
+    };
+    ByteCounts<PairCount> perBookTitle; // book bytes, 0, title bytes
+    ByteCounts<int> perBorrower;
+    QList<int> perMonth(range.from.daysTo(range.to) / 28 + 2);
+    const int firstMonth = range.from.year() * 12 + range.from.month() - 1;
+    std::string key;
+    for (int row = 0; rows->next(); ++row) {
+        const QByteArrayView book = rows->viewBytes(0);
+        const QByteArrayView title = rows->viewBytes(1);
+        key.assign(book.data(), size_t(book.size()))
+            .append(1, '\0')
+            .append(title.data(), size_t(title.size()));
+        PairCount &pair = counted(perBookTitle, std::string_view(key));
+        ++pair.lendings;
+        pair.lastRow = row;
+        ++counted(perBorrower, rows->viewBytes(2));
+        int day = 0;
+        for (const char digit : rows->viewBytes(3))
+            day = day * 10 + (digit - '0');
+        const qsizetype month = (day / 10000) * 12 + (day / 100 % 100) - 1 - firstMonth;
+        if (month >= 0 && month < perMonth.size())
+            ++perMonth[month];
+    }
+    if (database.wasBusy())
+        return std::nullopt;
+    struct BookCount
+    {
+        QString title; // the latest lending's
+        int lendings = 0;
+        int lastRow = -1;
+    };
+    QHash<QString, BookCount> perBook;
+    QHash<QString, int> perTitle;
+    for (const auto &[pairKey, pair] : perBookTitle) {
+        const QByteArrayView bytes(pairKey.data(), qsizetype(pairKey.size()));
+        const qsizetype split = bytes.indexOf('\0');
+        const QString title = fromGbk(bytes.sliced(split + 1));
+        BookCount &book = perBook[fromGbk(bytes.first(split))];
+        book.lendings += pair.lendings;
+        if (pair.lastRow > book.lastRow) {
+            book.title = title;
+            book.lastRow = pair.lastRow;
+        }
+        perTitle[title] += pair.lendings;
+    }
+    for (auto it = perBook.cbegin(); it != perBook.cend(); ++it)
+        stats.books.append({it.key(), it->title, it->lendings});
+    for (auto it = perTitle.cbegin(); it != perTitle.cend(); ++it)
+        stats.titles.append({it.key(), it.value()});
+
+    const BorrowerClasses split(*register_);
+    QHash<QString, ClassLendings> classes;
+    const auto classEntry = [&](const QString &className) -> ClassLendings & {
+        auto found = classes.find(className);
+        if (found == classes.end())
+            found = classes.insert(className, {className, 0, 0, 0});
+        return *found;
+    };
+    QSet<QString> borrowerTexts;
+    QHash<QString, qsizetype> readerIndex; // class and name: place in stats.readers
+    for (const auto &[borrowerKey, lendings] : perBorrower) {
+        const QString text =
+            fromGbk(QByteArrayView(borrowerKey.data(), qsizetype(borrowerKey.size())));
+        borrowerTexts.insert(text);
+        const Borrower who = split.split(text);
+        stats.lendings += lendings;
+        ClassLendings &entry = classEntry(who.className);
+        entry.lendings += lendings;
+        // Texts can split alike (" 甲" and "甲" are both 甲 of no known
+        // class): one row and one borrower.
+        const QString readerKey = who.className + QChar(0) + who.name;
+        if (const auto found = readerIndex.constFind(readerKey); found != readerIndex.constEnd()) {
+            stats.readers[*found].lendings += lendings;
+        } else {
+            readerIndex.insert(readerKey, stats.readers.size());
+            stats.readers.append({who.className, who.name, lendings});
+            ++entry.borrowers;
+        }
+    }
+
+    // Texts in text order, as everywhere else in the program.
+    std::sort(
+        stats.books.begin(), stats.books.end(), [](const BookLendings &a, const BookLendings &b) {
+            return a.lendings != b.lendings ? a.lendings > b.lendings : a.bookNumber < b.bookNumber;
+        });
+    std::sort(stats.titles.begin(), stats.titles.end(),
+              [](const TitleLendings &a, const TitleLendings &b) {
+                  return a.lendings != b.lendings ? a.lendings > b.lendings : a.title < b.title;
+              });
+
+    for (const ReaderRecord &reader : *register_) {
+        ++classEntry(classOrUnknown(reader.className)).readers;
+        // Lending wrote this very text for the reader's every lending.
+        if (!borrowerTexts.contains(reader.className + u' ' + reader.name))
+            stats.idle.append({classOrUnknown(reader.className), reader.name, reader.cardNumber});
+    }
+    stats.classes = classes.values();
+    std::sort(stats.classes.begin(), stats.classes.end(),
+              [](const ClassLendings &a, const ClassLendings &b) {
+                  return classBefore(a.className, b.className);
+              });
+    std::stable_sort(stats.idle.begin(), stats.idle.end(),
+                     [](const IdleReader &a, const IdleReader &b) {
+                         if (a.className != b.className)
+                             return classBefore(a.className, b.className);
+                         if (a.name != b.name)
+                             return a.name < b.name;
+                         return a.cardNumber < b.cardNumber;
+                     });
+
+    // Readers by their class's place among the classes rather than by its
+    // text: tens of thousands of readers, a few dozen classes.
+    QHash<QString, int> classRank;
+    for (int i = 0; i < stats.classes.size(); ++i)
+        classRank.insert(stats.classes[i].className, i);
+    QList<std::pair<int, qsizetype>> order; // class rank, place in stats.readers
+    order.reserve(stats.readers.size());
+    for (qsizetype i = 0; i < stats.readers.size(); ++i)
+        order.append({classRank.value(stats.readers[i].className), i});
+    std::sort(order.begin(), order.end(), [&](const auto &a, const auto &b) {
+        const ReaderLendings &x = stats.readers[a.second];
+        const ReaderLendings &y = stats.readers[b.second];
+        if (x.lendings != y.lendings)
+            return x.lendings > y.lendings;
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (const int byName = x.name.compare(y.name))
+            return byName < 0;
+        return a.second < b.second;
+    });
+    QList<ReaderLendings> readers;
+    readers.reserve(order.size());
+    for (const auto &[rank, index] : order)
+        readers.append(std::move(stats.readers[index]));
+    stats.readers = std::move(readers);
+
+    for (QDate month(range.from.year(), range.from.month(), 1); month <= range.to;
+         month = month.addMonths(1))
+        stats.months.append(
+            {month, perMonth.value(month.year() * 12 + month.month() - 1 - firstMonth)});
+    return stats;
+}
+
+QList<ReaderLendings> topReaders(const QList<ReaderLendings> &readers, const QString &className,
+                                 int count)
+{
+    QList<ReaderLendings> top;
+    for (const ReaderLendings &reader : readers) {
+        if (top.size() >= count)
+            break;
+        if (className.isEmpty() || reader.className == className)
+            top.append(reader);
+    }
+    return top;
+}
+
+} // namespace songtao
