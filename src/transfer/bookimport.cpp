@@ -22,7 +22,7 @@ const QString kSheet = u"Sheet1"_s;
 } // namespace
 
 ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
-                         const QString &path, StatusView &status)
+                         const QString &path, StatusView &status, LargeImport large)
 {
     ImportReport report;
     const auto stop = [&report](ImportResult result) {
@@ -57,21 +57,45 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         return stop(ImportResult::QueryFailed);
     }
 
-    Database &database = session.database();
-    BooksTable books(database);
-    database.beginTransaction();
-    status.showStatus(u"开始事务"_s);
     const QStringList &columns = bookColumns();
-    int read = 0;
-    for (int n = 1; !rows->atEnd(); ++n, rows->next()) {
-        read = n;
+    const auto readValues = [&] {
         QStringList values;
         values.reserve(columns.size());
         for (const QString &column : columns)
             values << rows->readColumn(column);
+        return values;
+    };
+    // A first pass, before anything is written: the rows that can never be
+    // stored, and what the others would add to the file.
+    QHash<int, QString> refused;
+    qint64 growth = 0;
+    for (; !rows->atEnd(); rows->next()) {
+        const QStringList values = readValues();
+        const QString &bookNumber = values.at(fieldIndex(BookField::BookNumber));
         // A book numbered "0" would read as returned while it is out.
-        if (values.at(fieldIndex(BookField::BookNumber)) == kNoLoansMarker)
-            report.skipped.append({rows->sheetRow(), kNoLoansMarker, kZeroBookNumberText});
+        QString reason = bookNumber == kNoLoansMarker
+            ? kZeroBookNumberText
+            : rowRefusal(bookNumber, u"图书编号"_s, values);
+        if (!reason.isEmpty())
+            refused.insert(rows->sheetRow(), reason);
+        else
+            growth += storedRowBytes(values);
+    }
+    rows->rewind();
+    if (!acceptImportSize(growth, large, dialogs))
+        return stop(ImportResult::TooLarge);
+
+    Database &database = session.database();
+    BooksTable books(database);
+    database.beginTransaction();
+    status.showStatus(u"开始事务"_s);
+    int read = 0;
+    for (int n = 1; !rows->atEnd(); ++n, rows->next()) {
+        read = n;
+        const QStringList values = readValues();
+        if (const auto reason = refused.constFind(rows->sheetRow()); reason != refused.cend())
+            report.skipped.append(
+                {rows->sheetRow(), values.at(fieldIndex(BookField::BookNumber)), *reason});
         // A row that cannot be stored is left out; the others go on.
         else if (books.insert(values))
             ++report.imported;
@@ -84,7 +108,7 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
     }
     // Rows read of which not one could be stored (a database file that
     // cannot be written) make a failed import, never a finished one.
-    const bool anyStored = read == 0 || report.imported > 0;
+    const bool anyStored = read == refused.size() || report.imported > 0;
     if (!anyStored || database.wasBusy() || !database.commitTransaction()) {
         database.rollbackTransaction();
         const QString failed = u"导入失败，图书数据未能保存，没有导入任何图书！"_s;
