@@ -50,6 +50,7 @@ protected:
 
     static constexpr int kReaders = 3;
     static constexpr int kBooks = 8;
+    static constexpr int kRounds = 60;
 };
 
 // Every open 借出数据 row is in its reader's loan strings once and in no
@@ -95,17 +96,17 @@ TEST_F(TwoPrograms, RandomLendingsAndReturnsOfWindowAndCommandsLeaveEveryLoanInI
 
     int commandsDone = 0, windowLendings = 0, windowReturns = 0;
     std::vector<std::unique_ptr<QProcess>> running;
-    for (int round = 0; round < 36 || !running.empty(); ++round) {
+    for (int round = 0; round < kRounds || !running.empty(); ++round) {
         // Two commands at a time, each a random lending or return.
-        while (round < 36 && running.size() < 2) {
-            const QString verb = pick(2) == 1 ? u"lend"_s : u"return"_s;
+        while (round < kRounds && running.size() < 2) {
+            const QString verb = pick(3) != 1 ? u"lend"_s : u"return"_s;
             running.push_back(startCommand({verb, card(pick(kReaders)), book(pick(kBooks))}));
         }
         // The librarian looks at a reader's loans, then acts a moment later.
         const QString cardNumber = card(pick(kReaders));
         window.showReaderLoans(cardNumber);
-        QThread::msleep(unsigned(pick(40)));
-        if (!window.shownRows().isEmpty() && pick(2) == 1) {
+        QThread::msleep(unsigned(pick(80)));
+        if (!window.shownRows().isEmpty() && pick(3) != 1) {
             window.returnSelected(cardNumber, pick(int(window.shownRows().size())) - 1);
             windowReturns += window.lastOutcome() == CirculationOutcome::Done;
         } else {
@@ -118,7 +119,7 @@ TEST_F(TwoPrograms, RandomLendingsAndReturnsOfWindowAndCommandsLeaveEveryLoanInI
 
         for (auto i = qsizetype(running.size()) - 1; i >= 0; --i) {
             QProcess &process = *running[size_t(i)];
-            if (round >= 36)
+            if (round >= kRounds)
                 process.waitForFinished(60000);
             else if (!process.waitForFinished(0) && process.state() != QProcess::NotRunning)
                 continue;
