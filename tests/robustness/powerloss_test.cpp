@@ -203,6 +203,28 @@ TEST_F(PowerLoss, EveryCutLeavesTheStateBeforeOrAfterAndWholeBackups)
         }
         const bool isBackup = operation.name == u"backup"_s;
         ASSERT_EQ(afterContents == beforeContents, isBackup) << operation.name.toStdString();
+        // A backup's copy gets its name (a rename, which SQLite does not see)
+        // after the operation's last call: every file written besides the
+        // library and its journal must be synced after its last write, or a
+        // cut after the rename could leave a named backup that is not whole.
+        QHash<QString, bool> syncedSinceWrite;
+        for (const PowerCutVfs::Event &event : std::as_const(events)) {
+            if (event.kind == PowerCutVfs::Event::Write)
+                syncedSinceWrite[event.path] = false;
+            else if (event.kind == PowerCutVfs::Event::Sync)
+                syncedSinceWrite[event.path] = true;
+            else if (event.kind == PowerCutVfs::Event::Delete)
+                syncedSinceWrite.remove(event.path);
+        }
+        for (auto file = syncedSinceWrite.cbegin(); file != syncedSinceWrite.cend(); ++file)
+            EXPECT_TRUE(file.value() || file.key().endsWith(u"-journal"_s))
+                << operation.name.toStdString() << ": " << file.key().toStdString();
+        const bool copies = std::any_of(events.cbegin(), events.cend(), [](const auto &event) {
+            return event.path.endsWith(u".tmp"_s);
+        });
+        // Lendings and returns make no backup; the others make one first.
+        const bool makesBackup = operation.name != u"lending"_s && operation.name != u"return"_s;
+        EXPECT_EQ(copies, makesBackup) << operation.name.toStdString();
 
         // Each prefix of the events, with none, all, and random sets of
         // the unsynced sectors reaching the disk.
