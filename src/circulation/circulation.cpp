@@ -2,6 +2,7 @@
 
 #include "circulation/lendingrules.h"
 #include "circulation/loanstrings.h"
+#include "common/cleankey.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
@@ -106,8 +107,12 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         return refuseFor(u"请输入图书编号"_s, CirculationFocus::BookNumberBox, true);
     if (cardNumber == kNoLoansMarker)
         return refuseFor(kZeroCardNumberText, CirculationFocus::CardNumberBox, true);
-    const std::optional<ReaderRecord> reader = lookupReader(m_database, cardNumber);
-    if (!reader)
+    if (const QString refusal = keyRefusal(cardNumber, u"借书证号"_s); !refusal.isEmpty())
+        return refuseFor(refusal, CirculationFocus::CardNumberBox, true);
+    if (const QString refusal = keyRefusal(bookNumber, u"图书编号"_s); !refusal.isEmpty())
+        return refuseFor(refusal, CirculationFocus::BookNumberBox, true);
+    const std::optional<ReaderRecord> shownReader = lookupReader(m_database, cardNumber);
+    if (!shownReader)
         return refuseFor(u"无该借书证号"_s, CirculationFocus::CardNumberBox, true);
     // The loan strings separate items with "|": such a number would split
     // into two loans and misplace every later one of this reader.
@@ -133,7 +138,7 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
     const QDate today = m_clock.now().date();
     const LendingRules rules = readLendingRules(m_database);
     const QString ruleRefusal =
-        lendingRefusal(rules, loanRows(*reader, today, rules.loanPeriodDays));
+        lendingRefusal(rules, loanRows(*shownReader, today, rules.loanPeriodDays));
     if (!ruleRefusal.isEmpty()) {
         m_view.showAvailability(u"不能借出！"_s);
         return refuseFor(ruleRefusal, CirculationFocus::None, true);
@@ -141,12 +146,40 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
     m_view.showAvailability(u"该图书可借！"_s);
 
     const QString lentOn = dateText(today);
-    m_database.beginTransaction();
     const auto fail = [&](const QString &message, const QString &boxTitle) {
         failWrite(message, boxTitle);
         showReaderLoans(cardNumber);
         return CirculationFocus::None;
     };
+    // A command or another window may have lent the book, or changed this
+    // reader's loans, since they were read above: read both again under the
+    // write lock and write from what is stored now.
+    if (!m_database.beginWriteTransaction())
+        return fail(m_database.wasBusy() ? kLibraryBusyText
+                                         : u"借书记录未能保存，请重新尝试借书操作！"_s,
+                    kNoticeTitle);
+    const auto refuseNow = [&](const QString &message, CirculationFocus focus, bool inBox) {
+        m_database.rollbackTransaction();
+        return refuseFor(message, focus, inBox);
+    };
+    std::optional<ReaderRecord> reader;
+    if (!ReadersTable(m_database).lookup(cardNumber, reader))
+        return fail(u"读取读者数据失败，请重新尝试借书操作！"_s, kNoticeTitle);
+    if (!reader)
+        return refuseNow(u"无该借书证号"_s, CirculationFocus::CardNumberBox, true);
+    std::optional<LentRecord> lent;
+    if (!LentTable(m_database).find(bookNumber, lent))
+        return fail(u"读取借出数据失败，请重新尝试借书操作！"_s, kNoticeTitle);
+    if (lent && lent->isOut()) {
+        m_view.showBorrower(u"借阅者证号："_s + lent->cardNumber);
+        return refuseNow(u"该图书已借出！"_s, CirculationFocus::None, false);
+    }
+    const QString storedRefusal =
+        lendingRefusal(rules, loanRows(*reader, today, rules.loanPeriodDays));
+    if (!storedRefusal.isEmpty()) {
+        m_view.showAvailability(u"不能借出！"_s);
+        return refuseNow(storedRefusal, CirculationFocus::None, true);
+    }
 
     if (!ReadersTable(m_database)
              .updateLoans(cardNumber, withLoanAppended(*reader, bookNumber, lentOn, title)))
@@ -159,9 +192,8 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         return fail(u"记录借阅报表失败"_s, kNoticeTitle);
 
     LentTable lentBooks(m_database);
-    const bool lentWritten = status == LentStatus::NeverLent
-        ? lentBooks.insert(bookNumber, cardNumber)
-        : lentBooks.setBorrower(bookNumber, cardNumber);
+    const bool lentWritten = !lent ? lentBooks.insert(bookNumber, cardNumber)
+                                   : lentBooks.setBorrower(bookNumber, cardNumber);
     if (!lentWritten)
         return fail(u"写入<是否借出>失败，请重新尝试借书操作！"_s, kUntitledTitle);
 
@@ -174,21 +206,38 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
     return CirculationFocus::None;
 }
 
-bool Circulation::removeLoan(const QString &cardNumber, int storedIndex, bool markReturned)
+namespace {
+
+// Where the loan shown earlier is in the reader's loans as stored now: the
+// same book lent on the same day, else the same book.
+int positionNow(const QList<LoanRow> &stored, const LoanRow &shown)
 {
-    const QString bookNumber = m_shownRows[storedIndex].bookNumber;
+    for (int i = 0; i < stored.size(); ++i)
+        if (stored[i].bookNumber == shown.bookNumber && stored[i].lendingDate == shown.lendingDate)
+            return i;
+    for (int i = 0; i < stored.size(); ++i)
+        if (stored[i].bookNumber == shown.bookNumber)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+bool Circulation::removeLoan(const QString &cardNumber, const QList<LoanRow> &stored,
+                             int storedIndex, bool markReturned)
+{
+    const QString bookNumber = stored[storedIndex].bookNumber;
     // The remaining loans are written back exactly as they are stored, in
     // lending order, whatever order the list shows them in.
     QStringList books, dates, titles;
-    for (int i = 0; i < m_shownRows.size(); ++i) {
+    for (int i = 0; i < stored.size(); ++i) {
         if (i == storedIndex)
             continue;
-        books << m_shownRows[i].bookNumber;
-        dates << m_shownRows[i].lendingDate;
-        titles << m_shownRows[i].title;
+        books << stored[i].bookNumber;
+        dates << stored[i].lendingDate;
+        titles << stored[i].title;
     }
     const QString returnedOn = dateText(m_clock.now().date());
-    m_database.beginTransaction();
 
     if (!ReadersTable(m_database)
              .updateLoans(cardNumber,
@@ -210,17 +259,43 @@ bool Circulation::removeLoan(const QString &cardNumber, int storedIndex, bool ma
 
 CirculationFocus Circulation::returnStored(const QString &cardNumber, int storedIndex)
 {
-    const QString bookNumber = m_shownRows[storedIndex].bookNumber;
-    std::optional<LentRecord> lent;
-    if (!LentTable(m_database).find(bookNumber, lent)) {
-        failWrite(u"读取借出数据失败，请重新尝试还书操作！"_s, kNoticeTitle);
+    const LoanRow shown = m_shownRows[storedIndex];
+    const QString &bookNumber = shown.bookNumber;
+    const auto fail = [&](const QString &message) {
+        failWrite(message, kNoticeTitle);
+        showReaderLoans(cardNumber);
+        return CirculationFocus::None;
+    };
+    // The list on the page may be older than what is stored: a command or
+    // another window may have lent or returned meanwhile. The reader's loans
+    // and the book's holder are read again under the write lock, and the
+    // strings written back are what is stored now less this one loan.
+    if (!m_database.beginWriteTransaction())
+        return fail(m_database.wasBusy() ? kLibraryBusyText
+                                         : u"还书记录未能保存，请重新尝试还书操作！"_s);
+    std::optional<ReaderRecord> reader;
+    if (!ReadersTable(m_database).lookup(cardNumber, reader))
+        return fail(u"读取读者数据失败，请重新尝试还书操作！"_s);
+    const QList<LoanRow> stored = reader
+        ? loanRows(*reader, m_clock.now().date(), readLendingRules(m_database).loanPeriodDays)
+        : QList<LoanRow>();
+    const int index = positionNow(stored, shown);
+    if (index < 0) {
+        m_database.rollbackTransaction();
+        showReaderLoans(cardNumber);
+        refuse(u"该读者没有借阅此图书："_s + bookNumber, CirculationFocus::None, true);
         return CirculationFocus::None;
     }
+    std::optional<LentRecord> lent;
+    if (!LentTable(m_database).find(bookNumber, lent))
+        return fail(u"读取借出数据失败，请重新尝试还书操作！"_s);
     // 借出数据 says who holds the book. When it names another reader, the
     // item in this reader's list is stale: that reader's loan must stay open.
     const bool heldByOther = lent && lent->isOut() && lent->cardNumber != cardNumber;
-    if (!removeLoan(cardNumber, storedIndex, !heldByOther))
+    if (!removeLoan(cardNumber, stored, index, !heldByOther)) {
+        showReaderLoans(cardNumber);
         return CirculationFocus::None;
+    }
     showReaderLoans(cardNumber);
     if (heldByOther) {
         const QString text = u"图书 "_s + bookNumber + u" 现由借书证号 "_s + lent->cardNumber
@@ -308,8 +383,19 @@ CirculationOutcome Circulation::returnBook(const QString &bookNumber, QString &h
     // The holder's list lacks the book (a list cleared by hand, or a holder
     // no longer registered): the book is back all the same.
     const QString returnedOn = dateText(m_clock.now().date());
-    m_database.beginTransaction();
-    if (!ReportTable(m_database).markReturned(bookNumber, returnedOn))
+    // The book is marked returned only while it is still out to the same
+    // holder: another copy of the program may have returned or lent it since.
+    std::optional<LentRecord> lentNow;
+    if (!m_database.beginWriteTransaction())
+        failWrite(m_database.wasBusy() ? kLibraryBusyText
+                                       : u"还书记录未能保存，请重新尝试还书操作！"_s,
+                  kNoticeTitle);
+    else if (!LentTable(m_database).find(bookNumber, lentNow))
+        failWrite(u"读取借出数据失败，请重新尝试还书操作！"_s, kNoticeTitle);
+    else if (!lentNow || !lentNow->isOut() || lentNow->cardNumber != holder) {
+        m_database.rollbackTransaction();
+        refuse(u"该图书未借出："_s + bookNumber, CirculationFocus::None, true);
+    } else if (!ReportTable(m_database).markReturned(bookNumber, returnedOn))
         failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
     else if (!LentTable(m_database).markReturned(bookNumber))
         failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);

@@ -81,6 +81,10 @@ inline const QString kZeroBookNumberText = QStringLiteral("图书编号不能为
 inline const QString kLostBookText = QStringLiteral("该图书已登记为丢失，不能借出！");
 inline const QString kLostBookBackText =
     QStringLiteral("该图书已登记为丢失，现已找回，丢失登记已撤销");
+// Shown when another program held the library's file for longer than the
+// busy timeout.
+inline const QString kLibraryBusyText =
+    QStringLiteral("图书馆数据正被另一个程序使用，请稍后再试！");
 
 // Lending, returning and the loan enquiry. Each lending or return writes the
 // reader's loan strings, the lending report and the lent-out table in one
@@ -133,9 +137,11 @@ public:
 private:
     bool failWrite(const QString &message, const QString &title);
     CirculationFocus refuse(const QString &message, CirculationFocus focus, bool inBox);
-    // Removes the loan at `storedIndex` of the shown reader's stored list;
-    // marks the book returned only when `markReturned`.
-    bool removeLoan(const QString &cardNumber, int storedIndex, bool markReturned);
+    // Inside the open write transaction: writes the reader's loans `stored`
+    // less the one at `storedIndex`, marks the book returned only when
+    // `markReturned`, and commits.
+    bool removeLoan(const QString &cardNumber, const QList<LoanRow> &stored, int storedIndex,
+                    bool markReturned);
     CirculationFocus returnStored(const QString &cardNumber, int storedIndex);
 
     Database &m_database;

@@ -31,6 +31,8 @@ int importEnd(CommandRun &run, const ImportReport &report, const QString &summar
     case ImportResult::NoFile:
     case ImportResult::Cancelled:
         return kUsage;
+    case ImportResult::TooLarge:
+        return kRefused;
     case ImportResult::BackupFailed:
     case ImportResult::NotConnected:
     case ImportResult::QueryFailed:
@@ -53,8 +55,9 @@ int importBooksCommand(CommandRun &run)
     if (!run.openLibrary())
         return kDataFault;
     QuietStatus status;
-    const ImportReport report = importBooks(run.session(), run.dialogs(), run.clock(),
-                                            run.absolutePath(run.positional(0)), status);
+    const ImportReport report =
+        importBooks(run.session(), run.dialogs(), run.clock(), run.absolutePath(run.positional(0)),
+                    status, LargeImport::Refuse);
     return importEnd(run, report, u"共导入 "_s + integerText(report.imported) + u" 本图书"_s,
                      u"图书编号"_s);
 }
@@ -63,8 +66,8 @@ int importReadersCommand(CommandRun &run)
 {
     if (!run.openLibrary())
         return kDataFault;
-    const ImportReport report =
-        importReaders(run.database(), run.dialogs(), run.absolutePath(run.positional(0)));
+    const ImportReport report = importReaders(
+        run.database(), run.dialogs(), run.absolutePath(run.positional(0)), LargeImport::Refuse);
     return importEnd(run, report, u"共导入 "_s + integerText(report.imported) + u" 个读者信息"_s,
                      u"借书证号"_s);
 }

@@ -45,6 +45,15 @@ bool isSound(sqlite3 *connection)
 
 } // namespace
 
+bool hasSecondStatement(const char *tail)
+{
+    for (; tail != nullptr && *tail != '\0'; ++tail) {
+        if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t')
+            return true;
+    }
+    return false;
+}
+
 bool bindTextValues(sqlite3_stmt *statement, const QStringList &values)
 {
     if (sqlite3_bind_parameter_count(statement) != values.size())
@@ -166,12 +175,9 @@ sqlite3_stmt *Database::cachedStatement(const QString &statement)
     noteResult(rc);
     if (rc != SQLITE_OK || prepared == nullptr)
         return nullptr;
-    // A second statement after the first is never run: refuse it outright.
-    for (; tail != nullptr && *tail != '\0'; ++tail) {
-        if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t') {
-            sqlite3_finalize(prepared);
-            return nullptr;
-        }
+    if (hasSecondStatement(tail)) {
+        sqlite3_finalize(prepared);
+        return nullptr;
     }
     if (m_statements.size() >= kStatementCacheLimit)
         clearStatementCache();
@@ -209,6 +215,16 @@ bool Database::beginTransaction()
     m_transactionBegun = false;
     m_wasBusy = false;
     m_transactionBegun = execute(u"BEGIN TRANSACTION "_s);
+    return m_transactionBegun;
+}
+
+bool Database::beginWriteTransaction()
+{
+    if (inTransaction())
+        return false;
+    m_transactionBegun = false;
+    m_wasBusy = false;
+    m_transactionBegun = execute(u"BEGIN IMMEDIATE TRANSACTION "_s);
     return m_transactionBegun;
 }
 

@@ -55,6 +55,10 @@ public:
 
     // A deferred transaction; fails while one is already open.
     bool beginTransaction();
+    // One that takes the write lock at once (waiting up to the busy timeout):
+    // what it reads cannot be changed by another program before it commits,
+    // so a write computed from that reading never works from stale data.
+    bool beginWriteTransaction();
     // Fails when none is open. A failed commit leaves the transaction open
     // (SQLite keeps it when, say, the disk is full), so callers roll back.
     bool commitTransaction();
@@ -127,6 +131,11 @@ private:
                            long long rowId);
     static void rolledBack(void *database);
 };
+
+// True when `tail` (what SQLite left unread after preparing one statement)
+// holds another statement: one that would never run, so every entry point
+// refuses the whole text rather than run only its first part.
+bool hasSecondStatement(const char *tail);
 
 // Binds `values` in order as GBK text; false when the counts do not agree.
 bool bindTextValues(sqlite3_stmt *statement, const QStringList &values);

@@ -37,7 +37,8 @@ bool RecordSet::query(const QString &statement, const QStringList &values)
     const int rc =
         sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &prepared, &tail);
     m_database.noteResult(rc);
-    if (rc != SQLITE_OK || prepared == nullptr || !bindTextValues(prepared, values)) {
+    if (rc != SQLITE_OK || prepared == nullptr || hasSecondStatement(tail)
+        || !bindTextValues(prepared, values)) {
         sqlite3_finalize(prepared);
         return false;
     }

@@ -23,7 +23,8 @@ public:
 
     // Prepares the statement; nothing runs yet. Gives up any statement held
     // before. False for a statement that cannot be prepared (syntax, missing
-    // table or column, empty text, closed database).
+    // table or column, empty text, closed database), and for a text holding
+    // a second statement after the first, as Database::execute refuses it.
     bool query(const QString &statement, const QStringList &values = {});
 
     // Runs the statement through all its rows counting them, then goes back

@@ -23,7 +23,7 @@ const QString kNumberExistsText = u"图书编号已存在"_s;
 } // namespace
 
 ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
-                         const QString &path, StatusView &status)
+                         const QString &path, StatusView &status, LargeImport large)
 {
     ImportReport report;
     const auto stop = [&report](ImportResult result) {
@@ -58,6 +58,34 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         return stop(ImportResult::QueryFailed);
     }
 
+    const QStringList &columns = bookColumns();
+    const auto readValues = [&] {
+        QStringList values;
+        values.reserve(columns.size());
+        for (const QString &column : columns)
+            values << rows->readColumn(column);
+        return values;
+    };
+    // A first pass, before anything is written: the rows that can never be
+    // stored, and what the others would add to the file.
+    QHash<int, QString> refused;
+    qint64 growth = 0;
+    for (; !rows->atEnd(); rows->next()) {
+        const QStringList values = readValues();
+        const QString &bookNumber = values.at(fieldIndex(BookField::BookNumber));
+        // A book numbered "0" would read as returned while it is out.
+        QString reason = bookNumber == kNoLoansMarker
+            ? kZeroBookNumberText
+            : rowRefusal(bookNumber, u"图书编号"_s, values);
+        if (!reason.isEmpty())
+            refused.insert(rows->sheetRow(), reason);
+        else
+            growth += storedRowBytes(values);
+    }
+    rows->rewind();
+    if (!acceptImportSize(growth, large, dialogs))
+        return stop(ImportResult::TooLarge);
+
     Database &database = session.database();
     BooksTable books(database);
     // Numbers in the catalogue before the import: a row repeating one is
@@ -67,13 +95,14 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
     int attempted = 0;
     database.beginTransaction();
     status.showStatus(u"开始事务"_s);
-    const QStringList &columns = bookColumns();
     for (int n = 1; !rows->atEnd(); ++n, rows->next()) {
-        QStringList values;
-        values.reserve(columns.size());
-        for (const QString &column : columns)
-            values << rows->readColumn(column);
+        const QStringList values = readValues();
         const QString &number = values.at(fieldIndex(BookField::BookNumber));
+        if (const auto reason = refused.constFind(rows->sheetRow()); reason != refused.cend()) {
+            report.skipped.append({rows->sheetRow(), number, *reason});
+            status.showStatus(integerText(n));
+            continue;
+        }
         if (existing.contains(number) && repeats == Repeats::NotAsked) {
             const int answer = dialogs.choose(
                 u"文件中有图书编号已存在的图书（第 "_s + integerText(rows->sheetRow()) + u" 行："_s
@@ -82,12 +111,9 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
                 kWarningTitle, {u"全部跳过"_s, u"仍然导入"_s});
             repeats = answer == 1 ? Repeats::Import : Repeats::Skip;
         }
-        // A book numbered "0" would read as returned while it is out.
-        if (number == kNoLoansMarker)
-            report.skipped.append({rows->sheetRow(), kNoLoansMarker, kZeroBookNumberText});
-        else if (existing.contains(number) && repeats == Repeats::Skip)
+        if (existing.contains(number) && repeats == Repeats::Skip) {
             report.skipped.append({rows->sheetRow(), number, kNumberExistsText});
-        else {
+        } else {
             // A row that cannot be stored is left out; the others go on.
             ++attempted;
             if (books.insert(values))

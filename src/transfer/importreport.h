@@ -15,6 +15,7 @@ enum class ImportResult {
     NotConnected, // the workbook could not be read
     QueryFailed, // no Sheet1, or no column with the key's heading
     NotSaved, // the database refused the rows or the commit
+    TooLarge, // it would grow the file past the limit, and was not confirmed
 };
 
 // A sheet row the import left out, and why.

@@ -158,7 +158,8 @@ QString summaryText(const ImportReport &report)
 
 } // namespace
 
-ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &path)
+ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &path,
+                           LargeImport large)
 {
     ImportReport report;
     const auto stop = [&report](ImportResult result) {
@@ -176,6 +177,32 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
         return stop(ImportResult::QueryFailed);
     }
 
+    const auto readReader = [&] {
+        return ReaderRecord{rows->readColumn(column::kClass),
+                            rows->readColumn(column::kName),
+                            rows->readColumn(column::kCardNumber),
+                            loanStringOrMarker(rows->readColumn(column::kBookNumbers)),
+                            loanStringOrMarker(rows->readColumn(column::kLendingDates)),
+                            loanStringOrMarker(rows->readColumn(column::kTitles))};
+    };
+    // A first pass, before anything is written: the rows that can never be
+    // stored, and what the others would add to the file.
+    QHash<int, QString> refused;
+    qint64 growth = 0;
+    for (; !rows->atEnd(); rows->next()) {
+        const ReaderRecord reader = readReader();
+        const QStringList values{reader.className,   reader.name,         reader.cardNumber,
+                                 reader.bookNumbers, reader.lendingDates, reader.titles};
+        if (QString reason = rowRefusal(reader.cardNumber, u"借书证号"_s, values);
+            !reason.isEmpty())
+            refused.insert(rows->sheetRow(), reason);
+        else
+            growth += storedRowBytes(values);
+    }
+    rows->rewind();
+    if (!acceptImportSize(growth, large, dialogs))
+        return stop(ImportResult::TooLarge);
+
     ReadersTable readers(database);
     database.beginTransaction();
     // Card numbers already in the table, read once: a query per sheet row
@@ -186,18 +213,14 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
     bool loansWritten = true;
     QSet<QString> inSheet;
     for (; started && !rows->atEnd(); rows->next()) {
-        ReaderRecord reader{rows->readColumn(column::kClass),
-                            rows->readColumn(column::kName),
-                            rows->readColumn(column::kCardNumber),
-                            loanStringOrMarker(rows->readColumn(column::kBookNumbers)),
-                            loanStringOrMarker(rows->readColumn(column::kLendingDates)),
-                            loanStringOrMarker(rows->readColumn(column::kTitles))};
-        QString reason;
-        if (reader.cardNumber == kNoLoansMarker)
+        ReaderRecord reader = readReader();
+        // Refused in the first pass, or by what the library holds.
+        QString reason = refused.value(rows->sheetRow());
+        if (reason.isEmpty() && reader.cardNumber == kNoLoansMarker)
             reason = kZeroCardNumberText;
-        else if (stored->contains(reader.cardNumber))
+        else if (reason.isEmpty() && stored->contains(reader.cardNumber))
             reason = u"借书证号已存在"_s;
-        else if (inSheet.contains(reader.cardNumber))
+        else if (reason.isEmpty() && inSheet.contains(reader.cardNumber))
             reason = u"借书证号在表中重复"_s;
         if (reason.isEmpty()) {
             loans.take(rows->sheetRow(), reader);

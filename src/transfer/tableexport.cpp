@@ -1,5 +1,6 @@
 #include "transfer/tableexport.h"
 
+#include "common/atomicfile.h"
 #include "common/numbertext.h"
 #include "common/statusview.h"
 #include "store/database.h"
@@ -14,16 +15,26 @@ ExportResult exportRows(Database &database, std::optional<TableRows> rows,
                         WorkbookTemplate workbookTemplate, bool stopWhenEmpty, const QString &path,
                         StatusView &view)
 {
-    // Appending to an old workbook that could not be replaced would mix the
-    // export with stale rows.
+    // The template and the rows are put together in memory and written to a
+    // temporary file beside the chosen one, which is replaced only once the
+    // whole workbook is there: a full disk or a failed row leaves the chosen
+    // file as it was. The temporary file is made first, so a destination
+    // that cannot be written fails before anything is read.
+    const QByteArray templateFile = templateFileFor(workbookTemplate, path);
+    AtomicFileWriter out;
     WorkbookLink link;
-    if (!writeTemplate(workbookTemplate, path) || !link.connect(path))
+    if (templateFile.isEmpty() || !out.open(path) || !link.connectInMemory(templateFile))
         return ExportResult::NotConnected;
+    // A table that cannot be read, or has nothing to export, leaves the bare
+    // template.
+    const auto bareTemplate = [&](ExportResult result) {
+        return out.write(templateFile) && out.commit() ? result : ExportResult::WriteFailed;
+    };
     if (!rows || !rows->count())
-        return ExportResult::QueryFailed;
+        return bareTemplate(ExportResult::QueryFailed);
     const int total = rows->total();
     if (total <= 0 && stopWhenEmpty)
-        return ExportResult::NoRows;
+        return bareTemplate(ExportResult::NoRows);
 
     const QString sheet = templateSheetName(workbookTemplate);
     const QStringList headings = templateHeadings(workbookTemplate);
@@ -43,8 +54,9 @@ ExportResult exportRows(Database &database, std::optional<TableRows> rows,
         }
         view.showStatus(integerText(i) + ofTotal);
     }
-    const bool written = link.disconnect();
     database.commitTransaction();
+    const QByteArray whole = link.takeWorkbook();
+    const bool written = !whole.isEmpty() && out.write(whole) && out.commit();
     return written ? ExportResult::Exported : ExportResult::WriteFailed;
 }
 

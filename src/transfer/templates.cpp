@@ -76,11 +76,16 @@ bool wantsXlsx(const QString &path)
     return path.endsWith(u".xlsx"_s, Qt::CaseInsensitive);
 }
 
-bool writeTemplate(WorkbookTemplate kind, const QString &path)
+QByteArray templateFileFor(WorkbookTemplate kind, const QString &path)
 {
-    const QByteArray bytes = wantsXlsx(path)
+    return wantsXlsx(path)
         ? xlsx::buildHeadingWorkbook(templateSheetName(kind), templateHeadings(kind))
         : templateBytes(kind);
+}
+
+bool writeTemplate(WorkbookTemplate kind, const QString &path)
+{
+    const QByteArray bytes = templateFileFor(kind, path);
     return !bytes.isEmpty() && writeWorkbookFile(path, bytes);
 }
 

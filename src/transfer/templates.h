@@ -24,6 +24,10 @@ QByteArray buildTemplate(WorkbookTemplate kind);
 // ".xlsx" (any letter case), Excel 97-2003 for every other name.
 bool wantsXlsx(const QString &path);
 
+// The template as a workbook for `path`: .xlsx for a name ending so,
+// otherwise the carried .xls template. Empty when it cannot be had.
+QByteArray templateFileFor(WorkbookTemplate kind, const QString &path);
+
 // Writes the template over `path` (creating or replacing the file,
 // atomically): the carried .xls bytes, or the same sheet name and headings
 // as an .xlsx workbook when the name asks for one. False when it cannot be

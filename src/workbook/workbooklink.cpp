@@ -24,7 +24,8 @@ struct WorkbookLink::Connection
           headings(book.sheetCount())
     { }
 
-    QString path;
+    QString path; // empty: in memory only
+    QByteArray memoryFile; // what an in-memory connection was opened from
     AnyWorkbook book;
     std::vector<std::shared_ptr<SheetData>> sheets; // read on first use
     std::vector<quint32> nextRow; // per sheet, after inserts
@@ -116,6 +117,17 @@ bool WorkbookLink::connect(const QString &path)
     if (!book)
         return false;
     m_connection = std::make_unique<Connection>(path, std::move(*book));
+    return true;
+}
+
+bool WorkbookLink::connectInMemory(const QByteArray &file)
+{
+    flush();
+    auto book = AnyWorkbook::fromFile(file);
+    if (!book)
+        return false;
+    m_connection = std::make_unique<Connection>(QString(), std::move(*book));
+    m_connection->memoryFile = file;
     return true;
 }
 
@@ -230,16 +242,31 @@ bool WorkbookLink::insertRow(const QString &sheetName,
     return true;
 }
 
-bool WorkbookLink::flush()
+QByteArray WorkbookLink::dirtyWorkbook() const
 {
-    if (!m_connection || m_connection->dirtySheet < 0)
-        return true;
     const SheetData &data = *m_connection->sheets[size_t(m_connection->dirtySheet)];
     std::vector<xls::TextCell> cells;
     cells.reserve(data.cells.size());
     for (const Cell &cell : data.cells)
         cells.push_back({cell.row, cell.column, data.text(cell)});
-    const QByteArray bytes = buildTextWorkbook(m_connection->book.format(), data.name, cells);
+    return buildTextWorkbook(m_connection->book.format(), data.name, cells);
+}
+
+QByteArray WorkbookLink::takeWorkbook()
+{
+    if (!m_connection || !m_connection->path.isEmpty())
+        return {};
+    const QByteArray bytes =
+        m_connection->dirtySheet < 0 ? m_connection->memoryFile : dirtyWorkbook();
+    m_connection.reset();
+    return bytes;
+}
+
+bool WorkbookLink::flush()
+{
+    if (!m_connection || m_connection->dirtySheet < 0 || m_connection->path.isEmpty())
+        return true;
+    const QByteArray bytes = dirtyWorkbook();
     if (bytes.isEmpty() || !writeWorkbookFile(m_connection->path, bytes))
         return false;
     m_connection->dirtySheet = -1;

@@ -24,6 +24,8 @@ class SheetRows
 public:
     bool atEnd() const { return m_position >= m_rows.size(); }
     void next() { ++m_position; }
+    // Back to the first row, for a second pass over the same rows.
+    void rewind() { m_position = 0; }
     // The named column of the current row as text: numbers "%.13g", dates
     // as the date-time text, text unchanged. Empty for an empty cell, an
     // error, a heading that does not exist, or past the last row.
@@ -62,6 +64,12 @@ public:
     // 2007+ workbook; the earlier connection then stays. On success the earlier
     // connection is closed first (its inserts written).
     bool connect(const QString &path);
+    // Opens the workbook held in `file` (a template), in memory only: its
+    // inserts are never written anywhere on their own, not even when an
+    // insert fails or the link is destroyed; takeWorkbook() hands the whole
+    // result over. An export writes it in one piece, so a failed export
+    // leaves the file it would have replaced as it was.
+    bool connectInMemory(const QByteArray &file);
     bool isConnected() const;
 
     // The rows below row 1 of the named worksheet (letter case ignored)
@@ -84,6 +92,11 @@ public:
     // Without a connection, or without inserts, there is nothing to write.
     bool disconnect();
 
+    // The whole workbook of an in-memory connection, inserts included, in its
+    // own format, and closes the connection; empty when there is none or it
+    // could not be built.
+    QByteArray takeWorkbook();
+
     // Writes the inserted rows of every link alive: the program ends through
     // std::_Exit, which runs no destructor.
     static void flushAll();
@@ -92,6 +105,8 @@ private:
     struct Connection;
     class LiveLinks;
     bool flush();
+    // The dirty sheet's workbook as bytes.
+    QByteArray dirtyWorkbook() const;
     std::shared_ptr<xls::SheetData> sheet(const QString &name, int *index);
 
     std::unique_ptr<Connection> m_connection;

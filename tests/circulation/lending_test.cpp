@@ -74,6 +74,22 @@ TEST_F(LendingTest, RefusalsWriteNothing)
          {u"图书编号中含有“|”或“,”，不能借出！"_s},
          {},
          CirculationFocus::BookNumberBox},
+        // Keys that look like another or cannot be stored.
+        {u"201409001 "_s,
+         u"A00002"_s,
+         {u"借书证号的首尾不能有空格"_s},
+         {},
+         CirculationFocus::CardNumberBox},
+        {u"201409001"_s,
+         u"\u3000A00002"_s,
+         {u"图书编号的首尾不能有空格"_s},
+         {},
+         CirculationFocus::BookNumberBox},
+        {u"201409001"_s,
+         u"A00002"_s + QChar(char16_t(0xDC00)),
+         {u"图书编号中含有无效的字符"_s},
+         {},
+         CirculationFocus::BookNumberBox},
     };
     for (const auto &c : cases) {
         dialogs.clear();

@@ -103,3 +103,43 @@ TEST_F(ReturningTest, AFailedWriteLeavesAllFourTablesAsTheyWere)
 }
 
 } // namespace
+
+namespace {
+
+// A second copy of the program (a command, another window) on the same
+// file, lending and returning between the page's showing a reader's loans
+// and the librarian's return: the return works from what is stored then.
+TEST_F(ReturningTest, AReturnWorksFromTheLoansStoredNowNotTheListShownEarlier)
+{
+    circulation.lend(u"201409001"_s, u"A00001"_s);
+    circulation.showReaderLoans(u"201409001"_s);
+
+    Database otherDatabase;
+    ASSERT_TRUE(otherDatabase.open(session.databasePath(), false));
+    test::ScriptedDialogs otherDialogs;
+    KeptCirculationView otherView;
+    Circulation other(otherDatabase, otherDialogs, clock, otherView);
+    other.lend(u"201409001"_s, u"A00002"_s);
+    ASSERT_EQ(other.lastOutcome(), CirculationOutcome::Done);
+
+    // The list shown holds A00001 only; returning it keeps A00002.
+    circulation.returnSelected(u"201409001"_s, 0);
+    EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::Done);
+    EXPECT_EQ(tableRows(kReaderTable).first(),
+              u"初一(3)班|张 三|201409001|A00002||2016年3月21日||西游记|"_s);
+    EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|0"_s, u"A00002|201409001"_s}));
+
+    // The other copy returns A00002 while the page still lists it: the
+    // page's return finds no such loan and writes nothing.
+    circulation.showReaderLoans(u"201409001"_s);
+    ASSERT_EQ(other.returnFrom(u"201409001"_s, u"A00002"_s), CirculationOutcome::Done);
+    const QStringList before = allTables();
+    dialogs.clear();
+    circulation.returnSelected(u"201409001"_s, 0);
+    EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::Refused);
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"该读者没有借阅此图书：A00002"_s});
+    EXPECT_EQ(allTables(), before);
+    EXPECT_TRUE(view.rows.isEmpty());
+}
+
+} // namespace

@@ -341,3 +341,37 @@ TEST_F(CommandLine, LendReturnAndLoansFollowTheCountersRules)
 }
 
 } // namespace
+
+namespace {
+
+// Nobody at a command line can answer the question a window asks before an
+// import that would swell the library's file: it is refused. Rows with keys
+// that cannot be stored are listed with their reasons.
+TEST_F(CommandLine, ImportsRefuseSwollenWorkbooksAndListUncleanKeys)
+{
+    const QString books = folder.file(u"in/swollen.xls"_s);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"in"_s));
+    QList<QStringList> rows;
+    for (int i = 0; i < 900; ++i) {
+        QStringList row(bookColumns().size(), QString(4000, u'书'));
+        row[1] = u"B"_s + QString::number(i);
+        rows << row;
+    }
+    test::writeWorkbook(books, u"Sheet1"_s, bookColumns(), rows);
+    const QStringList before = tableRows(u"图书数据"_s);
+    const Outcome swollen = command({u"import-books"_s, books});
+    EXPECT_EQ(swollen.status, 1) << swollen.err.toStdString();
+    EXPECT_TRUE(swollen.err.contains(u"超过 100 MB"_s)) << swollen.err.toStdString();
+    EXPECT_EQ(tableRows(u"图书数据"_s), before);
+
+    const QString readers = folder.file(u"in/readers.xls"_s);
+    test::writeWorkbook(readers, u"Sheet1"_s, {u"借书证号"_s, u"姓名"_s},
+                        {{u" C1"_s, u"甲"_s}, {u"C2"_s, u"乙"_s}});
+    const Outcome listed = command({u"import-readers"_s, readers});
+    ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.lines(),
+              (QStringList{u"共导入 1 个读者信息"_s, u"行号\t借书证号\t原因"_s,
+                           u"2\t C1\t借书证号的首尾不能有空格"_s}));
+}
+
+} // namespace

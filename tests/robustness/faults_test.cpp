@@ -312,7 +312,9 @@ TEST_F(Faults, AFullDiskDuringABookImportKeepsNoneOfItsRows)
     overrideProgramFolder(folder.path());
 }
 
-TEST_F(Faults, AnExportThatNoLongerFitsIsAFailureAndLeavesTheBareTemplate)
+// The workbook appears whole or not at all: never a bare template or a part
+// of the rows under the chosen name.
+TEST_F(Faults, AnExportThatNoLongerFitsIsAFailureAndLeavesNoWorkbook)
 {
     makeLibrary(20000);
     ASSERT_EQ(openLibrary(), 0);
@@ -324,11 +326,7 @@ TEST_F(Faults, AnExportThatNoLongerFitsIsAFailureAndLeavesTheBareTemplate)
     dialogs.answerFileChoices({path});
     exportBooks(database, dialogs, status);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"导出数据失败！"_s});
-    WorkbookLink written;
-    ASSERT_TRUE(written.connect(path));
-    const std::optional<SheetRows> rows = written.rowsWhereNotEmpty(u"Sheet1"_s, u"图书编号"_s);
-    ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(rows->count(), 0);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(database.queryInteger(u"select count(*) from 图书数据"_s), 20000);
     EXPECT_FALSE(database.inTransaction());
 }
@@ -351,7 +349,8 @@ TEST_F(Faults, AFullDiskRefusesEveryWriteAndLosesNothing)
     dialogs.clear();
     dialogs.answerFileChoices({disk.file(u"export.xls"_s)});
     exportBooks(database, dialogs, status);
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s});
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"导出数据失败！"_s});
+    EXPECT_FALSE(QFile::exists(disk.file(u"export.xls"_s)));
     session.close();
     EXPECT_EQ(test::readFileBytes(test::databaseFile()), before);
     EXPECT_EQ(integrity(test::databaseFile()), u"ok"_s);

@@ -78,6 +78,11 @@ TEST_F(RecordSetTest, BadStatementsFailAtQueryTime)
     EXPECT_FALSE(records.query(u"select 没有的列 from 借阅报表"_s));
     EXPECT_FALSE(records.query(u"select * from 没有的表"_s));
     EXPECT_FALSE(records.query(u""_s));
+    // A second statement is refused whole, as Database::execute refuses it,
+    // never run in part; a closing ";" and blanks are no statement.
+    EXPECT_FALSE(records.query(u"select * from 借阅报表; delete from 借阅报表"_s));
+    EXPECT_FALSE(database.execute(u"delete from 借阅报表 where 1=0; delete from 借阅报表"_s));
+    EXPECT_TRUE(records.query(u"select * from 借阅报表 ;\n "_s));
     EXPECT_FALSE(records.query(u"select * from 借阅报表 where 年份 = ?"_s, {}));
     EXPECT_TRUE(records.atEnd());
     EXPECT_FALSE(records.countAndRewind());

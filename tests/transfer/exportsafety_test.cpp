@@ -1,0 +1,72 @@
+// An export that fails part of the way leaves the file it was to replace
+// exactly as it was, and no temporary file beside it.
+#include "robustness/mounts.h"
+#include "store/bookstable.h"
+#include "support/transferfixture.h"
+#include "transfer/exports.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace songtao;
+
+namespace {
+
+class ExportSafety : public test::LibraryFixture
+{
+protected:
+    // Exports the books over `path`, which holds `old` first: the export
+    // fails with its message and the file keeps every byte.
+    void expectFailedExportKeeps(const QString &path, const QByteArray &old)
+    {
+        const QStringList files =
+            QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden);
+        dialogs.clear();
+        dialogs.answerFileChoices({path});
+        EXPECT_NE(exportBooks(database, dialogs, status), ExportResult::Exported);
+        EXPECT_EQ(dialogs.shown().constLast().icon, MessageIcon::Error);
+        EXPECT_EQ(test::readFileBytes(path), old);
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
+
+    test::RecordingStatus status;
+};
+
+TEST_F(ExportSafety, AFullDiskLeavesTheChosenFileAsItWas)
+{
+    test::SmallDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    for (int i = 0; i < 200; ++i)
+        addBook(u"A%1"_s.arg(i), QString(200, u'书'));
+    for (const QString &name : {u"books.xls"_s, u"books.xlsx"_s}) {
+        const QString path = disk.file(name);
+        const QByteArray old = "the librarian's own workbook";
+        ASSERT_TRUE(test::writeFileBytes(path, old));
+        ASSERT_TRUE(disk.fill());
+        expectFailedExportKeeps(path, old);
+        ASSERT_TRUE(QFile::remove(disk.file(name)));
+        for (const QString &filler : QDir(disk.path()).entryList(QDir::Files))
+            QFile::remove(disk.file(filler));
+    }
+}
+
+// A book the workbook cannot take (a title past a cell's 32,767
+// characters) stops the export after the rows before it were added.
+TEST_F(ExportSafety, ARowThatCannotBeWrittenLeavesTheChosenFileAsItWas)
+{
+    addBook(u"A1"_s, u"红楼梦"_s);
+    addBook(u"A2"_s, QString(40000, u'长'));
+    const QString path = folder.file(u"out/books.xls"_s);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"out"_s));
+    const QByteArray old = test::readFileBytes(QStringLiteral(TEST_DATA_DIR "/xlwt_books.xls"));
+    ASSERT_TRUE(test::writeFileBytes(path, old));
+    dialogs.answerFileChoices({path});
+    EXPECT_EQ(exportBooks(database, dialogs, status), ExportResult::InsertFailed);
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"导出数据失败！"_s});
+    EXPECT_EQ(test::readFileBytes(path), old);
+    EXPECT_EQ(QDir(folder.file(u"out"_s)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"books.xls"_s});
+}
+
+} // namespace
