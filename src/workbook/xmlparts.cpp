@@ -2,8 +2,8 @@
 
 #include <expat.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace songtao::xlsx {
