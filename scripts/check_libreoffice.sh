@@ -10,22 +10,26 @@ command -v soffice >/dev/null || { echo "soffice not found: install libreoffice-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$root/build/asan/tools/write_workbook_sample" "$work/sample.xls" "$work/expected.csv"
-# CSV: comma, double quote, UTF-8, from line 1, every text cell quoted.
-soffice -env:UserInstallation="file://$work/profile" --headless \
-  --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true' \
-  --outdir "$work" "$work/sample.xls" >/dev/null 2>&1
-if [ ! -s "$work/sample.csv" ]; then
-  echo "FAILED: LibreOffice could not open the workbook" >&2
-  exit 1
-fi
-if ! diff -q "$work/expected.csv" "$work/sample.csv" >/dev/null; then
-  echo "FAILED: LibreOffice shows other cells than were written" >&2
-  diff "$work/expected.csv" "$work/sample.csv" | head -20 >&2
-  exit 1
-fi
-echo "OK: LibreOffice $(soffice --version | awk '{print $2}') opened the workbook;" \
-  "$(wc -l < "$work/expected.csv") rows, every cell as written"
+# Both formats of export: the .xls link and the .xlsx one.
+for type in xls xlsx; do
+  "$root/build/asan/tools/write_workbook_sample" "$work/sample.$type" "$work/expected.csv"
+  # CSV: comma, double quote, UTF-8, from line 1, every text cell quoted.
+  rm -f "$work/sample.csv"
+  soffice -env:UserInstallation="file://$work/profile" --headless \
+    --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true' \
+    --outdir "$work" "$work/sample.$type" >/dev/null 2>&1
+  if [ ! -s "$work/sample.csv" ]; then
+    echo "FAILED: LibreOffice could not open the .$type workbook" >&2
+    exit 1
+  fi
+  if ! diff -q "$work/expected.csv" "$work/sample.csv" >/dev/null; then
+    echo "FAILED: LibreOffice shows other cells than were written (.$type)" >&2
+    diff "$work/expected.csv" "$work/sample.csv" | head -20 >&2
+    exit 1
+  fi
+  echo "OK: LibreOffice $(soffice --version | awk '{print $2}') opened the .$type workbook;" \
+    "$(wc -l < "$work/expected.csv") rows, every cell as written"
+done
 
 # The carried templates: one sheet, the heading row only.
 declare -A headings=(

@@ -17,8 +17,9 @@ packages=(
   # The database and the password transform; the sqlite3 shell is used by
   # scripts/crash_safety.sh, scripts/report.sh and tests/data.
   libsqlite3-dev sqlite3 nettle-dev
-  # .xlsx: minizip reads the archive, libxlsxwriter writes whole workbooks.
-  libminizip-dev libxlsxwriter-dev
+  # .xlsx: minizip reads the archive, expat parses its XML parts,
+  # libxlsxwriter writes whole workbooks.
+  libminizip-dev libexpat1-dev libxlsxwriter-dev
   # The title search's 繁简通查 and 拼音首字母 (ICU's transliterators);
   # Qt pulls in ICU's libraries already, this adds their headers.
   libicu-dev

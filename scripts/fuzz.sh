@@ -46,6 +46,12 @@ for path in sys.argv[2:]:
             out.write(b'@@' + name.encode() + b'\n' + data + b'\n')
 PY
   cd "$build"
+  # The resident size climbs over a long run (142 to 746 MB was seen) with
+  # no leak behind it: ASan keeps freed blocks in its quarantine (256 MB by
+  # default) and its allocator holds on to what it mapped. In 150 s runs the
+  # size went 37 to 505 MB as it is, and stayed at 54 to 64 MB over 1.5
+  # million inputs with ASAN_OPTIONS=quarantine_size_mb=0; LeakSanitizer
+  # reports nothing, here or replaying thousands of mutated inputs.
   exec nice -n 10 ./fuzz/xlsx_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -artifact_prefix="$regressions/" -print_final_stats=1 "$corpus"
 fi

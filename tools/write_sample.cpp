@@ -1,7 +1,9 @@
 // Writes the sample export of the interoperability checks: the report
 // template plus the sample rows, through the link, to the path given; and
 // the texts every cell must show, as CSV (UTF-8, every text quoted), beside
-// it. Run by scripts/check_libreoffice.sh.
+// it. The format follows the name (.xls or .xlsx); a third argument keeps
+// only that many sample rows (tests/data/make_lo_reads_ours.sh). Run by
+// scripts/check_libreoffice.sh.
 #include "samplerows.h"
 
 #include "transfer/templates.h"
@@ -31,8 +33,10 @@ QString csvField(const QString &text)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (application.arguments().size() != 3) {
-        std::fprintf(stderr, "usage: write_workbook_sample <file.xls> <expected.csv>\n");
+    const QStringList arguments = application.arguments();
+    if (arguments.size() != 3 && arguments.size() != 4) {
+        std::fprintf(stderr,
+                     "usage: write_workbook_sample <file.xls or .xlsx> <expected.csv> [rows]\n");
         return 2;
     }
     const QString path = application.arguments().at(1);
@@ -42,6 +46,8 @@ int main(int argc, char **argv)
     if (!link.connect(path))
         return 1;
     QList<QStringList> rows = test::trickyRows();
+    if (arguments.size() == 4)
+        rows = rows.mid(0, arguments.at(3).toInt());
     for (const QStringList &row : rows) {
         QList<QPair<QString, QString>> named;
         for (qsizetype i = 0; i < test::kHeadings.size(); ++i)

@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "store/bookstable.h"
 #include "store/schema.h"
+#include "transfer/misnamedworkbook.h"
 #include "workbook/workbooklink.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,6 +51,7 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         dialogs.notify(u"数据库连接失败！"_s, kUntitledTitle, MessageIcon::Error);
         return stop(ImportResult::NotConnected);
     }
+    noteMisnamedWorkbook(link, dialogs);
     status.showStatus(u"正在查询图书编号不为空的内容"_s);
     std::optional<SheetRows> rows = link.rowsWhereNotEmpty(kSheet, column::kBookNumber);
     status.showStatus(u"查询结束"_s);

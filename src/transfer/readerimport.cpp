@@ -10,6 +10,7 @@
 #include "store/readerstable.h"
 #include "store/reporttable.h"
 #include "store/schema.h"
+#include "transfer/misnamedworkbook.h"
 #include "workbook/workbooklink.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -171,6 +172,7 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
         dialogs.notify(u"数据库连接失败！"_s, kUntitledTitle, MessageIcon::Error);
         return stop(ImportResult::NotConnected);
     }
+    noteMisnamedWorkbook(link, dialogs);
     std::optional<SheetRows> rows = link.rowsWhereNotEmpty(u"Sheet1"_s, column::kCardNumber);
     if (!rows) {
         dialogs.notify(u"查询失败!"_s, kUntitledTitle, MessageIcon::Error);

@@ -136,6 +136,19 @@ bool WorkbookLink::isConnected() const
     return m_connection != nullptr;
 }
 
+std::optional<WorkbookFormat> WorkbookLink::misnamedFormat() const
+{
+    if (!m_connection)
+        return std::nullopt;
+    const QString &path = m_connection->path;
+    const WorkbookFormat read = m_connection->book.format();
+    const bool namedXls = path.endsWith(u".xls", Qt::CaseInsensitive);
+    const bool namedXlsx = path.endsWith(u".xlsx", Qt::CaseInsensitive);
+    if ((namedXls && read == WorkbookFormat::Xlsx) || (namedXlsx && read == WorkbookFormat::Xls))
+        return read;
+    return std::nullopt;
+}
+
 void WorkbookLink::flushAll()
 {
     LiveLinks::instance().flushAll();

@@ -11,6 +11,8 @@
 
 namespace songtao {
 
+enum class WorkbookFormat;
+
 namespace xls {
 struct SheetData;
 class BiffWorkbook;
@@ -71,6 +73,10 @@ public:
     // leaves the file it would have replaced as it was.
     bool connectInMemory(const QByteArray &file);
     bool isConnected() const;
+    // The format the connected file was read in, when its name ends in the
+    // other format's extension (an .xls workbook named .xlsx, or the
+    // reverse); nothing when the name fits or names neither format.
+    std::optional<WorkbookFormat> misnamedFormat() const;
 
     // The rows below row 1 of the named worksheet (letter case ignored)
     // whose `column` cell does not read as the empty text. Nothing when not

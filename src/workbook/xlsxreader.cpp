@@ -1,13 +1,17 @@
 #include "workbook/xlsxreader.h"
 
 #include "workbook/cellformat.h"
+#include "workbook/xmlparts.h"
 #include "workbook/ziparchive.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,29 +30,36 @@ struct Relationship
     QString target; // resolved part name
 };
 
-// A reader that refuses what no workbook holds: a document type
-// declaration (and with it any entity of our own making).
-class PartReader : public QXmlStreamReader
+QString fromUtf8(std::string_view text)
 {
-public:
-    explicit PartReader(const QByteArray &xml) : QXmlStreamReader(xml) { }
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
-    // The next start element, or false at the end or on an error.
-    bool nextStart()
-    {
-        while (!atEnd()) {
-            const TokenType token = readNext();
-            if (token == StartElement)
-                return true;
-            if (token == DTD) {
-                raiseError(u"document type declaration"_s);
-                return false;
-            }
-        }
-        return false;
-    }
-    bool finishedCleanly() const { return !hasError(); }
-};
+QString attributeText(const char **attributes, std::string_view local, bool anyNamespace = false)
+{
+    const char *value = attributeValue(attributes, local, anyNamespace);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view kSpace = " \t\r\n";
+    const size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// Whole-text numbers, as QString::toDouble and toUInt read them (a leading
+// "+" included); false for anything else or a number out of range.
+template<typename Number> bool parseNumber(std::string_view text, Number &out)
+{
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, out);
+    return error == std::errc() && stop == end && !text.empty();
+}
 
 // Control characters and stray underscores are escaped as _xHHHH_ in the
 // text of cells.
@@ -78,40 +89,81 @@ QString unescapeText(QString text)
     return out;
 }
 
-// The text of a string item (<si> or <is>): its <t>, or the <t> of each
-// rich-text run; phonetic guides (<rPh>) are not part of the text.
-bool readStringItem(PartReader &xml, QString &out)
+// The text of a string item (<si> or <is>) as its elements go by: its <t>
+// (with the text of anything inside it), or the <t> of each rich-text run;
+// phonetic guides (<rPh>) are not part of the text.
+class StringItem
 {
-    out.clear();
-    int depth = 1;
-    int phonetic = 0;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (xml.name() == u"rPh") {
-                phonetic = depth;
-            } else if (xml.name() == u"t" && phonetic == 0) {
-                out += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                break;
-            }
-            ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            if (phonetic == depth)
-                phonetic = 0;
-            break;
-        case QXmlStreamReader::DTD:
-            return false;
-        default:
-            break;
-        }
+public:
+    void begin()
+    {
+        m_depth = 0;
+        m_phonetic = 0;
+        m_textAt = 0;
+        m_text.clear();
     }
-    if (xml.hasError() || depth > 0)
+    void start(std::string_view local)
+    {
+        ++m_depth;
+        if (m_textAt > 0 || m_phonetic > 0)
+            return;
+        if (local == "rPh")
+            m_phonetic = m_depth;
+        else if (local == "t")
+            m_textAt = m_depth;
+    }
+    // True when the item's own element ended.
+    bool end()
+    {
+        if (m_depth == 0)
+            return true;
+        if (m_textAt == m_depth)
+            m_textAt = 0;
+        if (m_phonetic == m_depth)
+            m_phonetic = 0;
+        --m_depth;
         return false;
-    out = unescapeText(std::move(out));
-    return true;
-}
+    }
+    void text(std::string_view text)
+    {
+        if (m_textAt > 0)
+            m_text.append(text);
+    }
+    QString result() const { return unescapeText(fromUtf8(m_text)); }
+
+private:
+    int m_depth = 0; // elements open inside the item
+    int m_phonetic = 0; // depth of the open <rPh>, 0 outside one
+    int m_textAt = 0; // depth of the open <t>, 0 outside one
+    std::string m_text;
+};
+
+// Every <Relationship> of a .rels part, wherever it stands.
+class RelationshipsHandler : public XmlHandler
+{
+public:
+    explicit RelationshipsHandler(const QString &source) : m_source(source) { }
+    std::vector<Relationship> relationships;
+
+    bool start(const char *name, const char **attributes) override
+    {
+        if (localName(name) != "Relationship")
+            return true;
+        const char *mode = attributeValue(attributes, "TargetMode");
+        if (mode && std::string_view(mode) == "External")
+            return true;
+        const QString target = resolvePartName(m_source, attributeText(attributes, "Target"));
+        if (target.isEmpty())
+            return false;
+        relationships.push_back(
+            {attributeText(attributes, "Id"), attributeText(attributes, "Type"), target});
+        return true;
+    }
+    bool end(const char *) override { return true; }
+
+private:
+    const QString &m_source;
+};
 
 std::optional<std::vector<Relationship>> readRelationships(const PartSource &parts,
                                                            const QString &source)
@@ -122,23 +174,10 @@ std::optional<std::vector<Relationship>> readRelationships(const PartSource &par
     const auto xml = parts(relsName);
     if (!xml)
         return std::nullopt;
-    std::vector<Relationship> relationships;
-    PartReader reader(*xml);
-    while (reader.nextStart()) {
-        if (reader.name() != u"Relationship")
-            continue;
-        const QXmlStreamAttributes attributes = reader.attributes();
-        if (attributes.value("TargetMode"_L1) == u"External")
-            continue;
-        const QString target = resolvePartName(source, attributes.value("Target"_L1));
-        if (target.isEmpty())
-            return std::nullopt;
-        relationships.push_back(
-            {attributes.value("Id"_L1).toString(), attributes.value("Type"_L1).toString(), target});
-    }
-    if (!reader.finishedCleanly())
+    RelationshipsHandler handler(source);
+    if (!parseXml(*xml, handler))
         return std::nullopt;
-    return relationships;
+    return std::move(handler.relationships);
 }
 
 const Relationship *findByType(const std::vector<Relationship> &relationships, QStringView typeEnd)
@@ -150,20 +189,137 @@ const Relationship *findByType(const std::vector<Relationship> &relationships, Q
     return nullptr;
 }
 
-bool isTrue(QStringView value)
+bool isTrue(std::string_view value)
 {
-    return value == u"1" || value == u"true";
+    return value == "1" || value == "true";
 }
 
+// The sheet list and the date system of xl/workbook.xml.
+class WorkbookHandler : public XmlHandler
+{
+public:
+    struct Entry
+    {
+        QString name;
+        QString id;
+    };
+    bool date1904 = false;
+    std::vector<Entry> sheets;
+
+    bool start(const char *name, const char **attributes) override
+    {
+        const std::string_view local = localName(name);
+        if (local == "workbookPr") {
+            const char *value = attributeValue(attributes, "date1904");
+            date1904 = value && isTrue(value);
+        } else if (local == "sheet") {
+            Entry entry;
+            for (const char **at = attributes; *at; at += 2) {
+                if (localName(*at) == "name")
+                    entry.name = QString::fromUtf8(at[1]);
+                else if (localName(*at) == "id" && hasNamespace(*at))
+                    entry.id = QString::fromUtf8(at[1]);
+            }
+            sheets.push_back(std::move(entry));
+        }
+        return true;
+    }
+    bool end(const char *) override { return true; }
+};
+
+class SharedStringsHandler : public XmlHandler
+{
+public:
+    SharedStringsHandler(std::vector<QString> &strings, qsizetype partSize)
+        : m_strings(strings), m_partSize(partSize)
+    { }
+
+    bool start(const char *name, const char **attributes) override
+    {
+        const std::string_view local = localName(name);
+        if (m_inItem) {
+            m_item.start(local);
+        } else if (local == "sst") {
+            // Each item takes nine bytes at least: never reserve more than
+            // the part could hold.
+            qsizetype count = 0;
+            if (const char *value = attributeValue(attributes, "uniqueCount"))
+                parseNumber(trimmed(value), count);
+            m_strings.reserve(size_t(std::clamp<qsizetype>(count, 0, m_partSize / 9)));
+        } else if (local == "si") {
+            m_inItem = true;
+            m_item.begin();
+        }
+        return true;
+    }
+    bool end(const char *) override
+    {
+        if (m_inItem && m_item.end()) {
+            m_inItem = false;
+            m_strings.push_back(m_item.result());
+        }
+        return true;
+    }
+    void text(std::string_view text) override
+    {
+        if (m_inItem)
+            m_item.text(text);
+    }
+
+private:
+    std::vector<QString> &m_strings;
+    qsizetype m_partSize;
+    bool m_inItem = false;
+    StringItem m_item;
+};
+
+// The number format of each cell style (<xf> of <cellXfs>), and which
+// formats show dates.
+class StylesHandler : public XmlHandler
+{
+public:
+    QHash<int, bool> customFormats; // format id -> shows a date
+    std::vector<int> xfFormats;
+
+    bool start(const char *name, const char **attributes) override
+    {
+        const std::string_view local = localName(name);
+        if (local == "numFmt") {
+            customFormats.insert(formatId(attributes),
+                                 xls::isDateFormatText(attributeText(attributes, "formatCode")));
+        } else if (local == "cellXfs") {
+            m_inCellXfs = true;
+        } else if (local == "xf" && m_inCellXfs) {
+            xfFormats.push_back(formatId(attributes));
+        }
+        return true;
+    }
+    bool end(const char *name) override
+    {
+        if (localName(name) == "cellXfs")
+            m_inCellXfs = false;
+        return true;
+    }
+
+private:
+    static int formatId(const char **attributes)
+    {
+        int id = 0;
+        const char *value = attributeValue(attributes, "numFmtId");
+        return value && parseNumber(trimmed(value), id) ? id : 0;
+    }
+    bool m_inCellXfs = false;
+};
+
 // The serial day number of an ISO 8601 date (cells of type "d").
-std::optional<double> isoSerial(QStringView text, bool date1904)
+std::optional<double> isoSerial(const QString &text, bool date1904)
 {
     // The wall-clock time as written: a workbook's dates have no zone.
-    QDateTime moment = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (moment.isValid()) {
         moment = QDateTime(moment.date(), moment.time(), Qt::UTC);
     } else {
-        const QDate date = QDate::fromString(text.toString(), Qt::ISODate);
+        const QDate date = QDate::fromString(text, Qt::ISODate);
         if (!date.isValid())
             return std::nullopt;
         moment = QDateTime(date, QTime(0, 0), Qt::UTC);
@@ -176,24 +332,33 @@ std::optional<double> isoSerial(QStringView text, bool date1904)
     return serial >= 0 ? std::optional(serial) : std::nullopt;
 }
 
-} // namespace
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
 
-bool parseCellReference(QStringView reference, quint32 &row, quint32 &column)
+char16_t unit(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+template<typename Text> bool parseReference(Text reference, quint32 &row, quint32 &column)
 {
     qsizetype i = 0;
+    const qsizetype size = qsizetype(reference.size());
     quint32 letters = 0;
-    while (i < reference.size() && i < 3) {
-        const char16_t c = reference[i].unicode();
+    while (i < size && i < 3) {
+        const char16_t c = unit(reference[i]);
         if (c < u'A' || c > u'Z')
             break;
         letters = letters * 26 + quint32(c - u'A' + 1);
         ++i;
     }
-    if (i == 0 || letters > kMaxColumns || i == reference.size() || i + 7 < reference.size())
+    if (i == 0 || letters > kMaxColumns || i == size || i + 7 < size)
         return false;
     quint32 number = 0;
-    for (; i < reference.size(); ++i) {
-        const char16_t c = reference[i].unicode();
+    for (; i < size; ++i) {
+        const char16_t c = unit(reference[i]);
         if (c < u'0' || c > u'9')
             return false;
         number = number * 10 + quint32(c - u'0');
@@ -203,6 +368,223 @@ bool parseCellReference(QStringView reference, quint32 &row, quint32 &column)
     row = number - 1;
     column = letters - 1;
     return true;
+}
+
+// A worksheet's cells as its elements go by. Only the elements a cell
+// needs are looked at; everything else is passed over, whatever it holds.
+class SheetHandler : public XmlHandler
+{
+public:
+    SheetHandler(SheetData &sheet, const std::vector<bool> &xfIsDate, bool date1904)
+        : m_sheet(sheet), m_xfIsDate(xfIsDate), m_date1904(date1904)
+    { }
+    bool sorted = true;
+
+    bool start(const char *name, const char **attributes) override
+    {
+        const std::string_view local = localName(name);
+        if (m_inCell)
+            return startInCell(local);
+        if (local == "c")
+            return startCell(attributes);
+        if (local == "row")
+            return startRow(attributes);
+        if (local == "dimension") {
+            // Only checked: nothing is sized from it.
+            const char *ref = attributeValue(attributes, "ref");
+            std::string_view corners = ref ? ref : "";
+            for (;;) {
+                const size_t colon = corners.find(':');
+                quint32 r = 0, c = 0;
+                if (!parseReference(corners.substr(0, colon), r, c))
+                    return false;
+                if (colon == std::string_view::npos)
+                    break;
+                corners.remove_prefix(colon + 1);
+            }
+        }
+        return true;
+    }
+
+    bool end(const char *) override
+    {
+        if (!m_inCell)
+            return true;
+        if (m_inInline) {
+            if (m_inline.end()) {
+                m_inInline = false;
+                m_hasInline = true;
+            }
+            return true;
+        }
+        if (m_skipDepth > 0) {
+            --m_skipDepth;
+            return true;
+        }
+        if (m_inValue) {
+            m_inValue = false;
+            // openpyxl writes an empty <v/> for a formula it never computed.
+            m_hasValue = !m_value.empty();
+            return true;
+        }
+        m_inCell = false;
+        return finishCell();
+    }
+
+    void text(std::string_view text) override
+    {
+        if (m_inValue)
+            m_value.append(text);
+        else if (m_inInline)
+            m_inline.text(text);
+    }
+
+private:
+    bool startRow(const char **attributes)
+    {
+        const char *r = attributeValue(attributes, "r");
+        if (r && *r) {
+            uint number = 0;
+            if (!parseNumber(std::string_view(r), number) || number == 0 || number > kMaxRows)
+                return false;
+            m_row = number - 1;
+        } else {
+            m_row = m_nextRow;
+        }
+        if (m_row >= kMaxRows)
+            return false;
+        m_nextRow = m_row + 1;
+        m_nextColumn = 0;
+        return true;
+    }
+
+    bool startCell(const char **attributes)
+    {
+        m_cellRow = m_row;
+        m_column = quint32(m_nextColumn);
+        m_type.clear();
+        m_style = 0;
+        for (const char **at = attributes; *at; at += 2) {
+            const std::string_view name = localName(*at);
+            if (name == "r") {
+                if (!parseReference(std::string_view(at[1]), m_cellRow, m_column))
+                    return false;
+            } else if (name == "t") {
+                m_type = at[1];
+            } else if (name == "s") {
+                if (!parseNumber(trimmed(at[1]), m_style))
+                    m_style = 0;
+            }
+        }
+        if (m_column >= kMaxColumns)
+            return false;
+        m_nextColumn = qint64(m_column) + 1;
+        m_inCell = true;
+        m_inValue = m_inInline = m_hasValue = m_hasInline = m_formula = false;
+        m_skipDepth = 0;
+        return true;
+    }
+
+    bool startInCell(std::string_view local)
+    {
+        if (m_inInline) {
+            m_inline.start(local);
+        } else if (m_skipDepth > 0) {
+            ++m_skipDepth;
+        } else if (m_inValue) {
+            return false; // a value is text alone
+        } else if (local == "v") {
+            m_inValue = true;
+            m_value.clear();
+        } else if (local == "is") {
+            m_inInline = true;
+            m_inline.begin();
+        } else {
+            m_formula = m_formula || local == "f";
+            m_skipDepth = 1;
+        }
+        return true;
+    }
+
+    bool finishCell()
+    {
+        Cell cell{m_cellRow, quint16(m_column), CellKind::Number, 0, 0};
+        const std::string_view value = trimmed(m_value);
+        if (m_type == "inlineStr" || (m_hasInline && m_type.empty())) {
+            if (!m_hasInline)
+                return true;
+            cell.kind = CellKind::OwnText;
+            cell.text = quint32(m_sheet.ownTexts.size());
+            m_sheet.ownTexts.push_back(m_inline.result());
+        } else if (!m_hasValue) {
+            return true; // a styled empty cell, or a formula never computed
+        } else if (m_type.empty() || m_type == "n") {
+            if (!parseNumber(value, cell.number))
+                return false;
+            const bool date =
+                m_style >= 0 && size_t(m_style) < m_xfIsDate.size() && m_xfIsDate[size_t(m_style)];
+            cell.kind = date ? CellKind::Date : CellKind::Number;
+        } else if (m_type == "s") {
+            if (!parseNumber(value, cell.text) || cell.text >= m_sheet.sharedStrings->size())
+                return false;
+            cell.kind = CellKind::SharedText;
+        } else if (m_type == "str") {
+            cell.kind = CellKind::OwnText;
+            cell.text = quint32(m_sheet.ownTexts.size());
+            m_sheet.ownTexts.push_back(unescapeText(fromUtf8(m_value)));
+        } else if (m_type == "b") {
+            cell.kind = CellKind::Boolean;
+            cell.number = isTrue(value) ? 1 : 0;
+        } else if (m_type == "e") {
+            cell.kind = CellKind::Error;
+        } else if (m_type == "d") {
+            const auto serial = isoSerial(fromUtf8(value), m_date1904);
+            cell.kind = serial ? CellKind::Date : CellKind::Error;
+            cell.number = serial.value_or(0);
+        } else {
+            return false;
+        }
+        if (m_formula || (cell.kind != CellKind::SharedText && cell.kind != CellKind::OwnText))
+            m_sheet.textOnly = false;
+        std::vector<Cell> &cells = m_sheet.cells;
+        if (!cells.empty()) {
+            const Cell &last = cells.back();
+            sorted = sorted
+                && (last.row < cell.row || (last.row == cell.row && last.column < cell.column));
+        }
+        cells.push_back(cell);
+        return true;
+    }
+
+    SheetData &m_sheet;
+    const std::vector<bool> &m_xfIsDate;
+    bool m_date1904;
+
+    quint32 m_row = 0; // of the current <row>, from its r or counted
+    quint32 m_nextRow = 0;
+    qint64 m_nextColumn = 0;
+
+    // The cell being read.
+    bool m_inCell = false;
+    quint32 m_cellRow = 0;
+    quint32 m_column = 0;
+    std::string m_type;
+    int m_style = 0;
+    int m_skipDepth = 0; // inside a child that is passed over
+    bool m_inValue = false;
+    bool m_hasValue = false;
+    std::string m_value;
+    bool m_inInline = false;
+    bool m_hasInline = false;
+    StringItem m_inline;
+    bool m_formula = false;
+};
+
+} // namespace
+
+bool parseCellReference(QStringView reference, quint32 &row, quint32 &column)
+{
+    return parseReference(reference, row, column);
 }
 
 QString resolvePartName(const QString &source, QStringView target)
@@ -260,59 +642,31 @@ bool XlsxWorkbook::readGlobals()
     if (!relationships || !workbookXml)
         return false;
 
-    PartReader workbook(*workbookXml);
-    QSet<QString> names;
-    while (workbook.nextStart()) {
-        if (workbook.name() == u"workbookPr") {
-            const QXmlStreamAttributes attributes = workbook.attributes();
-            m_date1904 = isTrue(attributes.value("date1904"_L1));
-        } else if (workbook.name() == u"sheet") {
-            Sheet sheet;
-            QString id;
-            const QXmlStreamAttributes attributes = workbook.attributes();
-            for (const QXmlStreamAttribute &attribute : attributes) {
-                if (attribute.name() == u"name")
-                    sheet.name = attribute.value().toString();
-                else if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
-                    id = attribute.value().toString();
-            }
-            const auto target = std::find_if(relationships->begin(), relationships->end(),
-                                             [&](const Relationship &r) { return r.id == id; });
-            // Two names that differ only in letter case cannot be told apart
-            // by a name lookup: such a workbook is refused, as for .xls.
-            const QString folded = sheet.name.toCaseFolded();
-            if (sheet.name.isEmpty() || target == relationships->end() || names.contains(folded))
-                return false;
-            names.insert(folded);
-            sheet.part = target->target;
-            sheet.isWorksheet = target->type.endsWith(u"/worksheet");
-            m_sheets.push_back(std::move(sheet));
-        }
-    }
-    if (!workbook.finishedCleanly() || m_sheets.empty())
+    WorkbookHandler workbook;
+    if (!parseXml(*workbookXml, workbook) || workbook.sheets.empty())
         return false;
+    m_date1904 = workbook.date1904;
+    QSet<QString> names;
+    for (WorkbookHandler::Entry &entry : workbook.sheets) {
+        const auto target = std::find_if(relationships->begin(), relationships->end(),
+                                         [&](const Relationship &r) { return r.id == entry.id; });
+        // Two names that differ only in letter case cannot be told apart by
+        // a name lookup: such a workbook is refused, as for .xls.
+        const QString folded = entry.name.toCaseFolded();
+        if (entry.name.isEmpty() || target == relationships->end() || names.contains(folded))
+            return false;
+        names.insert(folded);
+        m_sheets.push_back(
+            {std::move(entry.name), target->target, target->type.endsWith(u"/worksheet")});
+    }
 
     auto strings = std::make_shared<std::vector<QString>>();
     if (const Relationship *shared = findByType(*relationships, u"/sharedStrings")) {
         const auto xml = m_parts(shared->target);
         if (!xml)
             return false;
-        PartReader reader(*xml);
-        QString text;
-        while (reader.nextStart()) {
-            if (reader.name() == u"sst") {
-                // Each item takes nine bytes at least: never reserve more
-                // than the part could hold.
-                const QXmlStreamAttributes attributes = reader.attributes();
-                const qsizetype count = attributes.value("uniqueCount"_L1).toLongLong();
-                strings->reserve(size_t(std::clamp<qsizetype>(count, 0, xml->size() / 9)));
-            } else if (reader.name() == u"si") {
-                if (!readStringItem(reader, text))
-                    return false;
-                strings->push_back(text);
-            }
-        }
-        if (!reader.finishedCleanly())
+        SharedStringsHandler handler(*strings, xml->size());
+        if (!parseXml(*xml, handler))
             return false;
     }
     m_sharedStrings = std::move(strings);
@@ -321,35 +675,15 @@ bool XlsxWorkbook::readGlobals()
         const auto xml = m_parts(styles->target);
         if (!xml)
             return false;
-        PartReader reader(*xml);
-        QHash<int, bool> customFormats; // format id -> shows a date
-        std::vector<int> xfFormats;
-        bool inCellXfs = false;
-        while (!reader.atEnd()) {
-            const auto token = reader.readNext();
-            if (token == QXmlStreamReader::DTD)
-                return false;
-            if (token == QXmlStreamReader::EndElement && reader.name() == u"cellXfs")
-                inCellXfs = false;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            const QXmlStreamAttributes attributes = reader.attributes();
-            if (reader.name() == u"numFmt") {
-                customFormats.insert(attributes.value("numFmtId"_L1).toInt(),
-                                     xls::isDateFormatText(attributes.value("formatCode"_L1)));
-            } else if (reader.name() == u"cellXfs") {
-                inCellXfs = true;
-            } else if (reader.name() == u"xf" && inCellXfs) {
-                xfFormats.push_back(attributes.value("numFmtId"_L1).toInt());
-            }
-        }
-        if (reader.hasError())
+        StylesHandler handler;
+        if (!parseXml(*xml, handler))
             return false;
-        m_xfIsDate.reserve(xfFormats.size());
-        for (const int format : xfFormats) {
-            const auto custom = customFormats.constFind(format);
-            m_xfIsDate.push_back(custom != customFormats.cend() ? *custom
-                                                                : xls::isBuiltInDateFormat(format));
+        m_xfIsDate.reserve(handler.xfFormats.size());
+        for (const int format : handler.xfFormats) {
+            const auto custom = handler.customFormats.constFind(format);
+            m_xfIsDate.push_back(custom != handler.customFormats.cend()
+                                     ? *custom
+                                     : xls::isBuiltInDateFormat(format));
         }
     }
     return true;
@@ -382,143 +716,10 @@ std::optional<SheetData> XlsxWorkbook::readSheet(int index) const
     // A cell with a value takes 20 bytes or more of XML.
     cells.reserve(std::min<size_t>(size_t(xml->size()) / 20, size_t(1) << 22));
 
-    PartReader reader(*xml);
-    quint32 row = 0; // of the current <row>, from its r or counted
-    quint32 nextRow = 0;
-    qint64 nextColumn = 0;
-    bool sorted = true;
-    QString value;
-    QString inlineText;
-    while (reader.nextStart()) {
-        const QStringView element = reader.name();
-        if (element == u"row") {
-            const QXmlStreamAttributes attributes = reader.attributes();
-            const QStringView r = attributes.value("r"_L1);
-            if (!r.isEmpty()) {
-                bool ok = false;
-                const uint number = r.toUInt(&ok);
-                if (!ok || number == 0 || number > kMaxRows)
-                    return std::nullopt;
-                row = number - 1;
-            } else {
-                row = nextRow;
-            }
-            if (row >= kMaxRows)
-                return std::nullopt;
-            nextRow = row + 1;
-            nextColumn = 0;
-            continue;
-        }
-        if (element == u"dimension") {
-            // Only checked: nothing is sized from it.
-            const QXmlStreamAttributes attributes = reader.attributes();
-            for (const QStringView corner : attributes.value("ref"_L1).split(u':')) {
-                quint32 r = 0, c = 0;
-                if (!parseCellReference(corner, r, c))
-                    return std::nullopt;
-            }
-            continue;
-        }
-        if (element != u"c")
-            continue;
-
-        quint32 cellRow = row;
-        quint32 column = quint32(nextColumn);
-        QString typeText;
-        int style = 0;
-        const QXmlStreamAttributes attributes = reader.attributes();
-        for (const QXmlStreamAttribute &attribute : attributes) {
-            const QStringView name = attribute.name();
-            if (name == u"r") {
-                if (!parseCellReference(attribute.value(), cellRow, column))
-                    return std::nullopt;
-            } else if (name == u"t") {
-                typeText = attribute.value().toString();
-            } else if (name == u"s") {
-                style = attribute.value().toInt();
-            }
-        }
-        if (column >= kMaxColumns)
-            return std::nullopt;
-        nextColumn = qint64(column) + 1;
-
-        bool hasValue = false;
-        bool hasInline = false;
-        bool formula = false;
-        int depth = 1;
-        while (depth > 0 && !reader.atEnd()) {
-            const auto token = reader.readNext();
-            if (token == QXmlStreamReader::EndElement) {
-                --depth;
-            } else if (token == QXmlStreamReader::StartElement) {
-                if (reader.name() == u"v") {
-                    // openpyxl writes an empty <v/> for a formula it never computed.
-                    value = reader.readElementText();
-                    hasValue = !value.isEmpty();
-                } else if (reader.name() == u"is") {
-                    if (!readStringItem(reader, inlineText))
-                        return std::nullopt;
-                    hasInline = true;
-                } else {
-                    formula = formula || reader.name() == u"f";
-                    reader.skipCurrentElement();
-                }
-            }
-        }
-        if (reader.hasError())
-            return std::nullopt;
-
-        Cell cell{cellRow, quint16(column), CellKind::Number, 0, 0};
-        if (typeText == u"inlineStr" || (hasInline && typeText.isEmpty())) {
-            if (!hasInline)
-                continue;
-            cell.kind = CellKind::OwnText;
-            cell.text = quint32(sheet.ownTexts.size());
-            sheet.ownTexts.push_back(std::move(inlineText));
-        } else if (!hasValue) {
-            continue; // a styled empty cell, or a formula never computed
-        } else if (typeText.isEmpty() || typeText == u"n") {
-            bool ok = false;
-            cell.number = QStringView(value).trimmed().toDouble(&ok);
-            if (!ok)
-                return std::nullopt;
-            const bool date =
-                style >= 0 && size_t(style) < m_xfIsDate.size() && m_xfIsDate[size_t(style)];
-            cell.kind = date ? CellKind::Date : CellKind::Number;
-        } else if (typeText == u"s") {
-            bool ok = false;
-            cell.text = QStringView(value).trimmed().toUInt(&ok);
-            if (!ok || cell.text >= m_sharedStrings->size())
-                return std::nullopt;
-            cell.kind = CellKind::SharedText;
-        } else if (typeText == u"str") {
-            cell.kind = CellKind::OwnText;
-            cell.text = quint32(sheet.ownTexts.size());
-            sheet.ownTexts.push_back(unescapeText(value));
-        } else if (typeText == u"b") {
-            cell.kind = CellKind::Boolean;
-            cell.number = isTrue(QStringView(value).trimmed()) ? 1 : 0;
-        } else if (typeText == u"e") {
-            cell.kind = CellKind::Error;
-        } else if (typeText == u"d") {
-            const auto serial = isoSerial(QStringView(value).trimmed(), m_date1904);
-            cell.kind = serial ? CellKind::Date : CellKind::Error;
-            cell.number = serial.value_or(0);
-        } else {
-            return std::nullopt;
-        }
-        if (formula || (cell.kind != CellKind::SharedText && cell.kind != CellKind::OwnText))
-            sheet.textOnly = false;
-        if (!cells.empty()) {
-            const Cell &last = cells.back();
-            sorted = sorted
-                && (last.row < cell.row || (last.row == cell.row && last.column < cell.column));
-        }
-        cells.push_back(cell);
-    }
-    if (!reader.finishedCleanly())
+    SheetHandler handler(sheet, m_xfIsDate, m_date1904);
+    if (!parseXml(*xml, handler))
         return std::nullopt;
-    if (!sorted) {
+    if (!handler.sorted) {
         // Writers keep cells in order; when one did not, the last value
         // given for a cell wins, as in a spreadsheet program.
         std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {

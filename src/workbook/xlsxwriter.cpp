@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace songtao::xlsx {
 namespace {
@@ -73,7 +75,11 @@ QByteArray buildTextWorkbook(const QString &sheetName, const std::vector<xls::Te
             continue;
         if (widths.size() <= cell.column)
             widths.resize(cell.column + 1u, 0);
-        widths[cell.column] = std::max(widths[cell.column], columnWidthFor(cell.text));
+        // No character counts more than two: a text that short cannot
+        // widen the column, and most texts of a long export are.
+        double &width = widths[cell.column];
+        if (double(cell.text.size()) * 2 + 1 > width)
+            width = std::max(width, columnWidthFor(cell.text));
     }
 
     lxw_workbook_options options{};
@@ -94,12 +100,16 @@ QByteArray buildTextWorkbook(const QString &sheetName, const std::vector<xls::Te
                 != LXW_NO_ERROR)
             return {};
     }
-    QByteArray utf8;
+    // One buffer for every cell's UTF-8: libxlsxwriter copies what it keeps.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    std::string utf8;
     for (const xls::TextCell &cell : cells) {
         if (cell.text.isEmpty())
             continue;
-        utf8 = cell.text.toUtf8();
-        if (worksheet_write_string(sheet, cell.row, cell.column, utf8.constData(),
+        utf8.resize(size_t(encoder.requiredSpace(cell.text.size())) + 1);
+        char *end = encoder.appendToBuffer(utf8.data(), cell.text);
+        *end = '\0';
+        if (worksheet_write_string(sheet, cell.row, cell.column, utf8.data(),
                                    cell.row == 0 ? bold : nullptr)
             != LXW_NO_ERROR)
             return {};

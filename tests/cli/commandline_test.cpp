@@ -275,6 +275,16 @@ TEST_F(CommandLine, ImportsListWhatTheyLeaveOutAndExportsWriteTheirFile)
     EXPECT_EQ(nothing.err, u"没有读者数据可导出！\n"_s);
 }
 
+TEST_F(CommandLine, AMisnamedWorkbookIsNotedOnStandardError)
+{
+    const QString books = folder.file(u"books.xlsx"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/xls_renamed.xlsx"), books));
+    const Outcome imported = command({u"import-books"_s, books});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.err, u"文件扩展名与内容不符：按 Excel 97-2003（.xls）格式读取\n"_s);
+    EXPECT_EQ(imported.lines().value(0), u"共导入 3 本图书"_s);
+}
+
 TEST_F(CommandLine, ACommandWaitsForTheWindowsWriteThenSaysTheLibraryIsInUse)
 {
     // The window in the middle of a write: the file is locked for everyone.

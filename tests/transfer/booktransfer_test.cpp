@@ -6,6 +6,7 @@
 #include "transfer/exports.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -109,6 +110,33 @@ TEST_F(BookTransferTest, NumbersAndDatesArriveAsTheirTexts)
     EXPECT_EQ(seen,
               (QStringList{u"A00001 169 15 9787020002207 2016年3月21日"_s, u"A00002 9.5   "_s,
                            u"12345  -0.25  "_s}));
+}
+
+// Teachers rename files: the content decides how a workbook is read, and the
+// librarian is told once when its name says otherwise.
+TEST_F(BookTransferTest, AMisnamedWorkbookImportsByItsContentWithOneNote)
+{
+    const struct
+    {
+        QString fixture;
+        QString copiedAs;
+        QString note;
+    } cases[] = {
+        {u"xls_renamed.xlsx"_s, u"a.XLSX"_s,
+         u"文件扩展名与内容不符：按 Excel 97-2003（.xls）格式读取"_s},
+        {u"openpyxl_books.xlsx"_s, u"b.xls"_s,
+         u"文件扩展名与内容不符：按 Excel 2007 及以上（.xlsx）格式读取"_s},
+        {u"openpyxl_books.xlsx"_s, u"c.xlsx"_s, {}},
+        {u"xlwt_books.xls"_s, u"d.dat"_s, {}}, // a name of neither format says nothing
+    };
+    for (const auto &[fixture, copiedAs, note] : cases) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/") + fixture, workbook(copiedAs)));
+        dialogs.clear();
+        EXPECT_EQ(import(workbook(copiedAs)), 3) << copiedAs.toStdString();
+        const QStringList notes = dialogs.noticeTexts().filter(u"文件扩展名"_s);
+        EXPECT_EQ(notes, note.isEmpty() ? QStringList{} : QStringList{note})
+            << copiedAs.toStdString();
+    }
 }
 
 TEST_F(BookTransferTest, StopsCleanlyBeforeAnythingIsImported)

@@ -187,6 +187,24 @@ TEST_F(XlsxParts, CellsOutOfOrderAreSortedAndTheLastValueWins)
     EXPECT_EQ(cells(), (QStringList{u"A1=4"_s, u"A3=2"_s, u"B3=1"_s}));
 }
 
+// Writers may prefix every name, split text into CDATA sections and
+// character references, and sign numbers: none of it changes a value.
+TEST_F(XlsxParts, PrefixedNamesAndEscapedTextReadAsPlainOnes)
+{
+    parts[u"xl/sheets/data.xml"_s] =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>
+<x:row x:r="1"><x:c r="A1" t="s"><x:v> 1 </x:v></x:c><x:c r="B1" t="inlineStr"><x:is><x:t>&#x7EA2;<![CDATA[<楼>]]>&amp;</x:t></x:is></x:c></x:row>
+<x:row r="2"><x:c r="A2"><x:v>+2.5</x:v></x:c><x:c r="B2" t="str"><x:v><![CDATA[a]]>b</x:v></x:c></x:row>
+</x:sheetData></x:worksheet>)";
+    EXPECT_EQ(cells(), (QStringList{u"A1=红楼 梦 "_s, u"B1=红<楼>&"_s, u"A2=2.5"_s, u"B2=ab"_s}));
+
+    setSheet(R"(<row><c><v>1<b/></v></c></row>)");
+    EXPECT_EQ(cells(), QStringList{u"refused"_s}) << "an element inside a value";
+    parts[u"xl/sheets/data.xml"_s] = R"(<x:worksheet><x:sheetData/></x:worksheet>)";
+    EXPECT_EQ(cells(), QStringList{u"refused"_s}) << "an undeclared prefix";
+}
+
 TEST_F(XlsxParts, DamagedOrHostilePartsAreRefused)
 {
     const QByteArray sheetOk = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";

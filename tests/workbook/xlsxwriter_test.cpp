@@ -5,6 +5,7 @@
 #include "workbook/anyworkbook.h"
 #include "workbook/workbookfile.h"
 #include "workbook/xlsxwriter.h"
+#include "workbook/ziparchive.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -28,13 +31,13 @@ const QString kPython = u"/usr/bin/python3"_s;
 
 // An export as the program makes one: the heading template, then the rows
 // inserted through the link and written at disconnect.
-QString exportTrickyRows(const TempFolder &folder)
+QString exportTrickyRows(const TempFolder &folder, qsizetype rows = -1)
 {
     const QString path = folder.file(u"export.xlsx"_s);
     EXPECT_TRUE(writeWorkbookFile(path, xlsx::buildHeadingWorkbook(u"Sheet1"_s, kHeadings)));
     WorkbookLink link;
     EXPECT_TRUE(link.connect(path));
-    for (const QStringList &row : trickyRows()) {
+    for (const QStringList &row : trickyRows().mid(0, rows)) {
         QList<QPair<QString, QString>> named;
         for (qsizetype i = 0; i < kHeadings.size(); ++i)
             named.append({kHeadings[i], row[i]});
@@ -168,6 +171,62 @@ TEST(XlsxInterop, OpenpyxlReadsTheHeadingTemplate)
     for (const QJsonValue &cell : rows[0].toArray())
         headings.append(cell.toArray().at(1).toString());
     EXPECT_EQ(headings, kHeadings);
+}
+
+// CSV as LibreOffice writes it: fields quoted when they hold text, quotes
+// doubled, line breaks inside quotes kept.
+QList<QStringList> parseCsv(const QString &csv)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < csv.size(); ++i) {
+        const QChar c = csv[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < csv.size() && csv[i + 1] == u'"')
+                field += csv[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(std::exchange(field, {}));
+        } else if (c == u'\n') {
+            row.append(std::exchange(field, {}));
+            rows.append(std::exchange(row, {}));
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+QByteArray sheetPart(const QString &path)
+{
+    auto archive = xlsx::ZipArchive::open(test::readFileBytes(path));
+    return archive ? archive->read(u"xl/worksheets/sheet1.xml"_s).value_or(QByteArray())
+                   : QByteArray();
+}
+
+// LibreOffice Calc opened an export of ours and showed every cell as written
+// (tests/data/make_lo_reads_ours.sh made both files). The committed export
+// must be what the writer makes today, or the check is of an older writer.
+TEST(XlsxInterop, LibreOfficeShowedEveryCellOfOurExport)
+{
+    constexpr qsizetype kRows = 12; // as the script writes them
+    QList<QStringList> expected = trickyRows().mid(0, kRows);
+    expected.prepend(kHeadings);
+    EXPECT_EQ(parseCsv(QString::fromUtf8(test::readFileBytes(fixture(u"lo_reads_ours.csv"_s)))),
+              expected);
+
+    TempFolder folder;
+    const QByteArray today = sheetPart(exportTrickyRows(folder, kRows));
+    ASSERT_FALSE(today.isEmpty());
+    EXPECT_EQ(today, sheetPart(fixture(u"lo_reads_ours.xlsx"_s)))
+        << "the writer changed: remake the fixture with tests/data/make_lo_reads_ours.sh";
 }
 
 } // namespace
