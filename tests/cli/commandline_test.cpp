@@ -282,7 +282,9 @@ TEST_F(CommandLine, AMisnamedWorkbookIsNotedOnStandardError)
     const Outcome imported = command({u"import-books"_s, books});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
     EXPECT_EQ(imported.err, u"文件扩展名与内容不符：按 Excel 97-2003（.xls）格式读取\n"_s);
-    EXPECT_EQ(imported.lines().value(0), u"共导入 3 本图书"_s);
+    // Two of its three numbers are in the fixture's catalogue already, and a
+    // command skips such rows.
+    EXPECT_EQ(imported.lines().value(0), u"共导入 1 本图书"_s);
 }
 
 TEST_F(CommandLine, ACommandWaitsForTheWindowsWriteThenSaysTheLibraryIsInUse)

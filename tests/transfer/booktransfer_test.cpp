@@ -1,4 +1,5 @@
 #include "maintenance/backups.h"
+#include "store/bookstable.h"
 #include "store/recordset.h"
 #include "store/schema.h"
 #include "support/transferfixture.h"
@@ -131,6 +132,8 @@ TEST_F(BookTransferTest, AMisnamedWorkbookImportsByItsContentWithOneNote)
     };
     for (const auto &[fixture, copiedAs, note] : cases) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/") + fixture, workbook(copiedAs)));
+        // Each file on its own: numbers already there would be skipped.
+        ASSERT_TRUE(BooksTable(database).clear());
         dialogs.clear();
         EXPECT_EQ(import(workbook(copiedAs)), 3) << copiedAs.toStdString();
         const QStringList notes = dialogs.noticeTexts().filter(u"文件扩展名"_s);
