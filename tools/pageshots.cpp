@@ -30,10 +30,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QPushButton>
-#include <QTimer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "widgets/progressivetable.h"
+#include "widgets/scanlistview.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -62,19 +63,6 @@ QString actionText(ScanKind kind)
     return {};
 }
 
-QTableView *listView(QWidget *parent, const QString &name, const QString &headings,
-                     const QString &widths)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setProperty("columnHeadings", headings);
-    view->setProperty("columnWidths", widths);
-    // The box keeps the focus: a list never takes it, not even by a click.
-    view->setFocusPolicy(Qt::NoFocus);
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
 } // namespace
 
 ScanPage::ScanPage(PageContext &context, QWidget *parent)
@@ -83,10 +71,11 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
       m_box(new QLineEdit(this)),
       m_result(new QLabel(this)),
       m_reader(new QLabel(this)),
-      m_loanView(listView(this, u"列表_当前读者借阅"_s,
-                          u"图书编号,书名,借书日期,应还书日期,剩余天数"_s, u"80,300,120,120,80"_s)),
-      m_actionView(listView(this, u"列表_扫码记录"_s, u"时间,操作,图书,读者,说明"_s,
-                            u"70,50,160,240,250"_s)),
+      m_loanView(makeScanListView(this, u"列表_当前读者借阅"_s,
+                                  u"图书编号,书名,借书日期,应还书日期,剩余天数"_s,
+                                  u"80,300,120,120,80"_s)),
+      m_actionView(makeScanListView(this, u"列表_扫码记录"_s, u"时间,操作,图书,读者,说明"_s,
+                                    u"70,50,160,240,250"_s)),
       m_idle(new QTimer(this)),
       m_flashEnd(new QTimer(this)),
       m_signal(std::make_unique<BellSignal>()),

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -59,7 +60,10 @@ int start(CommandRun &run)
     return outcomeEnd(run, outcome, stocktaking.lastMessage());
 }
 
-int scan(CommandRun &run)
+// The work of a command on the open stock-taking; a refusal when there is
+// none, a data fault when it cannot be read.
+int onOpenStocktaking(CommandRun &run, const QString &noneText,
+                      const std::function<int(Stocktaking &)> &work)
 {
     if (!run.openLibrary())
         return kDataFault;
@@ -67,93 +71,91 @@ int scan(CommandRun &run)
     if (!stocktaking.refresh())
         return run.dataFault(stocktaking.lastMessage());
     if (!stocktaking.isOpen())
-        return run.refused(u"没有正在进行的盘点，请先开始盘点"_s);
+        return run.refused(noneText);
+    return work(stocktaking);
+}
 
-    TsvWriter table(run.out());
-    table.row({u"扫描码"_s, u"类别"_s, u"图书编号"_s, u"书名"_s, u"书架名称"_s});
-    // One code, recorded and reported before the next is read: a scanner
-    // piped in line by line sees each answer at once.
-    const auto scanOne = [&](const QString &code) -> std::optional<int> {
-        if (code.trimmed().isEmpty())
-            return std::nullopt;
-        ScanOutcome outcome;
-        const StocktakeOutcome result = stocktaking.scan(code, outcome);
-        if (result == StocktakeOutcome::Failed)
-            return run.dataFault(stocktaking.lastMessage());
-        if (result == StocktakeOutcome::Refused)
-            return run.refused(stocktaking.lastMessage());
-        table.row({outcome.code, stockScanKindText(outcome.kind), outcome.bookNumber, outcome.title,
-                   outcome.shelf});
-        run.out().flush();
-        return std::nullopt;
-    };
-    const QStringList codes = run.positionals();
-    if (!codes.isEmpty()) {
-        for (const QString &code : codes)
-            if (const std::optional<int> ended = scanOne(code))
-                return *ended;
-    } else {
-        QFile standardInput;
-        if (!standardInput.open(stdin, QIODevice::ReadOnly))
-            return run.dataFault(u"无法读取标准输入"_s);
-        QTextStream in(&standardInput);
-        in.setEncoding(QStringConverter::Utf8);
-        QString line;
-        while (in.readLineInto(&line))
-            if (const std::optional<int> ended = scanOne(line))
-                return *ended;
-    }
-    run.err() << progressText(stocktaking) << u'\n';
-    return kDone;
+int scan(CommandRun &run)
+{
+    return onOpenStocktaking(
+        run, u"没有正在进行的盘点，请先开始盘点"_s, [&run](Stocktaking &stocktaking) -> int {
+            TsvWriter table(run.out());
+            table.row({u"扫描码"_s, u"类别"_s, u"图书编号"_s, u"书名"_s, u"书架名称"_s});
+            // One code, recorded and reported before the next is read: a scanner
+            // piped in line by line sees each answer at once.
+            const auto scanOne = [&](const QString &code) -> std::optional<int> {
+                if (code.trimmed().isEmpty())
+                    return std::nullopt;
+                ScanOutcome outcome;
+                const StocktakeOutcome result = stocktaking.scan(code, outcome);
+                if (result == StocktakeOutcome::Failed)
+                    return run.dataFault(stocktaking.lastMessage());
+                if (result == StocktakeOutcome::Refused)
+                    return run.refused(stocktaking.lastMessage());
+                table.row({outcome.code, stockScanKindText(outcome.kind), outcome.bookNumber,
+                           outcome.title, outcome.shelf});
+                run.out().flush();
+                return std::nullopt;
+            };
+            const QStringList codes = run.positionals();
+            if (!codes.isEmpty()) {
+                for (const QString &code : codes)
+                    if (const std::optional<int> ended = scanOne(code))
+                        return *ended;
+            } else {
+                QFile standardInput;
+                if (!standardInput.open(stdin, QIODevice::ReadOnly))
+                    return run.dataFault(u"无法读取标准输入"_s);
+                QTextStream in(&standardInput);
+                in.setEncoding(QStringConverter::Utf8);
+                QString line;
+                while (in.readLineInto(&line))
+                    if (const std::optional<int> ended = scanOne(line))
+                        return *ended;
+            }
+            run.err() << progressText(stocktaking) << u'\n';
+            return kDone;
+        });
 }
 
 int report(CommandRun &run)
 {
-    if (!run.openLibrary())
-        return kDataFault;
-    Stocktaking stocktaking(run.database(), run.clock());
-    if (!stocktaking.refresh())
-        return run.dataFault(stocktaking.lastMessage());
-    if (!stocktaking.isOpen())
-        return run.refused(u"没有正在进行的盘点"_s);
-    const std::optional<StocktakeReport> report = stocktaking.report();
-    if (!report)
-        return run.dataFault(u"无法读取盘点数据"_s);
-    writeReport(run, *report);
-    return kDone;
+    return onOpenStocktaking(run, u"没有正在进行的盘点"_s, [&run](Stocktaking &stocktaking) -> int {
+        const std::optional<StocktakeReport> report = stocktaking.report();
+        if (!report)
+            return run.dataFault(u"无法读取盘点数据"_s);
+        writeReport(run, *report);
+        return kDone;
+    });
 }
 
 int finish(CommandRun &run)
 {
-    if (!run.openLibrary())
-        return kDataFault;
-    Stocktaking stocktaking(run.database(), run.clock());
-    if (!stocktaking.refresh())
-        return run.dataFault(stocktaking.lastMessage());
-    if (!stocktaking.isOpen())
-        return run.refused(u"没有正在进行的盘点"_s);
-    if (run.isSet(u"return-found"_s)) {
-        const std::optional<QList<FoundLoan>> loans = stocktaking.foundLoans();
-        if (!loans)
+    return onOpenStocktaking(run, u"没有正在进行的盘点"_s, [&run](Stocktaking &stocktaking) -> int {
+        if (run.isSet(u"return-found"_s)) {
+            const std::optional<QList<FoundLoan>> loans = stocktaking.foundLoans();
+            if (!loans)
+                return run.dataFault(u"无法读取盘点数据"_s);
+            // The readers concerned first, then the returns.
+            for (const FoundLoan &loan : *loans)
+                run.err() << u"借出但在架："_s << loan.bookNumber << u" 《"_s << loan.title
+                          << u"》 借书证号 "_s << loan.cardNumber << u' ' << loan.readerName
+                          << u'\n';
+            QList<FoundLoan> returned;
+            const StocktakeOutcome outcome = stocktaking.returnFoundLoans(run.dialogs(), returned);
+            if (outcome != StocktakeOutcome::Done)
+                return outcomeEnd(run, outcome, stocktaking.lastMessage());
+            run.err() << stocktaking.lastMessage() << u'\n';
+        }
+        // The report as it stood at the end, before the missing books become lost.
+        const std::optional<StocktakeReport> report = stocktaking.report();
+        if (!report)
             return run.dataFault(u"无法读取盘点数据"_s);
-        // The readers concerned first, then the returns.
-        for (const FoundLoan &loan : *loans)
-            run.err() << u"借出但在架："_s << loan.bookNumber << u" 《"_s << loan.title
-                      << u"》 借书证号 "_s << loan.cardNumber << u' ' << loan.readerName << u'\n';
-        QList<FoundLoan> returned;
-        const StocktakeOutcome outcome = stocktaking.returnFoundLoans(run.dialogs(), returned);
-        if (outcome != StocktakeOutcome::Done)
-            return outcomeEnd(run, outcome, stocktaking.lastMessage());
-        run.err() << stocktaking.lastMessage() << u'\n';
-    }
-    // The report as it stood at the end, before the missing books become lost.
-    const std::optional<StocktakeReport> report = stocktaking.report();
-    if (!report)
-        return run.dataFault(u"无法读取盘点数据"_s);
-    writeReport(run, *report);
-    int marked = 0;
-    const StocktakeOutcome outcome = stocktaking.finish(run.isSet(u"mark-lost"_s), marked);
-    return outcomeEnd(run, outcome, stocktaking.lastMessage());
+        writeReport(run, *report);
+        int marked = 0;
+        const StocktakeOutcome outcome = stocktaking.finish(run.isSet(u"mark-lost"_s), marked);
+        return outcomeEnd(run, outcome, stocktaking.lastMessage());
+    });
 }
 
 int abandon(CommandRun &run)

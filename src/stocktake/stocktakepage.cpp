@@ -6,6 +6,7 @@
 #include "session/session.h"
 #include "stocktake/reportexport.h"
 #include "widgets/progressivetable.h"
+#include "widgets/scanlistview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,19 +90,6 @@ public:
     }
 };
 
-QTableView *listView(QWidget *parent, const QString &name, const QString &headings,
-                     const QString &widths)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setProperty("columnHeadings", headings);
-    view->setProperty("columnWidths", widths);
-    // The box keeps the focus: a list never takes it, not even by a click.
-    view->setFocusPolicy(Qt::NoFocus);
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
 QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 {
     auto *pushButton = new QPushButton(text, parent);
@@ -131,10 +119,10 @@ StocktakePage::StocktakePage(PageContext &context, QWidget *parent)
       m_box(new QLineEdit(this)),
       m_result(new QLabel(this)),
       m_counts(new QLabel(this)),
-      m_scanView(listView(this, u"列表_盘点扫描"_s, u"时间,结果,扫描码,书名,书架名称"_s,
-                          u"70,90,120,260,120"_s)),
-      m_reportView(listView(this, u"列表_盘点报告"_s, u"类别,图书编号,书名,书架名称"_s,
-                            u"90,120,300,120"_s)),
+      m_scanView(makeScanListView(this, u"列表_盘点扫描"_s, u"时间,结果,扫描码,书名,书架名称"_s,
+                                  u"70,90,120,260,120"_s)),
+      m_reportView(makeScanListView(this, u"列表_盘点报告"_s, u"类别,图书编号,书名,书架名称"_s,
+                                    u"90,120,300,120"_s)),
       m_reportCounts(new QLabel(this)),
       m_start(button(this, u"按钮_开始盘点"_s, u"开始盘点… (F6)"_s)),
       m_finish(button(this, u"按钮_结束盘点"_s, u"结束盘点… (F11)"_s)),

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+class QWidget;
+
+namespace songtao {
+
+// A list beside a scanner's box (the scan page, the stock-taking page): it
+// never takes the focus, not even by a click, so the next code scanned
+// still lands in the box. Headings and widths as the forms give them
+// ("a,b,c"), for ProgressiveTable.
+QTableView *makeScanListView(QWidget *parent, const QString &name, const QString &headings,
+                             const QString &widths);
+
+} // namespace songtao
