@@ -62,10 +62,14 @@ TEST_F(OverduePageTest, GroupsByClassAndPupilWithTotals)
     const QTreeWidgetItem *class3 = tree()->topLevelItem(0);
     EXPECT_EQ(class3->text(0), u"初一(3)班（逾期图书 2 本，读者 2 人）"_s);
     ASSERT_EQ(class3->childCount(), 2);
-    EXPECT_EQ(class3->child(0)->text(1), u"张三"_s);
-    ASSERT_EQ(class3->child(0)->childCount(), 1);
-    EXPECT_EQ(class3->child(0)->child(0)->text(3), u"A1"_s);
-    EXPECT_EQ(class3->child(0)->child(0)->text(7), u"6"_s);
+    const QTreeWidgetItem *pupil = class3->child(0);
+    ASSERT_NE(pupil, nullptr);
+    EXPECT_EQ(pupil->text(1), u"张三"_s);
+    ASSERT_EQ(pupil->childCount(), 1);
+    const QTreeWidgetItem *loan = pupil->child(0);
+    ASSERT_NE(loan, nullptr);
+    EXPECT_EQ(loan->text(3), u"A1"_s);
+    EXPECT_EQ(loan->text(7), u"6"_s);
     EXPECT_EQ(tree()->topLevelItem(1)->text(0), u"初二(1)班（逾期图书 70 本，读者 1 人）"_s);
     EXPECT_EQ(label(u"标签_合计"_s)->text(), u"合计：逾期图书 72 本，读者 3 人，班级 2 个"_s);
 
