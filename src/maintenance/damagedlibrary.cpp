@@ -26,16 +26,6 @@ namespace {
 
 const QString kDamagedTitle = u"数据库已损坏"_s;
 
-QStringList missingTables(Database &database)
-{
-    QStringList missing;
-    for (const TableLayout &table : libraryTables()) {
-        if (!database.tableExists(table.name))
-            missing << table.name;
-    }
-    return missing;
-}
-
 // A byte-for-byte copy under a backup's name: SQLite's own copy would refuse
 // a file its check finds fault in, and this one must be kept as it is.
 QString copyAsBackup(const QString &databasePath, const QDateTime &moment)
@@ -97,17 +87,17 @@ LibraryDiagnosis diagnoseLibrary(const QString &databasePath)
         return {};
     if (file.isDir())
         return {LibraryCondition::Damaged, {u"它是一个文件夹，不是数据库文件"_s}};
+    // Only a missing file starts a new library: an empty one, or one that
+    // lacks any of the four tables, has lost data and goes through the same
+    // choices as any other damage.
     if (file.size() == 0)
-        return {};
+        return {LibraryCondition::Damaged, {u"文件是空的（0 字节）"_s}};
     Database probe;
     if (probe.open(databasePath, false)) {
-        const QStringList missing = missingTables(probe);
-        if (missing.isEmpty() || missing.size() == libraryTables().size())
+        const QStringList missing = missingLibraryTables(probe);
+        if (missing.isEmpty())
             return {};
-        QStringList problems;
-        for (const QString &table : missing)
-            problems << u"缺少数据表："_s + table;
-        return {LibraryCondition::TablesMissing, problems};
+        return {LibraryCondition::Damaged, {u"缺少数据表："_s + missing.join(u'、')}};
     }
     if (probe.wasBusy())
         return {LibraryCondition::Busy, {}};
@@ -150,16 +140,6 @@ StartOutcome openLibraryAtStart(Session &session, Dialogs &dialogs, const Clock 
     case LibraryCondition::Ready:
     case LibraryCondition::Busy:
         return {session.openLibrary(), false};
-    case LibraryCondition::TablesMissing: {
-        const QString backup = makeBackup(session, clock);
-        dialogs.notify(diagnosis.problems.join(u'\n') + u"\n"_s
-                           + (backup.isEmpty()
-                                  ? kBackupFailedText
-                                  : u"已先把数据库备份为："_s + QDir::toNativeSeparators(backup))
-                           + u"\n缺少的数据表将新建为空表。"_s,
-                       kNoticeTitle, MessageIcon::Warning);
-        return {session.openLibrary(), false};
-    }
     case LibraryCondition::Faulty: {
         const QString backup = copyAsBackup(path, clock.now());
         QString text =

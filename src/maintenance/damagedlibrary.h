@@ -13,9 +13,9 @@ class Session;
 enum class LibraryCondition {
     Ready, // sound, or not there yet (a new library is made)
     Busy, // another program holds it locked; the ordinary messages say so
-    TablesMissing, // sound, but one or more of the four tables are gone
     Faulty, // SQLite's check finds fault, yet all four tables read whole
-    Damaged, // cannot be opened or its tables cannot be read whole
+    Damaged, // cannot be opened, is empty, lacks any of the four tables, or
+             // its tables cannot be read whole
 };
 
 struct LibraryDiagnosis
@@ -45,8 +45,9 @@ struct StartOutcome
 // the check, to rescue what is readable into a new file, or to quit; the
 // damaged file is moved aside for either of the first two, never
 // overwritten, and left where it is on quitting. A file SQLite finds fault
-// in whose four tables still read whole is backed up as it is and opened;
-// a sound file missing tables is backed up before they are made anew.
+// in whose four tables still read whole is backed up as it is and opened.
+// An empty file, or one lacking any of the four tables, is damaged too:
+// only a missing file starts a new library.
 StartOutcome openLibraryAtStart(Session &session, Dialogs &dialogs, const Clock &clock);
 
 } // namespace songtao

@@ -176,7 +176,13 @@ RescueReport rescueLibrary(const QString &damaged, const QString &target)
         + QString::number(QRandomGenerator::global()->generate(), 16) + u".tmp"_s;
     Database source;
     const bool readable = QFileInfo(damaged).isFile() && source.openUnchecked(damaged, true);
-    if (readable && vacuumInto(source.connection(), temporary)) {
+    // A file missing one of the four tables would come out of SQLite's
+    // rebuild missing it too, and so be refused again at the next opening;
+    // row by row, the missing table is made as a new library declares it.
+    bool allTables = readable;
+    for (const TableLayout &table : libraryTables())
+        allTables = allTables && source.tableExists(table.name);
+    if (allTables && vacuumInto(source.connection(), temporary)) {
         report.byVacuum = true;
     } else {
         QFile::remove(temporary);

@@ -23,11 +23,10 @@ struct RescueReport
 // Builds a new library file at `target` (a name that must not exist yet)
 // from what the damaged file at `damaged` still lets read; the damaged file
 // is only read. First SQLite's own rebuild (VACUUM INTO), which succeeds
-// when every page still reads; otherwise each table is copied row by row,
-// from its start up to the first damaged page and from its end back to it,
-// into tables made as the damaged file declared them (or as a new library
-// declares them when that cannot be read). The new file is checked before
-// it gets its name.
+// when every page still reads and all four tables are there; otherwise each table is copied row by
+// row, from its start up to the first damaged page and from its end back to it, into tables made as
+// the damaged file declared them (or as a new library declares them when that cannot be read). The
+// new file is checked before it gets its name.
 RescueReport rescueLibrary(const QString &damaged, const QString &target);
 
 } // namespace songtao

@@ -6,6 +6,9 @@
 #include "store/fielddefinition.h"
 #include "store/recordset.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -84,21 +87,79 @@ QStringList tableProblems(Database &database)
     return problems;
 }
 
-QStringList ensureLibraryTables(Database &database, const QString &databasePath)
+QStringList missingLibraryTables(Database &database)
+{
+    QStringList missing;
+    for (const TableLayout &table : libraryTables()) {
+        if (!database.tableExists(table.name))
+            missing << table.name;
+    }
+    return missing;
+}
+
+namespace {
+
+const QString kDamagedLibraryText = u"数据库文件已损坏："_s;
+
+// What every failed opening has always said: each table's own message after
+// "打开数据库失败".
+QStringList openingFailed()
 {
     QStringList messages;
-    bool heldByAnother = false;
+    for (const TableLayout &table : libraryTables())
+        messages << u"打开数据库失败"_s << table.failureMessage;
+    return messages;
+}
+
+// A new library's four tables come in one transaction: a power cut between
+// two of them would leave a file that is refused as partial.
+QStringList createLibrary(Database &database, const QString &databasePath)
+{
+    if (!database.open(databasePath, true))
+        return openingFailed();
+    QStringList messages;
+    const bool begun = database.beginTransaction();
     for (const TableLayout &table : libraryTables()) {
-        // Another program holding the file makes every opening wait the
-        // busy timeout; once is enough to know.
-        if (heldByAnother)
-            messages << u"打开数据库失败"_s;
-        else if (checkTable(database, databasePath, table, messages))
-            continue;
-        heldByAnother = !database.isOpen() && database.wasBusy();
-        messages << table.failureMessage;
+        if (!checkTable(database, databasePath, table, messages))
+            messages << table.failureMessage;
+    }
+    if (!begun || !messages.isEmpty() || !database.commitTransaction()) {
+        database.rollbackTransaction();
+        if (messages.isEmpty())
+            messages = openingFailed();
+        database.close();
+        // The empty file SQLite made would be taken for a damaged library at
+        // the next start; the library was never there, so neither is it.
+        const QFileInfo made(databasePath);
+        if (made.isFile() && made.size() == 0)
+            QFile::remove(databasePath);
     }
     return messages;
+}
+
+} // namespace
+
+QStringList ensureLibraryTables(Database &database, const QString &databasePath)
+{
+    // Only a file that is not there starts a new library. One that is there
+    // but empty, or lacks any of the four tables, lost data somewhere (a
+    // failed copy, another program): tables made anew in it would pass for a
+    // sound library, and a book still on a reader's list could be lent
+    // again. Such a file is left exactly as it is.
+    if (!database.isOpen()) {
+        const QFileInfo file(databasePath);
+        if (!file.exists())
+            return createLibrary(database, databasePath);
+        if (file.isFile() && file.size() == 0)
+            return {kDamagedLibraryText + u"文件是空的（0 字节）"_s};
+        if (!database.open(databasePath, false))
+            return openingFailed();
+    }
+    const QStringList missing = missingLibraryTables(database);
+    if (missing.isEmpty())
+        return {};
+    database.close();
+    return {kDamagedLibraryText + u"缺少数据表："_s + missing.join(u'、')};
 }
 
 } // namespace songtao

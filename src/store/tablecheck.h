@@ -29,8 +29,14 @@ QStringList tableProblems(Database &database);
 // SQLite's check finds fault in may still hold all of its data).
 bool tablesReadCompletely(Database &database);
 
-// The four checks of the set-up, in order, each failure followed by that
-// table's own message. Empty when all four tables are ready.
+// The four tables the library's file lacks, in their usual order.
+QStringList missingLibraryTables(Database &database);
+
+// Opens the library. Only a file that is not there starts a new library
+// (its four tables made in one transaction); an empty file, or one lacking
+// any of the four tables, is left as it is and reported damaged in one
+// message. A failed opening gives "打开数据库失败" and each table's own
+// message. Empty when all four tables are ready.
 QStringList ensureLibraryTables(Database &database, const QString &databasePath);
 
 } // namespace songtao

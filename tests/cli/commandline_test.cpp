@@ -197,6 +197,48 @@ TEST_F(CommandLine, CheckReportsWithoutChangingAnything)
     EXPECT_FALSE(QFileInfo::exists(empty));
 }
 
+// An empty or partial file is refused by every command, reading or writing,
+// and nothing is made in the folder: only a missing file starts a library.
+TEST_F(CommandLine, AnEmptyOrPartialLibraryIsRefusedAndLeftAsItWas)
+{
+    session.close();
+    const QString file = test::databaseFile();
+    const QByteArray whole = test::readFileBytes(file);
+    const struct
+    {
+        const char *what;
+        QStringList drop;
+        QString told;
+    } cases[] = {
+        {"empty", {}, u"数据库文件已损坏：文件是空的（0 字节）"_s},
+        {"one table missing", {kLentTable}, u"数据库文件已损坏：缺少数据表：借出数据"_s},
+        {"all missing",
+         {kReaderTable, kBookTable, kLentTable, kReportTable},
+         u"数据库文件已损坏：缺少数据表：读者数据、图书数据、借出数据、借阅报表"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::writeFileBytes(file, c.drop.isEmpty() ? QByteArray() : whole));
+        if (!c.drop.isEmpty()) {
+            Database direct;
+            ASSERT_TRUE(direct.open(file, false));
+            for (const QString &table : c.drop)
+                ASSERT_TRUE(direct.execute(u"DROP TABLE "_s + table));
+        }
+        const QByteArray before = test::readFileBytes(file);
+        const QStringList entries = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QStringList &arguments :
+             {QStringList{u"books"_s}, QStringList{u"lend"_s, u"201409002"_s, u"A00003"_s}}) {
+            const Outcome outcome = command(arguments);
+            EXPECT_EQ(outcome.status, 3) << arguments.join(u' ').toStdString();
+            EXPECT_TRUE(outcome.err.startsWith(c.told + u'\n')) << outcome.err.toStdString();
+            EXPECT_TRUE(outcome.out.isEmpty());
+        }
+        EXPECT_EQ(test::readFileBytes(file), before);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), entries);
+    }
+}
+
 TEST_F(CommandLine, BackupMakesAVerifiedCopyAndBackupsListsThemNewestFirst)
 {
     const Outcome first = command({u"--date"_s, u"2016-03-21"_s, u"backup"_s});

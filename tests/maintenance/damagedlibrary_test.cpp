@@ -1,6 +1,7 @@
 #include "maintenance/backups.h"
 #include "maintenance/damagedlibrary.h"
 #include "store/schema.h"
+#include "store/tablecheck.h"
 #include "support/libraryfixture.h"
 
 #include <QDir>
@@ -53,6 +54,13 @@ public: // for the damage of the table's cases
         ASSERT_TRUE(file.seek(offset));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
+    void dropTables(const QStringList &tables)
+    {
+        Database direct;
+        ASSERT_TRUE(direct.open(path(), false));
+        for (const QString &table : tables)
+            ASSERT_TRUE(direct.execute(u"drop table "_s + table));
+    }
     qint64 count(const QString &table)
     {
         return database.queryInteger(u"select count(*) from "_s + table).value_or(-1);
@@ -69,6 +77,7 @@ TEST_F(DamagedLibraryTest, EachKindOfDamageIsToldOnceAndNothingIsOverwritten)
         std::function<void(DamagedLibraryTest &)> damage;
         LibraryCondition condition;
         QString told; // the beginning of the one box shown
+        QString problem = {}; // what it names, when it can be told exactly
     } cases[] = {
         {"truncated",
          [](DamagedLibraryTest &t) {
@@ -84,14 +93,28 @@ TEST_F(DamagedLibraryTest, EachKindOfDamageIsToldOnceAndNothingIsOverwritten)
              ASSERT_TRUE(QDir().mkdir(t.path()));
          },
          LibraryCondition::Damaged, u"数据库文件已损坏，无法打开："_s},
+        // Only a missing file starts a new library: an empty or partial one
+        // is not filled up with new empty tables.
+        {"empty", [](DamagedLibraryTest &t) { ASSERT_TRUE(QFile::resize(t.path(), 0)); },
+         LibraryCondition::Damaged, u"数据库文件已损坏，无法打开："_s,
+         u"（文件是空的（0 字节））"_s},
+        {"one table missing", [](DamagedLibraryTest &t) { t.dropTables({kLentTable}); },
+         LibraryCondition::Damaged, u"数据库文件已损坏，无法打开："_s,
+         u"（缺少数据表：借出数据）"_s},
+        {"all tables missing",
+         [](DamagedLibraryTest &t) {
+             t.dropTables({kReaderTable, kBookTable, kLentTable, kReportTable});
+         },
+         LibraryCondition::Damaged, u"数据库文件已损坏，无法打开："_s,
+         u"（缺少数据表：读者数据、图书数据、借出数据、借阅报表）"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         session.close();
         c.damage(*this);
         const QStringList before = entries();
-        const QByteArray bytes =
-            QFileInfo(path()).isFile() ? test::readFileBytes(path()) : QByteArray();
+        const bool isFile = QFileInfo(path()).isFile();
+        const QByteArray bytes = isFile ? test::readFileBytes(path()) : QByteArray();
         EXPECT_EQ(diagnoseLibrary(path()).condition, c.condition);
 
         dialogs.clear();
@@ -100,11 +123,21 @@ TEST_F(DamagedLibraryTest, EachKindOfDamageIsToldOnceAndNothingIsOverwritten)
         EXPECT_TRUE(start.quit);
         ASSERT_EQ(dialogs.shown().size(), 1);
         EXPECT_TRUE(dialogs.shown().at(0).text.startsWith(c.told));
+        EXPECT_TRUE(dialogs.shown().at(0).text.contains(c.problem))
+            << dialogs.shown().at(0).text.toStdString();
         EXPECT_FALSE(dialogs.shown().at(0).text.contains(u"打开数据库失败"_s));
         EXPECT_TRUE(dialogs.shown().at(0).text.endsWith(u"抢救可读数据\n退出"_s));
         EXPECT_EQ(entries(), before);
-        if (!bytes.isEmpty()) {
+        if (isFile) {
             EXPECT_EQ(test::readFileBytes(path()), bytes);
+        }
+        // Nor does the ordinary opening (a command's, a reopening) fill it up.
+        if (!c.problem.isEmpty()) {
+            EXPECT_EQ(session.openLibrary(),
+                      QStringList{u"数据库文件已损坏："_s + c.problem.mid(1).chopped(1)});
+            EXPECT_FALSE(database.isOpen());
+            EXPECT_EQ(test::readFileBytes(path()), bytes);
+            EXPECT_EQ(entries(), before);
         }
 
         // Back to a sound library for the next case.
@@ -199,30 +232,56 @@ TEST_F(DamagedLibraryTest, AFileWhoseTablesReadWholeOpensAfterABackup)
     EXPECT_TRUE(asideNames().isEmpty());
 }
 
-TEST_F(DamagedLibraryTest, AMissingTableIsMadeAnewAfterABackup)
+// A file lacking a table is no library to fill up: rescued, what it holds
+// comes over, the missing table is made empty in the new file, and the
+// partial file is kept aside as it was.
+TEST_F(DamagedLibraryTest, APartialFileIsRescuedWithTheMissingTableMadeEmpty)
 {
-    ASSERT_TRUE(database.execute(u"drop table 借阅报表"_s));
+    ASSERT_TRUE(database.execute(
+        u"insert into 借阅报表 values('2016','A0001','书','初一(1)班 张三','2016年3月1日','')"_s));
     session.close();
-    ASSERT_EQ(diagnoseLibrary(path()).condition, LibraryCondition::TablesMissing);
+    dropTables({kLentTable});
+    const QByteArray partial = test::readFileBytes(path());
+
+    dialogs.answerChoices({0}); // no backup: the rescue is the first option
     const StartOutcome start = openLibraryAtStart(session, dialogs, clock);
     EXPECT_FALSE(start.quit);
     EXPECT_EQ(start.messages, QStringList());
-    ASSERT_EQ(dialogs.noticeTexts().size(), 1);
-    EXPECT_TRUE(
-        dialogs.noticeTexts().at(0).startsWith(u"缺少数据表：借阅报表\n已先把数据库备份为："_s));
-    EXPECT_TRUE(database.tableExists(kReportTable));
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_TRUE(dialogs.shown().at(0).text.contains(u"缺少数据表：借出数据"_s));
+    ASSERT_TRUE(database.isOpen());
+    EXPECT_EQ(missingLibraryTables(database), QStringList());
     EXPECT_EQ(count(kBookTable), 400);
-    ASSERT_EQ(listBackups(folder.path()).size(), 1);
-    Database backup;
-    ASSERT_TRUE(backup.openReadOnly(listBackups(folder.path()).at(0)));
-    EXPECT_FALSE(backup.tableExists(kReportTable));
+    EXPECT_EQ(count(kReaderTable), 1);
+    EXPECT_EQ(count(kReportTable), 1);
+    EXPECT_EQ(count(kLentTable), 0);
+    ASSERT_EQ(asideNames().size(), 1);
+    EXPECT_EQ(test::readFileBytes(folder.file(asideNames().at(0))), partial);
 
-    // A sound file, new or whole, opens without a word.
+    // The rescued file is whole: the next start opens it without a word.
     dialogs.clear();
     session.close();
     EXPECT_EQ(diagnoseLibrary(path()).condition, LibraryCondition::Ready);
     EXPECT_EQ(openLibraryAtStart(session, dialogs, clock).messages, QStringList());
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// An empty file restored from the newest backup.
+TEST_F(DamagedLibraryTest, AnEmptyFileIsReplacedByTheNewestBackupOnlyWhenChosen)
+{
+    ASSERT_FALSE(makeBackup(session, clock).isEmpty());
+    session.close();
+    ASSERT_TRUE(QFile::resize(path(), 0));
+
+    clock.advanceSeconds(60);
+    dialogs.answerChoices({0});
+    const StartOutcome start = openLibraryAtStart(session, dialogs, clock);
+    EXPECT_FALSE(start.quit);
+    ASSERT_TRUE(dialogs.shown().at(0).text.contains(u"恢复最新的完好备份\n抢救可读数据\n退出"_s));
+    ASSERT_TRUE(database.isOpen());
+    EXPECT_EQ(count(kBookTable), 400);
+    ASSERT_EQ(asideNames().size(), 1);
+    EXPECT_EQ(QFileInfo(folder.file(asideNames().at(0))).size(), 0);
 }
 
 } // namespace

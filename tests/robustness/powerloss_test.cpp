@@ -5,6 +5,7 @@
 #include "circulation/circulation.h"
 #include "maintenance/backups.h"
 #include "maintenance/clearing.h"
+#include "maintenance/restore.h"
 #include "session/session.h"
 #include "store/database.h"
 #include "store/recordset.h"
@@ -255,6 +256,103 @@ TEST_F(PowerLoss, EveryCutLeavesTheStateBeforeOrAfterAndWholeBackups)
         std::cout << operation.name.toStdString() << ": " << events.size() << " events, " << cuts
                   << " power cuts checked\n";
     }
+}
+
+// A restore copies the backup into a hidden file through SQLite, which the
+// shim records, and then renames that file (twice: to its staging name, then
+// over the library), which it does not see: SQLite never renames. So the replay proves what every
+// cut before the rename leaves (the library untouched, the copy in the making beside it), and that
+// the copy is whole on the disk from its last sync on, which is what the rename needs. It cannot
+// prove the rename itself atomic or durable: that rests on the file system's rename and the
+// folder's sync. The state after the renames is modelled as the copy taking the library's name with
+// only its synced writes.
+TEST_F(PowerLoss, ARestoreCutAtAnyPointLeavesTheLibraryBeforeOrTheBackupRestored)
+{
+    const auto work = freshLibrary();
+    QStringList lentContents;
+    QString backup;
+    FolderFiles start;
+    QList<PowerCutVfs::Event> events;
+    {
+        Session session(work->path());
+        ASSERT_EQ(session.openLibrary(), QStringList());
+        backup = makeBackup(session, clock);
+        ASSERT_FALSE(backup.isEmpty());
+        test::ScriptedDialogs dialogs;
+        KeptCirculationView view;
+        Circulation circulation(session.database(), dialogs, clock, view);
+        circulation.lend(u"R2"_s, u"B2"_s);
+        ASSERT_EQ(circulation.lastOutcome(), CirculationOutcome::Done);
+        lentContents = contents(session.database());
+        ASSERT_NE(lentContents, beforeContents);
+        start = test::readFolder(work->path());
+
+        clock.advanceSeconds(3600);
+        PowerCutVfs::startRecording(work->path());
+        const RestoreOutcome outcome = restoreBackup(session, clock, backup);
+        events = PowerCutVfs::stopRecording();
+        ASSERT_EQ(outcome.result, RestoreResult::Restored) << outcome.message.toStdString();
+        ASSERT_EQ(contents(session.database()), beforeContents);
+    }
+
+    // The library is only read before the rename; a write under its name
+    // would be replayed onto the old file, and the model above be wrong.
+    QHash<QString, bool> syncedSinceWrite;
+    QString stage;
+    for (const PowerCutVfs::Event &event : std::as_const(events)) {
+        ASSERT_FALSE(event.path == kDatabaseName && event.kind != PowerCutVfs::Event::Sync);
+        if (event.kind == PowerCutVfs::Event::Write)
+            syncedSinceWrite[event.path] = false;
+        else if (event.kind == PowerCutVfs::Event::Sync)
+            syncedSinceWrite[event.path] = true;
+        else if (event.kind == PowerCutVfs::Event::Delete)
+            syncedSinceWrite.remove(event.path);
+        // The copy is written under a temporary name of its own.
+        if (event.path.contains(u"数据库.sdb.restore-"_s) && event.path.endsWith(u".tmp"_s))
+            stage = event.path;
+    }
+    ASSERT_FALSE(stage.isEmpty());
+    // The copy to be renamed and the safety backup's copy are both synced
+    // after their last write.
+    for (auto file = syncedSinceWrite.cbegin(); file != syncedSinceWrite.cend(); ++file)
+        EXPECT_TRUE(file.value() || file.key().endsWith(u"-journal"_s)) << file.key().toStdString();
+
+    int cuts = 0;
+    for (int cut = 0; cut <= events.size(); ++cut) {
+        for (int variant = 0; variant < 5; ++variant) {
+            std::mt19937 random(quint32(cut * 7919 + variant));
+            const test::Survives survives = [&](int, qint64) {
+                return variant == 0 ? false : variant == 1 ? true : (random() & 1) != 0;
+            };
+            const FolderFiles state = test::stateAfterCut(start, events, cut, survives);
+            const QString where = u"cut after event %1, variant %2"_s.arg(cut).arg(variant);
+            QTemporaryDir cutFolder;
+            ASSERT_TRUE(test::writeFolder(cutFolder.path(), state));
+            const Opened library = openAndRead(cutFolder.filePath(kDatabaseName));
+            ASSERT_TRUE(library.opened) << where.toStdString();
+            EXPECT_EQ(library.problems, QStringList()) << where.toStdString();
+            EXPECT_EQ(library.contents, lentContents) << where.toStdString();
+            // The backup restored from is only read, and stays whole.
+            const Opened source = openAndRead(cutFolder.filePath(QFileInfo(backup).fileName()));
+            EXPECT_TRUE(source.opened && source.problems.isEmpty()) << where.toStdString();
+            EXPECT_EQ(source.contents, beforeContents) << where.toStdString();
+            ++cuts;
+        }
+    }
+    // The rename done: the copy, as its synced writes left it, is the library.
+    const FolderFiles renamed =
+        test::stateAfterCut(start, events, int(events.size()), [](int, qint64) { return false; });
+    ASSERT_TRUE(renamed.contains(stage));
+    QTemporaryDir renamedFolder;
+    FolderFiles swapped = renamed;
+    swapped[kDatabaseName] = renamed.value(stage);
+    swapped.remove(stage);
+    ASSERT_TRUE(test::writeFolder(renamedFolder.path(), swapped));
+    const Opened restored = openAndRead(renamedFolder.filePath(kDatabaseName));
+    ASSERT_TRUE(restored.opened);
+    EXPECT_EQ(restored.problems, QStringList());
+    EXPECT_EQ(restored.contents, beforeContents);
+    std::cout << "restore: " << events.size() << " events, " << cuts + 1 << " power cuts checked\n";
 }
 
 // The replay is no formality: a lending written without syncs (as SQLite
