@@ -102,6 +102,9 @@ const QList<Control> &controls()
         {u"PasswordPage"_s, u"编辑框_旧密码"_s, Kind::EditBox, {291, 132, 216, 30}, {}, Password},
         {u"PasswordPage"_s, u"透明标签4"_s, Kind::TransparentLabel, {239, 175, 48, 32}, u"新密码："_s},
         {u"PasswordPage"_s, u"编辑框_新密码"_s, Kind::EditBox, {291, 176, 216, 30}, {}, Password},
+        {u"PasswordPage"_s, u"透明标签_确认密码"_s, Kind::TransparentLabel, {227, 213, 60, 32},
+         u"确认密码："_s},
+        {u"PasswordPage"_s, u"编辑框_确认新密码"_s, Kind::EditBox, {291, 214, 216, 30}, {}, Password},
         {u"PasswordPage"_s, u"按钮_修改登录信息"_s, Kind::Button, {335, 252, 128, 30},
          u"保存登录信息"_s},
 
