@@ -1,6 +1,7 @@
 #include "app/messageboxdialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -53,17 +54,34 @@ int MessageBoxDialogs::choose(const QString &text, const QString &title, const Q
     return int(buttons.indexOf(box.clickedButton()));
 }
 
-QString MessageBoxDialogs::chooseFile(FileChoiceMode mode, const QString &initialFolder)
+QString MessageBoxDialogs::chooseFile(FileChoiceMode mode, const QString &start)
 {
     QFileDialog dialog(m_parent);
+    const QFileInfo startInfo(start);
+    const bool startIsFolder = start.isEmpty() || startInfo.isDir();
+    const QString suffix = startIsFolder ? QString() : startInfo.suffix().toLower();
     // Shown as "Excel文件（*.xls *.xlsx）" and, as before, "Excel文件（*.xls）";
     // the pattern in brackets is Qt's own syntax. An export's format follows
-    // the name chosen, a read the file's content.
-    dialog.setNameFilters(
-        {u"Excel文件（*.xls *.xlsx） (*.xls *.xlsx)"_s, u"Excel文件（*.xls） (*.xls)"_s});
+    // the name chosen, a read the file's content. A suggested PDF or picture
+    // gets its own filter, or the dialog would hide the name it offers.
+    if (suffix == u"pdf"_s) {
+        dialog.setNameFilters({u"PDF文件（*.pdf） (*.pdf)"_s});
+        dialog.setDefaultSuffix(suffix);
+    } else if (suffix == u"png"_s) {
+        dialog.setNameFilters({u"PNG图片（*.png） (*.png)"_s});
+        dialog.setDefaultSuffix(suffix);
+    } else {
+        dialog.setNameFilters(
+            {u"Excel文件（*.xls *.xlsx） (*.xls *.xlsx)"_s, u"Excel文件（*.xls） (*.xls)"_s});
+        dialog.setDefaultSuffix(u"xls"_s);
+    }
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setDefaultSuffix(u"xls"_s);
-    dialog.setDirectory(initialFolder);
+    if (startIsFolder) {
+        dialog.setDirectory(start);
+    } else {
+        dialog.setDirectory(startInfo.absolutePath());
+        dialog.selectFile(startInfo.fileName());
+    }
     if (mode == FileChoiceMode::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -23,8 +23,9 @@ PasswordPage::~PasswordPage() = default;
 
 void PasswordPage::changePassword()
 {
-    const PasswordChangeResult result = songtao::changePassword(
-        m_passwordFile, m_failureCount, m_ui->编辑框_旧密码->text(), m_ui->编辑框_新密码->text());
+    const PasswordChangeResult result =
+        songtao::changePassword(m_passwordFile, m_failureCount, m_ui->编辑框_旧密码->text(),
+                                m_ui->编辑框_新密码->text(), m_ui->编辑框_确认新密码->text());
     switch (result.outcome) {
     case PasswordChangeOutcome::EndProgram:
         endProgram();
@@ -33,7 +34,11 @@ void PasswordPage::changePassword()
         m_ui->编辑框_旧密码->setFocus();
         break;
     case PasswordChangeOutcome::NewPasswordMissing:
+    case PasswordChangeOutcome::Unstorable:
         m_ui->编辑框_新密码->setFocus();
+        break;
+    case PasswordChangeOutcome::ConfirmationDiffers:
+        m_ui->编辑框_确认新密码->setFocus();
         break;
     case PasswordChangeOutcome::WrongOldPassword:
     case PasswordChangeOutcome::WriteFailed:

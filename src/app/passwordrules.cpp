@@ -41,8 +41,29 @@ LoginResult checkLogin(const PasswordFile &file, int &failureCount, const QStrin
     return {LoginOutcome::Accepted, {}};
 }
 
+namespace {
+
+// Stored forms the password file cannot give back as written: a line break
+// splits the line, blanks at the ends and enclosing quotes are taken off,
+// and an empty one reads as "no password yet", which would quietly turn the
+// login back to the default password at the next start.
+bool fileCannotCarry(const QByteArray &stored)
+{
+    if (stored.isEmpty() || stored.contains('\n') || stored.contains('\r'))
+        return true;
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t';
+    };
+    if (blank(stored.front()) || blank(stored.back()))
+        return true;
+    return stored.size() >= 2 && stored.front() == '"' && stored.back() == '"';
+}
+
+} // namespace
+
 PasswordChangeResult changePassword(const PasswordFile &file, int &failureCount,
-                                    const QString &oldPassword, const QString &newPassword)
+                                    const QString &oldPassword, const QString &newPassword,
+                                    const QString &confirmation)
 {
     if (failureCount >= kPasswordFailureLimit)
         return {PasswordChangeOutcome::EndProgram, {}};
@@ -50,6 +71,9 @@ PasswordChangeResult changePassword(const PasswordFile &file, int &failureCount,
         return {PasswordChangeOutcome::OldPasswordMissing, u"请输入旧密码"_s};
     if (newPassword.isEmpty())
         return {PasswordChangeOutcome::NewPasswordMissing, u"新密码不能为空"_s};
+    if (confirmation != newPassword)
+        return {PasswordChangeOutcome::ConfirmationDiffers,
+                u"两次输入的新密码不一致，请重新输入确认密码。"_s};
 
     const QByteArray previous = file.read();
     if (storedPasswordText(oldPassword) != previous) {
@@ -59,10 +83,10 @@ PasswordChangeResult changePassword(const PasswordFile &file, int &failureCount,
 
     static const QString writeFailed = u"写入新密码失败！"_s;
     const QByteArray next = storedPasswordText(newPassword);
-    // An empty stored text would read as "no password yet" and quietly turn
-    // the login back to the default password at the next start.
-    if (next.isEmpty())
-        return {PasswordChangeOutcome::WriteFailed, writeFailed};
+    // Which passwords these are cannot be seen from the password itself (its
+    // encrypted form decides), so the librarian is asked for another one.
+    if (fileCannotCarry(next))
+        return {PasswordChangeOutcome::Unstorable, writeFailed + u"\n请换一个新密码。"_s};
 
     file.write(next);
     if (file.read() != next) {

@@ -38,6 +38,8 @@ enum class PasswordChangeOutcome {
     EndProgram, // the failure limit had been reached; no message
     OldPasswordMissing, // the old password box takes the focus
     NewPasswordMissing, // the new password box takes the focus
+    ConfirmationDiffers, // nothing counted or changed; the confirmation box takes the focus
+    Unstorable, // the file cannot carry its stored form; nothing changed
     WrongOldPassword, // counted; nothing else changes
     WriteFailed, // the previous stored password is in place
     Changed, // stored, read back equal; the failure count is 0
@@ -49,9 +51,11 @@ struct PasswordChangeResult
     QString message; // empty for EndProgram
 };
 
-// The password change: the old password must match what is stored now,
-// read afresh; the new one is stored and read back to prove it.
+// The password change: the new password typed twice alike; the old password
+// must match what is stored now, read afresh; the new one is stored and read
+// back to prove it.
 PasswordChangeResult changePassword(const PasswordFile &file, int &failureCount,
-                                    const QString &oldPassword, const QString &newPassword);
+                                    const QString &oldPassword, const QString &newPassword,
+                                    const QString &confirmation);
 
 } // namespace songtao

@@ -2,7 +2,9 @@
 
 #include "catalogue/bookedit.h"
 #include "catalogue/bookformpage.h"
+#include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/filechoice.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "store/bookstable.h"
@@ -144,8 +146,8 @@ void BooksPage::prepareImportPreview()
 
 void BooksPage::chooseAndPreview()
 {
-    const QString path =
-        m_context.dialogs.chooseFile(FileChoiceMode::Open, m_context.session.dataFolder());
+    const QString path = chooseFileOf(m_context.dialogs, FileKind::BookWorkbook,
+                                      FileChoiceMode::Open, m_context.session.dataFolder());
     if (path.isEmpty())
         return;
     m_ui->编辑框_图书文件路径->setText(path);
@@ -191,7 +193,8 @@ void BooksPage::exportBooks()
 {
     m_ui->按钮_导出图书数据->setEnabled(false);
     LabelStatus status(m_ui->标签_图书导入状态, m_ui->编辑框_图书数据文件名);
-    songtao::exportBooks(m_context.session.database(), m_context.dialogs, status);
+    songtao::exportBooks(m_context.session.database(), m_context.dialogs, status,
+                         {m_context.clock.now().date(), m_context.session.dataFolder()});
     m_ui->按钮_导出图书数据->setEnabled(true);
 }
 

@@ -91,7 +91,8 @@ int exportEnd(CommandRun &run, std::optional<ExportResult> result, const QString
     return run.dataFault({});
 }
 
-using TableExport = std::optional<ExportResult> (*)(Database &, Dialogs &, StatusView &);
+using TableExport = std::optional<ExportResult> (*)(Database &, Dialogs &, StatusView &,
+                                                    const SaveStart &);
 
 int exportTableCommand(CommandRun &run, TableExport exportTable)
 {
@@ -100,7 +101,7 @@ int exportTableCommand(CommandRun &run, TableExport exportTable)
     const QString path = run.absolutePath(run.positional(0));
     run.dialogs().setChosenFile(path);
     QuietStatus status;
-    return exportEnd(run, exportTable(run.database(), run.dialogs(), status), path);
+    return exportEnd(run, exportTable(run.database(), run.dialogs(), status, {}), path);
 }
 
 int exportReportCommand(CommandRun &run)

@@ -27,7 +27,9 @@ public:
 
     // The chosen file's path, or the empty text when the choice was cancelled.
     // Open mode accepts only existing files; save mode asks before replacing.
-    virtual QString chooseFile(FileChoiceMode mode, const QString &initialFolder) = 0;
+    // The choice starts at `start`: a folder, or a file whose folder is shown
+    // and whose name is offered (it need not exist).
+    virtual QString chooseFile(FileChoiceMode mode, const QString &start) = 0;
 
     // One button per option, the first the default; the index of the one
     // pressed, or -1 when the box was closed. Without a way to ask (a

@@ -4,6 +4,7 @@
 #include "circulation/loandisplay.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/filechoice.h"
 #include "common/numbertext.h"
 #include "readers/readeredit.h"
 #include "readers/readerregister.h"
@@ -251,7 +252,8 @@ void ReadersPage::apply(const RegisterOutcome &outcome)
 
 void ReadersPage::chooseImportFile()
 {
-    const QString path = m_context.dialogs.chooseFile(FileChoiceMode::Open, {});
+    const QString path = chooseFileOf(m_context.dialogs, FileKind::ReaderWorkbook,
+                                      FileChoiceMode::Open, m_context.session.dataFolder());
     if (!path.isEmpty())
         m_ui->编辑框读者信息文件路径->setText(path);
 }
@@ -285,7 +287,8 @@ void ReadersPage::exportReaders()
 {
     m_ui->按钮_导出读者数据->setEnabled(false);
     LabelStatus status(m_ui->标签_读者导出状态, m_ui->编辑框_读者数据文件名);
-    songtao::exportReaders(m_context.session.database(), m_context.dialogs, status);
+    songtao::exportReaders(m_context.session.database(), m_context.dialogs, status,
+                           {m_context.clock.now().date(), m_context.session.dataFolder()});
     m_ui->按钮_导出读者数据->setEnabled(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/filechoice.h"
 #include "reports/overdueprint.h"
 #include "reports/readingstats.h"
 #include "reports/tableworkbook.h"
@@ -205,7 +206,10 @@ void OverduePage::printPreview()
 
 void OverduePage::exportPdf()
 {
-    const QString path = m_context.dialogs.chooseFile(FileChoiceMode::Save, {});
+    const QString path =
+        chooseFileOf(m_context.dialogs, FileKind::ReportExport, FileChoiceMode::Save,
+                     m_context.session.dataFolder(),
+                     datedFileName(u"逾期图书"_s, m_context.clock.now().date(), u"pdf"_s));
     if (path.isEmpty())
         return;
     if (!writePdf(path))
@@ -214,7 +218,10 @@ void OverduePage::exportPdf()
 
 void OverduePage::exportWorkbook()
 {
-    const QString path = m_context.dialogs.chooseFile(FileChoiceMode::Save, {});
+    const QString path =
+        chooseFileOf(m_context.dialogs, FileKind::ReportExport, FileChoiceMode::Save,
+                     m_context.session.dataFolder(),
+                     datedFileName(u"逾期图书"_s, m_context.clock.now().date(), u"xls"_s));
     if (path.isEmpty())
         return;
     if (writeWorkbook(path))

@@ -1,5 +1,6 @@
 #include "reports/reportpage.h"
 
+#include "common/clock.h"
 #include "reports/lendingreport.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
@@ -17,18 +18,27 @@ ReportPage::ReportPage(PageContext &context, QWidget *parent)
     m_ui->setupUi(this);
     applyFormSettings(this);
     m_rows = std::make_unique<ProgressiveTable>(m_ui->超级列表框_借阅报表显示);
-    // The year box's range keeps the spinner within 2000 to 2100.
+    // The year box's range keeps the spinner within 2000 to 2100; the
+    // librarian mostly wants this year's lendings, and can type another.
+    m_ui->编辑框1->setValue(m_context.clock.now().date().year());
     connect(m_ui->按钮_查阅借阅报表, &QPushButton::clicked, this, &ReportPage::view);
     connect(m_ui->按钮_导出借阅报表, &QPushButton::clicked, this, &ReportPage::exportReport);
 }
 
 ReportPage::~ReportPage() = default;
 
+QString ReportPage::yearText() const
+{
+    // A year still being typed counts as typed, not as the one before it.
+    m_ui->编辑框1->interpretText();
+    return QString::number(m_ui->编辑框1->value());
+}
+
 void ReportPage::view()
 {
     m_ui->按钮_查阅借阅报表->setEnabled(false);
     m_rows->clear();
-    if (const auto rows = readReport(m_context.session.database(), m_ui->编辑框1->text())) {
+    if (const auto rows = readReport(m_context.session.database(), yearText())) {
         for (const ReportRow &row : *rows)
             m_rows->append({row.bookNumber, row.title, row.borrower, row.lentOn, row.returnedOn});
     }
@@ -40,8 +50,8 @@ void ReportPage::exportReport()
 {
     m_ui->按钮_导出借阅报表->setEnabled(false);
     LabelStatus status(m_ui->标签_导出借阅报表进度);
-    songtao::exportReport(m_context.session.database(), m_context.dialogs, m_ui->编辑框1->text(),
-                          status);
+    songtao::exportReport(m_context.session.database(), m_context.dialogs, yearText(), status,
+                          {m_context.clock.now().date(), m_context.session.dataFolder()});
     m_ui->按钮_导出借阅报表->setEnabled(true);
 }
 

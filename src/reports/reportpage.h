@@ -22,6 +22,7 @@ public:
     ~ReportPage() override;
 
 private:
+    QString yearText() const;
     void view();
     void exportReport();
 

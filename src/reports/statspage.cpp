@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
+#include "common/filechoice.h"
 #include "reports/tableworkbook.h"
 #include "session/pagecontext.h"
 #include "session/schoolname.h"
@@ -415,7 +416,10 @@ void StatsPage::printTables()
 
 void StatsPage::exportTables()
 {
-    const QString path = m_context.dialogs.chooseFile(FileChoiceMode::Save, {});
+    const QString path =
+        chooseFileOf(m_context.dialogs, FileKind::ReportExport, FileChoiceMode::Save,
+                     m_context.session.dataFolder(),
+                     datedFileName(u"阅读统计"_s, m_context.clock.now().date(), u"xls"_s));
     if (path.isEmpty())
         return;
     if (writeWorkbook(path))
@@ -431,7 +435,9 @@ void StatsPage::saveChartFile()
         m_context.dialogs.notify(u"本页没有图表。"_s, kNoticeTitle);
         return;
     }
-    const QString path = m_context.dialogs.chooseFile(FileChoiceMode::Save, {});
+    const QString path = chooseFileOf(
+        m_context.dialogs, FileKind::Chart, FileChoiceMode::Save, m_context.session.dataFolder(),
+        datedFileName(u"统计图"_s, m_context.clock.now().date(), u"png"_s));
     if (path.isEmpty())
         return;
     if (!saveChart(path))

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/filechoice.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "stocktake/reportexport.h"
@@ -446,7 +447,9 @@ void StocktakePage::exportReport()
     if (!m_shownReport)
         return;
     const QString path =
-        m_context.dialogs.chooseFile(FileChoiceMode::Save, m_context.session.dataFolder());
+        chooseFileOf(m_context.dialogs, FileKind::Stocktake, FileChoiceMode::Save,
+                     m_context.session.dataFolder(),
+                     datedFileName(u"盘点报告"_s, m_context.clock.now().date(), u"xls"_s));
     if (path.isEmpty())
         return;
     if (exportStocktakeReport(*m_shownReport, path))

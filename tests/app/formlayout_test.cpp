@@ -102,6 +102,9 @@ const QList<Control> &controls()
         {u"PasswordPage"_s, u"编辑框_旧密码"_s, Kind::EditBox, {291, 132, 216, 30}, {}, Password},
         {u"PasswordPage"_s, u"透明标签4"_s, Kind::TransparentLabel, {239, 175, 48, 32}, u"新密码："_s},
         {u"PasswordPage"_s, u"编辑框_新密码"_s, Kind::EditBox, {291, 176, 216, 30}, {}, Password},
+        {u"PasswordPage"_s, u"透明标签_确认密码"_s, Kind::TransparentLabel, {227, 213, 60, 32},
+         u"确认密码："_s},
+        {u"PasswordPage"_s, u"编辑框_确认新密码"_s, Kind::EditBox, {291, 214, 216, 30}, {}, Password},
         {u"PasswordPage"_s, u"按钮_修改登录信息"_s, Kind::Button, {335, 252, 128, 30},
          u"保存登录信息"_s},
 
@@ -128,7 +131,7 @@ const QList<Control> &controls()
         {u"BooksPage"_s, u"标签_图书导入状态"_s, Kind::Label, {3, 521, 792, 24}, u"状态"_s},
 
         {u"ReportPage"_s, u"透明标签14"_s, Kind::TransparentLabel, {8, 40, 32, 24}, u"年度"_s},
-        {u"ReportPage"_s, u"编辑框1"_s, Kind::SpinnerEdit, {40, 40, 120, 24}, u"2015"_s, ReadOnly},
+        {u"ReportPage"_s, u"编辑框1"_s, Kind::SpinnerEdit, {40, 40, 120, 24}, u"2016"_s},
         {u"ReportPage"_s, u"按钮_查阅借阅报表"_s, Kind::Button, {202, 40, 78, 24}, u"查阅"_s},
         {u"ReportPage"_s, u"按钮_导出借阅报表"_s, Kind::Button, {296, 40, 78, 24}, u"导出"_s},
         {u"ReportPage"_s, u"超级列表框_借阅报表显示"_s, Kind::ListView, {3, 82, 792, 439}, {}},
@@ -473,7 +476,7 @@ TEST_F(FormLayout, DropDownAndSpinnerSettings)
     EXPECT_EQ(year->minimum(), 2000);
     EXPECT_EQ(year->maximum(), 2100);
     year->stepUp();
-    EXPECT_EQ(year->text(), u"2016"_s);
+    EXPECT_EQ(year->text(), u"2017"_s);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 using songtao::test::control;
@@ -18,21 +20,25 @@ protected:
     PasswordPageTest()
         : page(dialogs, passwordFile),
           oldBox(control<QLineEdit>(&page, u"编辑框_旧密码"_s)),
-          newBox(control<QLineEdit>(&page, u"编辑框_新密码"_s))
+          newBox(control<QLineEdit>(&page, u"编辑框_新密码"_s)),
+          confirmBox(control<QLineEdit>(&page, u"编辑框_确认新密码"_s))
     {
         page.show();
     }
 
-    void change(const QString &oldPassword, const QString &newPassword)
+    void change(const QString &oldPassword, const QString &newPassword,
+                std::optional<QString> confirmation = std::nullopt)
     {
         oldBox->setText(oldPassword);
         newBox->setText(newPassword);
+        confirmBox->setText(confirmation.value_or(newPassword));
         QTest::mouseClick(control<QPushButton>(&page, u"按钮_修改登录信息"_s), Qt::LeftButton);
     }
 
     PasswordPage page;
     QLineEdit *oldBox;
     QLineEdit *newBox;
+    QLineEdit *confirmBox;
 };
 
 TEST_F(PasswordPageTest, EmptyBoxesAreNamedAndTakeTheFocus)
@@ -54,7 +60,9 @@ TEST_F(PasswordPageTest, TypedPasswordsAreChangedAndTheBoxesKeepThem)
     storePassword(u"quill"_s);
     QTest::keyClicks(oldBox, u"quill"_s);
     QTest::keyClicks(newBox, u"bamboo-7"_s);
+    QTest::keyClicks(confirmBox, u"bamboo-7"_s);
     EXPECT_EQ(oldBox->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(confirmBox->echoMode(), QLineEdit::Password);
     QTest::mouseClick(control<QPushButton>(&page, u"按钮_修改登录信息"_s), Qt::LeftButton);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList({u"修改密码成功！"_s}));
     EXPECT_EQ(passwordFile.read(), storedPasswordText(u"bamboo-7"));
@@ -88,9 +96,21 @@ TEST_F(PasswordPageTest, UnstorablePasswordsAreRefusedAndTheOldOneStays)
     for (const QString &unstorable : {u"pw2800"_s, u"pw100"_s}) {
         dialogs.clear();
         change(u"quill"_s, unstorable);
-        EXPECT_EQ(dialogs.noticeTexts(), QStringList({u"写入新密码失败！"_s}));
+        EXPECT_EQ(dialogs.noticeTexts(), QStringList({u"写入新密码失败！\n请换一个新密码。"_s}));
         EXPECT_EQ(passwordFile.read(), storedPasswordText(u"quill"));
+        EXPECT_EQ(page.focusWidget(), newBox);
     }
+}
+
+TEST_F(PasswordPageTest, ADifferingConfirmationIsRefusedAndTakesTheFocus)
+{
+    storePassword(u"quill"_s);
+    change(u"quill"_s, u"bamboo-7"_s, u"bamboo-8"_s);
+    EXPECT_EQ(dialogs.noticeTexts(),
+              QStringList({u"两次输入的新密码不一致，请重新输入确认密码。"_s}));
+    EXPECT_EQ(page.focusWidget(), confirmBox);
+    EXPECT_EQ(passwordFile.read(), storedPasswordText(u"quill"));
+    EXPECT_EQ(page.failureCount(), 0);
 }
 
 } // namespace

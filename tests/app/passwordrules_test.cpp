@@ -78,23 +78,30 @@ TEST_F(PasswordRules, CodeIsComparedExactlyAfterTheRightPassword)
 
 TEST_F(PasswordRules, ChangeChecksItsBoxesInOrder)
 {
+    const QString kMismatch = u"两次输入的新密码不一致，请重新输入确认密码。"_s;
     store(u"quill"_s);
     const struct
     {
         QString oldPassword;
         QString newPassword;
+        QString confirmation;
         PasswordChangeOutcome outcome;
         QString message;
     } cases[] = {
-        {{}, {}, PasswordChangeOutcome::OldPasswordMissing, u"请输入旧密码"_s},
-        {{}, u"new"_s, PasswordChangeOutcome::OldPasswordMissing, u"请输入旧密码"_s},
-        {u"quill"_s, {}, PasswordChangeOutcome::NewPasswordMissing, u"新密码不能为空"_s},
-        {u"wrong"_s, {}, PasswordChangeOutcome::NewPasswordMissing, u"新密码不能为空"_s},
+        {{}, {}, {}, PasswordChangeOutcome::OldPasswordMissing, u"请输入旧密码"_s},
+        {{}, u"new"_s, u"other"_s, PasswordChangeOutcome::OldPasswordMissing, u"请输入旧密码"_s},
+        {u"quill"_s, {}, {}, PasswordChangeOutcome::NewPasswordMissing, u"新密码不能为空"_s},
+        {u"wrong"_s, {}, u"new"_s, PasswordChangeOutcome::NewPasswordMissing, u"新密码不能为空"_s},
+        // A mismatch is refused before the old password is looked at, so a
+        // slip of the finger never counts as a wrong password.
+        {u"quill"_s, u"new"_s, {}, PasswordChangeOutcome::ConfirmationDiffers, kMismatch},
+        {u"quill"_s, u"new"_s, u"New"_s, PasswordChangeOutcome::ConfirmationDiffers, kMismatch},
+        {u"wrong"_s, u"new"_s, u"new "_s, PasswordChangeOutcome::ConfirmationDiffers, kMismatch},
     };
     for (const auto &c : cases) {
         const PasswordChangeResult result =
-            changePassword(file, failures, c.oldPassword, c.newPassword);
-        EXPECT_EQ(result.outcome, c.outcome);
+            changePassword(file, failures, c.oldPassword, c.newPassword, c.confirmation);
+        EXPECT_EQ(result.outcome, c.outcome) << c.confirmation.toStdString();
         EXPECT_EQ(result.message, c.message);
     }
     EXPECT_EQ(failures, 0);
@@ -105,12 +112,12 @@ TEST_F(PasswordRules, FiveWrongOldPasswordsThenTheNextChangeEndsTheProgram)
 {
     store(u"quill"_s);
     for (int count = 1; count <= 5; ++count) {
-        const PasswordChangeResult result = changePassword(file, failures, u"x"_s, u"y"_s);
+        const PasswordChangeResult result = changePassword(file, failures, u"x"_s, u"y"_s, u"y"_s);
         EXPECT_EQ(result.outcome, PasswordChangeOutcome::WrongOldPassword);
         EXPECT_EQ(result.message, wrongPasswordMessage(count));
     }
     // Even right passwords no longer help.
-    const PasswordChangeResult result = changePassword(file, failures, u"quill"_s, u"y"_s);
+    const PasswordChangeResult result = changePassword(file, failures, u"quill"_s, u"y"_s, u"y"_s);
     EXPECT_EQ(result.outcome, PasswordChangeOutcome::EndProgram);
     EXPECT_TRUE(result.message.isEmpty());
     EXPECT_EQ(file.read(), storedPasswordText(u"quill"));
@@ -120,7 +127,8 @@ TEST_F(PasswordRules, ChangeTakesEffectAndResetsTheCount)
 {
     store(u"quill"_s);
     failures = 4;
-    PasswordChangeResult result = changePassword(file, failures, u"quill"_s, u"图书馆2016"_s);
+    PasswordChangeResult result =
+        changePassword(file, failures, u"quill"_s, u"图书馆2016"_s, u"图书馆2016"_s);
     EXPECT_EQ(result.outcome, PasswordChangeOutcome::Changed);
     EXPECT_EQ(result.message, u"修改密码成功！"_s);
     EXPECT_EQ(failures, 0);
@@ -133,10 +141,11 @@ TEST_F(PasswordRules, ChangeTakesEffectAndResetsTheCount)
               LoginOutcome::Accepted);
 
     // A second change in the same run needs the password of the first.
-    EXPECT_EQ(changePassword(file, failures, u"quill"_s, u"z"_s).outcome,
+    EXPECT_EQ(changePassword(file, failures, u"quill"_s, u"z"_s, u"z"_s).outcome,
               PasswordChangeOutcome::WrongOldPassword);
-    EXPECT_EQ(changePassword(file, failures, u"图书馆2016"_s, u"图书馆2016"_s).outcome,
-              PasswordChangeOutcome::Changed);
+    EXPECT_EQ(
+        changePassword(file, failures, u"图书馆2016"_s, u"图书馆2016"_s, u"图书馆2016"_s).outcome,
+        PasswordChangeOutcome::Changed);
     EXPECT_EQ(file.read(), storedPasswordText(u"图书馆2016"));
 }
 
@@ -145,14 +154,15 @@ TEST_F(PasswordRules, NewPasswordWithEmptyStoredTextIsRefused)
     store(u"quill"_s);
     ASSERT_TRUE(storedPasswordText(u"pw2800").isEmpty());
     failures = 2;
-    const PasswordChangeResult result = changePassword(file, failures, u"quill"_s, u"pw2800"_s);
-    EXPECT_EQ(result.outcome, PasswordChangeOutcome::WriteFailed);
-    EXPECT_EQ(result.message, u"写入新密码失败！"_s);
+    const PasswordChangeResult result =
+        changePassword(file, failures, u"quill"_s, u"pw2800"_s, u"pw2800"_s);
+    EXPECT_EQ(result.outcome, PasswordChangeOutcome::Unstorable);
+    EXPECT_EQ(result.message, u"写入新密码失败！\n请换一个新密码。"_s);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(file.read(), storedPasswordText(u"quill"));
 }
 
-TEST_F(PasswordRules, StoredTextThatDoesNotReadBackLeavesThePreviousPassword)
+TEST_F(PasswordRules, StoredTextTheFileCannotCarryAsksForAnotherPassword)
 {
     // Stored texts the INI form cannot carry: a leading blank is trimmed, a
     // line feed splits the line, enclosing quotes are dropped.
@@ -161,9 +171,10 @@ TEST_F(PasswordRules, StoredTextThatDoesNotReadBackLeavesThePreviousPassword)
         const QByteArray stored = storedPasswordText(unreadable);
         ASSERT_FALSE(stored.isEmpty());
         failures = 1;
-        const PasswordChangeResult result = changePassword(file, failures, u"quill"_s, unreadable);
-        EXPECT_EQ(result.outcome, PasswordChangeOutcome::WriteFailed) << unreadable.toStdString();
-        EXPECT_EQ(result.message, u"写入新密码失败！"_s);
+        const PasswordChangeResult result =
+            changePassword(file, failures, u"quill"_s, unreadable, unreadable);
+        EXPECT_EQ(result.outcome, PasswordChangeOutcome::Unstorable) << unreadable.toStdString();
+        EXPECT_EQ(result.message, u"写入新密码失败！\n请换一个新密码。"_s);
         EXPECT_EQ(failures, 1);
         EXPECT_EQ(file.read(), storedPasswordText(u"quill"));
         int loginFailures = 0;

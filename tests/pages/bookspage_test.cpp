@@ -7,6 +7,8 @@
 #include "widgets/reporttextdialog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -42,7 +44,7 @@ TEST_F(BooksPageTest, ChoosingPreviewsTwoRowsThenImportAndExport)
     dialogs.clear();
     dialogs.answerFileChoices({sheet});
     click(u"按钮_选择图书数据文件"_s);
-    EXPECT_EQ(dialogs.lastInitialFolder(), folder.path());
+    EXPECT_EQ(dialogs.lastStart(), folder.path());
     EXPECT_EQ(edit(u"编辑框_图书文件路径"_s)->text(), sheet);
     EXPECT_EQ(previewCell(0, 1), u"书名"_s);
     EXPECT_EQ(previewCell(1, 0), u"A1"_s);
@@ -142,6 +144,32 @@ TEST_F(BooksPageTest, OneBookByHandAddedChangedAndDeleted)
     dialogs.answerConfirmations({true});
     click(u"按钮_删除图书"_s);
     EXPECT_EQ(tableRows(kBookTable).size(), 1);
+}
+
+// The export offers a dated name in the data folder; once a file is chosen
+// elsewhere, both kinds of book-workbook choice start there, until that
+// folder is gone.
+TEST_F(BooksPageTest, FileChoicesStartInTheFolderLastUsedWithADatedName)
+{
+    addBook(u"A1"_s, u"红楼梦"_s);
+    click(u"按钮_导出图书数据"_s);
+    EXPECT_EQ(dialogs.lastStart(), folder.file(u"图书数据2016-03-21.xls"_s));
+
+    const QString elsewhere = folder.file(u"exports"_s);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    dialogs.answerFileChoices({elsewhere + u"/books.xls"_s});
+    click(u"按钮_导出图书数据"_s);
+    ASSERT_TRUE(QFileInfo::exists(elsewhere + u"/books.xls"_s));
+
+    clock.set(QDateTime(QDate(2016, 12, 1), QTime(8, 0)));
+    click(u"按钮_导出图书数据"_s);
+    EXPECT_EQ(dialogs.lastStart(), elsewhere + u"/图书数据2016-12-01.xls"_s);
+    click(u"按钮_选择图书数据文件"_s); // cancelled: nothing remembered
+    EXPECT_EQ(dialogs.lastStart(), elsewhere);
+
+    ASSERT_TRUE(QDir(elsewhere).removeRecursively());
+    click(u"按钮_选择图书数据文件"_s);
+    EXPECT_EQ(dialogs.lastStart(), folder.path());
 }
 
 } // namespace

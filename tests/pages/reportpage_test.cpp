@@ -3,6 +3,7 @@
 #include "support/transferfixture.h"
 
 #include <QSpinBox>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -13,11 +14,18 @@ class ReportPageTest : public test::PageFixture<ReportPage>
 {
 protected:
     QSpinBox *year() const { return test::control<QSpinBox>(page.get(), u"编辑框1"_s); }
+    // As the librarian types it: the box's text replaced key by key, no
+    // Enter, so the year is read while it still stands as typed.
+    void typeYear(const QString &text) const
+    {
+        year()->selectAll();
+        QTest::keyClicks(year(), text);
+    }
 };
 
-TEST_F(ReportPageTest, SpinnerKeepsTheYearWithinRange)
+TEST_F(ReportPageTest, TheYearStartsAtTheClocksAndStaysWithinRange)
 {
-    EXPECT_EQ(year()->text(), u"2015"_s);
+    EXPECT_EQ(year()->text(), u"2016"_s);
     year()->setValue(2095);
     for (int i = 0; i < 11; ++i)
         year()->stepBy(1);
@@ -33,6 +41,7 @@ TEST_F(ReportPageTest, ViewAndExportOneYear)
         u"insert into 借阅报表 values('2015','A1','红楼梦','一班 甲','2015年3月21日','')"_s));
     ASSERT_TRUE(database.execute(
         u"insert into 借阅报表 values('2016','A2','西游记','一班 甲','2016年3月21日','')"_s));
+    typeYear(u"2015"_s);
     click(u"按钮_查阅借阅报表"_s);
     const QString rows = u"超级列表框_借阅报表显示"_s;
     EXPECT_EQ(rowTexts(rows, 1), QStringList{u"红楼梦"_s});

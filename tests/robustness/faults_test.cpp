@@ -279,7 +279,7 @@ TEST_F(Faults, AReadOnlyFolderRefusesWritesBackupsAndExports)
     for (const auto &exportTo : {exportBooks, exportReaders}) {
         dialogs.clear();
         dialogs.answerFileChoices({disk.file(u"export.xls"_s)});
-        exportTo(database, dialogs, status);
+        exportTo(database, dialogs, status, {});
         EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s});
     }
     dialogs.clear();

@@ -198,6 +198,7 @@ TEST_F(HostilePasswords, ChangedToAndThenAcceptedAtLogin)
         dialogs.clear();
         test::control<QLineEdit>(&page, u"编辑框_旧密码"_s)->setText(current);
         test::control<QLineEdit>(&page, u"编辑框_新密码"_s)->setText(text);
+        test::control<QLineEdit>(&page, u"编辑框_确认新密码"_s)->setText(text);
         QTest::mouseClick(test::control<QPushButton>(&page, u"按钮_修改登录信息"_s),
                           Qt::LeftButton);
         EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"修改密码成功！"_s});

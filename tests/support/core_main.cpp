@@ -1,5 +1,8 @@
 #include <QCoreApplication>
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 // Core tests need an application object only for the program's folder and
@@ -7,6 +10,10 @@
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // Remembered file folders and other per-user settings go to a folder of
+    // the run's own, never to the home folder of whoever runs the tests.
+    const QTemporaryDir userSettings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

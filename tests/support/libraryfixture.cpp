@@ -3,12 +3,15 @@
 #include "store/recordset.h"
 #include "store/schema.h"
 
+#include <QSettings>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao::test {
 
 void LibraryFixture::SetUp()
 {
+    QSettings().clear(); // no folder remembered from an earlier test
     ASSERT_EQ(session.openLibrary(), QStringList());
 }
 

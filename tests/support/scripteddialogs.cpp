@@ -16,9 +16,9 @@ bool ScriptedDialogs::confirm(const QString &text, const QString &title)
     return !m_confirmations.isEmpty() && m_confirmations.dequeue();
 }
 
-QString ScriptedDialogs::chooseFile(FileChoiceMode mode, const QString &initialFolder)
+QString ScriptedDialogs::chooseFile(FileChoiceMode mode, const QString &start)
 {
-    m_lastInitialFolder = initialFolder;
+    m_lastStart = start;
     m_shown.append({Shown::Kind::FileChoice, {}, {}, MessageIcon::None, mode});
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }

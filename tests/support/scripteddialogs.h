@@ -24,7 +24,7 @@ public:
 
     void notify(const QString &text, const QString &title, MessageIcon icon) override;
     bool confirm(const QString &text, const QString &title) override;
-    QString chooseFile(FileChoiceMode mode, const QString &initialFolder) override;
+    QString chooseFile(FileChoiceMode mode, const QString &start) override;
     // Recorded as a confirmation whose text ends with the options, one a line.
     int choose(const QString &text, const QString &title, const QStringList &options) override;
 
@@ -41,7 +41,8 @@ public:
     const QList<Shown> &shown() const { return m_shown; }
     // The texts of all notices, in order.
     QStringList noticeTexts() const;
-    QString lastInitialFolder() const { return m_lastInitialFolder; }
+    // Where the last file choice started: a folder, or a suggested file in one.
+    QString lastStart() const { return m_lastStart; }
     void clear() { m_shown.clear(); }
 
 private:
@@ -49,7 +50,7 @@ private:
     QQueue<bool> m_confirmations;
     QQueue<QString> m_files;
     QQueue<int> m_choices;
-    QString m_lastInitialFolder;
+    QString m_lastStart;
     std::function<void(const Shown &)> m_noticeHook;
 };
 
