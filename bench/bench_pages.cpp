@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 
 using namespace Qt::Literals::StringLiterals;
@@ -118,7 +119,7 @@ std::vector<BenchResult> pageCases(const BenchContext &context)
     ReportPage report(pages);
     report.resize(798, 552);
     report.show();
-    report.findChild<QAbstractSpinBox *>(u"编辑框1"_s)->stepBy(1);
+    report.findChild<QSpinBox *>(u"编辑框1"_s)->setValue(2016);
     results.push_back({u"report page: view of %1 rows of one year"_s.arg(yearRows),
                        medianMs(
                            context.runs, [] {},
