@@ -451,3 +451,75 @@ TEST_F(PowerLoss, EachFailingWriteOrSyncIsRolledBackWithItsMessage)
 }
 
 } // namespace
+
+namespace {
+
+// A restore whose Nth write or sync fails leaves the library as it was,
+// says why, and leaves no backup that does not open whole.
+TEST_F(PowerLoss, ARestoreWithAFailingWriteOrSyncLeavesTheLibraryAsItWas)
+{
+    // The backup to restore holds the seed; the library has one lending more.
+    const auto prepared = [this](QTemporaryDir &folder, QString &backup) {
+        Session session(folder.path());
+        EXPECT_EQ(session.openLibrary(), QStringList());
+        backup = makeBackup(session, clock);
+        test::ScriptedDialogs dialogs;
+        KeptCirculationView view;
+        Circulation(session.database(), dialogs, clock, view).lend(u"R2"_s, u"B2"_s);
+        return contents(session.database());
+    };
+    int calls = 0;
+    QStringList lentContents;
+    {
+        const auto work = freshLibrary();
+        QString backup;
+        lentContents = prepared(*work, backup);
+        ASSERT_NE(lentContents, beforeContents);
+        Session session(work->path());
+        ASSERT_EQ(session.openLibrary(), QStringList());
+        clock.advanceSeconds(3600);
+        PowerCutVfs::startInjecting(work->path(), 0, PowerCutVfs::Fault::IoError);
+        ASSERT_EQ(restoreBackup(session, clock, backup).result, RestoreResult::Restored);
+        calls = PowerCutVfs::stopInjecting(nullptr);
+    }
+    ASSERT_GT(calls, 0);
+    int faults = 0;
+    for (int nth = 1; nth <= calls; ++nth) {
+        for (const PowerCutVfs::Fault fault :
+             {PowerCutVfs::Fault::IoError, PowerCutVfs::Fault::DiskFull}) {
+            const std::string where = "restore, call " + std::to_string(nth)
+                + (fault == PowerCutVfs::Fault::DiskFull ? " (disk full)" : " (I/O)");
+            const auto work = freshLibrary();
+            QString backup;
+            // Each on its own day's clock: the lending's date may differ.
+            const QStringList lent = prepared(*work, backup);
+            ASSERT_NE(lent, beforeContents) << where;
+            bool hit = false;
+            RestoreOutcome outcome;
+            {
+                Session session(work->path());
+                ASSERT_EQ(session.openLibrary(), QStringList());
+                clock.advanceSeconds(3600);
+                PowerCutVfs::startInjecting(work->path(), nth, fault);
+                outcome = restoreBackup(session, clock, backup);
+                PowerCutVfs::stopInjecting(&hit);
+            }
+            ASSERT_TRUE(hit) << where;
+            EXPECT_NE(outcome.result, RestoreResult::Restored) << where;
+            EXPECT_FALSE(outcome.message.isEmpty()) << where;
+            const Opened library = openAndRead(work->filePath(kDatabaseName));
+            ASSERT_TRUE(library.opened) << where;
+            EXPECT_EQ(library.problems, QStringList()) << where;
+            EXPECT_EQ(library.contents, lent) << where;
+            for (const QString &named : listBackups(work->path())) {
+                const Opened copy = openAndRead(named);
+                EXPECT_TRUE(copy.opened && copy.problems.isEmpty()) << where;
+                EXPECT_TRUE(copy.contents == beforeContents || copy.contents == lent) << where;
+            }
+            ++faults;
+        }
+    }
+    std::cout << "restore: " << calls << " writes and syncs, " << faults << " faults injected\n";
+}
+
+} // namespace
