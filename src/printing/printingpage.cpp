@@ -1,6 +1,8 @@
 #include "printing/printingpage.h"
 
 #include "common/dialogs.h"
+#include "common/filechoice.h"
+#include "printing/labelsource.h"
 #include "session/pagecontext.h"
 #include "session/schoolname.h"
 #include "session/session.h"
@@ -146,11 +148,14 @@ QWidget *PrintingPage::makeLabelsBox()
     auto *printButton = button(u"按钮_打印标签"_s, u"打印…"_s);
     auto *pdfButton = button(u"按钮_标签存为PDF"_s, u"存为PDF…"_s);
     auto *clearButton = button(u"按钮_清空图书编号"_s, u"清空"_s);
+    auto *importButton = button(u"按钮_从工作簿导入图书编号"_s, u"从工作簿导入…"_s);
+    connect(importButton, &QPushButton::clicked, this, &PrintingPage::importBookNumbers);
     connect(previewButton, &QPushButton::clicked, this, &PrintingPage::previewLabels);
     connect(printButton, &QPushButton::clicked, this, &PrintingPage::printLabels);
     connect(pdfButton, &QPushButton::clicked, this, &PrintingPage::saveLabelsPdf);
     connect(clearButton, &QPushButton::clicked, m_numbers, &QPlainTextEdit::clear);
-    for (QPushButton *each : {defaults, previewButton, printButton, pdfButton, clearButton})
+    for (QPushButton *each :
+         {defaults, importButton, previewButton, printButton, pdfButton, clearButton})
         buttons->addWidget(each);
     layout->addLayout(buttons);
     countNumbers();
@@ -221,6 +226,23 @@ void PrintingPage::addBookNumbers(const QStringList &numbers)
     // Ends on a fresh line, so the next scan starts a number of its own.
     m_numbers->setPlainText(text + numbers.join(u'\n') + u'\n');
     m_numbers->moveCursor(QTextCursor::End);
+}
+
+void PrintingPage::importBookNumbers()
+{
+    const QString path = chooseFileOf(m_context.dialogs, FileKind::BookWorkbook,
+                                      FileChoiceMode::Open, m_context.session.dataFolder());
+    if (path.isEmpty())
+        return;
+    const std::optional<QStringList> numbers = bookNumbersInWorkbook(path);
+    if (!numbers) {
+        refuse(
+            u"无法从该文件读取图书编号：需要 Excel 工作簿，其中有 Sheet1 表，第一行有“图书编号”列。"_s,
+            m_numbers);
+        return;
+    }
+    addBookNumbers(*numbers);
+    m_status->setText(u"从工作簿加入 "_s + QString::number(numbers->size()) + u" 个图书编号"_s);
 }
 
 void PrintingPage::countNumbers()

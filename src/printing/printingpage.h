@@ -35,6 +35,8 @@ public:
 
     // What the buttons run, for the keyboard's sake also reachable by name.
     void saveLabelsPdf();
+    // Adds the book numbers of a workbook (Sheet1, heading 图书编号).
+    void importBookNumbers();
     void saveCardsPdf();
 
 protected:

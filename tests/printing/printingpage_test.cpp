@@ -4,6 +4,7 @@
 #include "printing/printingpage.h"
 #include "printing/sheetlayout.h"
 #include "session/schoolname.h"
+#include "support/transferfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -141,6 +142,37 @@ TEST_F(SearchLabelsTest, TheResultListHandsItsBookNumbersToTheLabels)
     ASSERT_EQ(requested.size(), 2);
     EXPECT_EQ(requested.at(0).at(0).toStringList(), (QStringList{u"A00001"_s, u"A00002"_s}));
     EXPECT_EQ(requested.at(1).at(0).toStringList(), QStringList{u"A00002"_s});
+}
+
+} // namespace
+
+namespace {
+
+// The book list of a delivery, as a workbook laid out for the book import,
+// adds its numbers to the box once each; a file that is not such a
+// workbook adds nothing and says what is needed.
+TEST_F(PrintingPageTest, BookNumbersComeFromAWorkbookOfTheImportsLayout)
+{
+    page->show();
+    const QString delivery = folder.path() + u"/到货清单.xlsx"_s;
+    test::writeWorkbook(delivery, u"Sheet1"_s, {u"书名"_s, u"图书编号"_s},
+                        {{u"红楼梦"_s, u"A00001"_s},
+                         {u"西游记"_s, u"20160003"_s},
+                         {u"无编号"_s, {}},
+                         {u"红楼梦"_s, u"A00001"_s}});
+    const QString notes = folder.path() + u"/说明.xls"_s;
+    test::writeWorkbook(notes, u"Sheet1"_s, {u"书名"_s}, {{u"红楼梦"_s}});
+
+    page->addBookNumbers({u"A00002"_s});
+    dialogs.answerFileChoices({delivery, notes});
+    button(u"按钮_从工作簿导入图书编号"_s)->click();
+    EXPECT_EQ(numbers()->toPlainText(), u"A00002\nA00001\n20160003\n"_s);
+    EXPECT_TRUE(dialogs.noticeTexts().isEmpty());
+
+    button(u"按钮_从工作簿导入图书编号"_s)->click();
+    EXPECT_EQ(numbers()->toPlainText(), u"A00002\nA00001\n20160003\n"_s);
+    ASSERT_EQ(dialogs.noticeTexts().size(), 1);
+    EXPECT_TRUE(dialogs.noticeTexts().constFirst().contains(u"图书编号"_s));
 }
 
 } // namespace
