@@ -129,6 +129,7 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     rulesKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(rulesKey, &QShortcut::activated, this, &ScanPage::editRules);
     m_box->installEventFilter(this);
+    keepFocusInScanBox(this, m_box);
     setFocusProxy(m_box);
 }
 
@@ -155,23 +156,11 @@ void ScanPage::showEvent(QShowEvent *event)
 
 bool ScanPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_box) {
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            endReader();
-            m_box->clear();
-            return true;
-        }
-        // The box takes the focus back whenever something else of the page
-        // took it; a dialog or another page keeps it.
-        if (event->type() == QEvent::FocusOut && isVisible()) {
-            QTimer::singleShot(0, this, [this] {
-                QWidget *now = QApplication::focusWidget();
-                if (isVisible() && (now == nullptr || isAncestorOf(now)) && now != m_box
-                    && !QApplication::activeModalWidget())
-                    m_box->setFocus();
-            });
-        }
+    if (watched == m_box && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        endReader();
+        m_box->clear();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -214,7 +214,7 @@ StocktakePage::StocktakePage(PageContext &context, QWidget *parent)
     key(Qt::Key_F8, m_print);
     key(Qt::Key_F11, m_finish);
     key(Qt::Key_F12, m_abandon);
-    m_box->installEventFilter(this);
+    keepFocusInScanBox(this, m_box);
     setFocusProxy(m_box);
 }
 
@@ -233,21 +233,6 @@ void StocktakePage::showEvent(QShowEvent *event)
         showReport();
     m_box->setFocus();
     m_box->selectAll();
-}
-
-bool StocktakePage::eventFilter(QObject *watched, QEvent *event)
-{
-    // The box takes the focus back whenever something else of the page took
-    // it; a dialog or another page keeps it.
-    if (watched == m_box && event->type() == QEvent::FocusOut && isVisible()) {
-        QTimer::singleShot(0, this, [this] {
-            QWidget *now = QApplication::focusWidget();
-            if (isVisible() && (now == nullptr || isAncestorOf(now)) && now != m_box
-                && !QApplication::activeModalWidget())
-                m_box->setFocus();
-        });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void StocktakePage::showState()

@@ -1,9 +1,39 @@
 #include "widgets/scanlistview.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 
 namespace songtao {
+namespace {
+
+class ScanBoxFocus final : public QObject
+{
+public:
+    ScanBoxFocus(QWidget *page, QWidget *box) : QObject(box), m_page(page), m_box(box) { }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::FocusOut && m_page->isVisible()) {
+            // After the focus has settled: only then is it known where it went.
+            QTimer::singleShot(0, this, [this] {
+                QWidget *now = QApplication::focusWidget();
+                if (m_page->isVisible() && (now == nullptr || m_page->isAncestorOf(now))
+                    && now != m_box && !QApplication::activeModalWidget())
+                    m_box->setFocus();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_page;
+    QWidget *m_box;
+};
+
+} // namespace
 
 QTableView *makeScanListView(QWidget *parent, const QString &name, const QString &headings,
                              const QString &widths)
@@ -15,6 +45,11 @@ QTableView *makeScanListView(QWidget *parent, const QString &name, const QString
     view->setFocusPolicy(Qt::NoFocus);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
+}
+
+void keepFocusInScanBox(QWidget *page, QWidget *box)
+{
+    box->installEventFilter(new ScanBoxFocus(page, box));
 }
 
 } // namespace songtao

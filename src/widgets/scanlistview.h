@@ -14,4 +14,8 @@ namespace songtao {
 QTableView *makeScanListView(QWidget *parent, const QString &name, const QString &headings,
                              const QString &widths);
 
+// Gives the focus back to a scanner's `box` whenever something else of
+// `page` took it while the page is shown; a dialog or another page keeps it.
+void keepFocusInScanBox(QWidget *page, QWidget *box);
+
 } // namespace songtao

@@ -120,6 +120,16 @@ TEST_F(ScanPageTest, EscOrAMinuteWithoutAScanEndsTheReader)
     expectReadyForTheNextScan();
 }
 
+// A click elsewhere on the page must not leave the scanner typing into
+// nothing: the box takes the focus back.
+TEST_F(ScanPageTest, TheBoxTakesTheFocusBackFromThePage)
+{
+    button(u"按钮_借阅规则"_s)->setFocus();
+    EXPECT_FALSE(hasFocus(u"编辑框_扫码"_s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hasFocus(u"编辑框_扫码"_s));
+}
+
 TEST_F(ScanPageTest, TheSchoolsRulesRefuseWithTheirReason)
 {
     ASSERT_TRUE(saveLendingRules(database, {5, 1, true}));
