@@ -3,13 +3,13 @@
 // messages and exit status read from outside.
 #include "store/database.h"
 #include "store/schema.h"
+#include "support/programrun.h"
 #include "support/transferfixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -21,13 +21,7 @@ void PrintTo(const QString &text, std::ostream *out)
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
-};
+using Outcome = test::ProgramOutcome;
 
 // A library of three books (one lent), two readers and two report rows,
 // kept open as the window keeps it while the commands run beside it.
@@ -53,15 +47,7 @@ protected:
 
     Outcome run(const QStringList &arguments) const
     {
-        QProcess process;
-        process.start(QStringLiteral(LIBRARY_PROGRAM), arguments);
-        Outcome outcome;
-        if (!process.waitForFinished(60000))
-            return outcome;
-        outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-        outcome.err = QString::fromUtf8(process.readAllStandardError());
-        return outcome;
+        return test::runProgram(QStringLiteral(LIBRARY_PROGRAM), arguments);
     }
     // A command on this fixture's library.
     Outcome command(const QStringList &arguments) const

@@ -2,20 +2,14 @@
 // process, its TSV checked against counts of the test's own.
 #include "common/datetimetext.h"
 #include "support/libraryfixture.h"
-
-#include <QProcess>
+#include "support/programrun.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    QStringList lines;
-    QString err;
-};
+using Outcome = test::ProgramOutcome;
 
 // Today (--date) is 21 March 2016; loans and lendings of two classes.
 class ReportingCommands : public test::LibraryFixture
@@ -46,18 +40,9 @@ protected:
 
     Outcome command(const QStringList &arguments) const
     {
-        QProcess process;
-        process.start(QStringLiteral(LIBRARY_PROGRAM),
-                      QStringList{u"--data"_s, folder.path(), u"--date"_s, u"2016-03-21"_s}
-                          + arguments);
-        Outcome outcome;
-        if (!process.waitForFinished(60000))
-            return outcome;
-        outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.lines =
-            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        outcome.err = QString::fromUtf8(process.readAllStandardError());
-        return outcome;
+        return test::runProgram(
+            QStringLiteral(LIBRARY_PROGRAM),
+            QStringList{u"--data"_s, folder.path(), u"--date"_s, u"2016-03-21"_s} + arguments);
     }
 };
 
@@ -65,7 +50,7 @@ TEST_F(ReportingCommands, OverdueListsTheLateLoansInClassNameDateOrder)
 {
     const Outcome all = command({u"overdue"_s});
     EXPECT_EQ(all.status, 0) << all.err.toStdString();
-    EXPECT_EQ(all.lines,
+    EXPECT_EQ(all.lines(),
               (QStringList{
                   u"班别\t姓名\t借书证号\t图书编号\t书名\t借书日期\t应还书日期\t逾期天数"_s,
                   u"初一(3)班\t张三\t1\tA1\t红楼梦\t2016-03-10\t2016-03-15\t6"_s,
@@ -75,12 +60,12 @@ TEST_F(ReportingCommands, OverdueListsTheLateLoansInClassNameDateOrder)
               }));
     const Outcome one = command({u"overdue"_s, u"--class"_s, u"初二 (1)班"_s});
     EXPECT_EQ(one.status, 0);
-    EXPECT_EQ(one.lines.size(), 2);
-    EXPECT_TRUE(one.lines.value(1).startsWith(u"初二 (1)班\t王五"_s));
+    EXPECT_EQ(one.lines().size(), 2);
+    EXPECT_TRUE(one.lines().value(1).startsWith(u"初二 (1)班\t王五"_s));
 
     const Outcome unknown = command({u"overdue"_s, u"--class"_s, u"初九班"_s});
     EXPECT_EQ(unknown.status, 1);
-    EXPECT_TRUE(unknown.lines.isEmpty());
+    EXPECT_TRUE(unknown.lines().isEmpty());
     EXPECT_EQ(command({u"overdue"_s, u"extra"_s}).status, 2);
 }
 
@@ -89,27 +74,27 @@ TEST_F(ReportingCommands, StatsCountTheRangeWithBothEndsIncluded)
     const QStringList range = {u"--from"_s, u"2016-03-01"_s, u"--to"_s, u"2016-03-21"_s};
     const Outcome books = command(QStringList{u"stats"_s, u"books"_s} + range);
     EXPECT_EQ(books.status, 0) << books.err.toStdString();
-    EXPECT_EQ(books.lines,
+    EXPECT_EQ(books.lines(),
               (QStringList{u"图书编号\t书名\t借阅次数"_s, u"B2\t红楼梦\t2"_s, u"B1\t红楼梦\t1"_s,
                            u"B3\t西游记\t1"_s, u"B4\t论语\t1"_s}));
     EXPECT_EQ(
-        command(QStringList{u"stats"_s, u"classes"_s} + range).lines,
+        command(QStringList{u"stats"_s, u"classes"_s} + range).lines(),
         (QStringList{u"班别\t借阅次数\t借书人数\t读者人数"_s, u"初一(3)班\t3\t2\t2"_s,
                      u"初三(2)班\t1\t1\t0"_s, u"初二 (1)班\t0\t0\t2"_s, u"未知班级\t1\t1\t0"_s}));
     EXPECT_EQ(
-        command(QStringList{u"stats"_s, u"readers"_s} + range).lines,
+        command(QStringList{u"stats"_s, u"readers"_s} + range).lines(),
         (QStringList{u"班别\t姓名\t借阅次数"_s, u"初一(3)班\t张三\t2"_s, u"初一(3)班\t李四\t1"_s,
                      u"初三(2)班\t离校生\t1"_s, u"未知班级\t无名氏\t1"_s}));
-    EXPECT_EQ(command(QStringList{u"stats"_s, u"idle"_s} + range).lines,
+    EXPECT_EQ(command(QStringList{u"stats"_s, u"idle"_s} + range).lines(),
               (QStringList{u"班别\t姓名\t借书证号"_s, u"初二 (1)班\t王五\t3"_s,
                            u"初二 (1)班\t赵六\t4"_s}));
     EXPECT_EQ(
         command({u"stats"_s, u"months"_s, u"--from"_s, u"2015-12-15"_s, u"--to"_s, u"2016-03-22"_s})
-            .lines,
+            .lines(),
         (QStringList{u"月份\t借阅次数"_s, u"2015-12\t0"_s, u"2016-01\t0"_s, u"2016-02\t1"_s,
                      u"2016-03\t6"_s}));
     // Without a range: this term, 1 March to today.
-    EXPECT_EQ(command({u"stats"_s, u"books"_s}).lines, books.lines);
+    EXPECT_EQ(command({u"stats"_s, u"books"_s}).lines(), books.lines());
 }
 
 TEST_F(ReportingCommands, StatsRefuseWrongUsage)
@@ -122,7 +107,7 @@ TEST_F(ReportingCommands, StatsRefuseWrongUsage)
           {u"stats"_s, u"books"_s, u"--from"_s, u"2016-03-02"_s, u"--to"_s, u"2016-03-01"_s}}) {
         const Outcome outcome = command(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments.join(u' ').toStdString();
-        EXPECT_TRUE(outcome.lines.isEmpty());
+        EXPECT_TRUE(outcome.lines().isEmpty());
     }
 }
 

@@ -1,21 +1,14 @@
 // The stock-taking commands as a script drives them: the built program in a
 // child process, codes from the arguments and from standard input.
 #include "support/libraryfixture.h"
-
-#include <QProcess>
+#include "support/programrun.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 
 namespace {
 
-struct Result
-{
-    int status = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
-};
+using Result = test::ProgramOutcome;
 
 class StocktakeCommand : public test::LibraryFixture
 {
@@ -33,18 +26,8 @@ protected:
 
     Result command(const QStringList &arguments, const QByteArray &input = {}) const
     {
-        QProcess process;
-        process.start(QStringLiteral(LIBRARY_PROGRAM),
-                      QStringList{u"--data"_s, folder.path()} + arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        Result result;
-        if (!process.waitForFinished(60000))
-            return result;
-        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return test::runProgram(QStringLiteral(LIBRARY_PROGRAM),
+                                QStringList{u"--data"_s, folder.path()} + arguments, input);
     }
 };
 

@@ -4,22 +4,17 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "support/libraryfixture.h"
+#include "support/programrun.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Outcome = test::ProgramOutcome;
 
 class UpkeepCommands : public test::LibraryFixture
 {
@@ -37,17 +32,9 @@ protected:
 
     Outcome command(const QStringList &arguments) const
     {
-        QProcess process;
-        process.start(QStringLiteral(LIBRARY_PROGRAM),
-                      QStringList{u"--data"_s, folder.path(), u"--date"_s, u"2016-09-01"_s}
-                          + arguments);
-        Outcome outcome;
-        if (!process.waitForFinished(60000))
-            return outcome;
-        outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-        outcome.err = QString::fromUtf8(process.readAllStandardError());
-        return outcome;
+        return test::runProgram(
+            QStringLiteral(LIBRARY_PROGRAM),
+            QStringList{u"--data"_s, folder.path(), u"--date"_s, u"2016-09-01"_s} + arguments);
     }
 };
 

@@ -3,22 +3,17 @@
 #include "pdfcheck.h"
 #include "session/schoolname.h"
 #include "support/libraryfixture.h"
+#include "support/programrun.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Outcome = test::ProgramOutcome;
 
 // Thirty books of three kinds of number and a class of twelve pupils.
 class PrintCommands : public test::LibraryFixture
@@ -46,16 +41,8 @@ protected:
 
     Outcome command(const QStringList &arguments) const
     {
-        QProcess process;
-        process.start(QStringLiteral(LIBRARY_PROGRAM),
-                      QStringList{u"--data"_s, folder.path()} + arguments);
-        Outcome outcome;
-        if (!process.waitForFinished(120000))
-            return outcome;
-        outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-        outcome.err = QString::fromUtf8(process.readAllStandardError());
-        return outcome;
+        return test::runProgram(QStringLiteral(LIBRARY_PROGRAM),
+                                QStringList{u"--data"_s, folder.path()} + arguments, {}, 120000);
     }
     QString pdf(const QString &name) const { return folder.path() + u'/' + name; }
 
