@@ -1,5 +1,7 @@
 #include "common/numbertext.h"
 
+#include <array>
+#include <charconv>
 #include <limits>
 
 namespace songtao {
@@ -56,7 +58,12 @@ QString integerText(qint64 value)
 
 QString realText(double value)
 {
-    return QString::asprintf("%.13g", value);
+    // to_chars with a precision is printf's "%.13g" to the letter, and far
+    // quicker than the printf family: an import reads one per number cell.
+    std::array<char, 32> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                      std::chars_format::general, 13);
+    return QString::fromLatin1(digits.data(), result.ptr - digits.data());
 }
 
 } // namespace songtao

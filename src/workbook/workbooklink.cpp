@@ -29,28 +29,11 @@ struct WorkbookLink::Connection
     AnyWorkbook book;
     std::vector<std::shared_ptr<SheetData>> sheets; // read on first use
     std::vector<quint32> nextRow; // per sheet, after inserts
-    std::vector<std::optional<QHash<QString, quint16>>> headings; // per sheet, on first use
+    std::vector<std::optional<xls::HeadingColumns>> headings; // per sheet, on first use
     QString lastSheetName; // the last name looked up ...
     int lastSheet = -1; // ... and what it found
     int dirtySheet = -1; // the sheet with unwritten rows
 };
-
-namespace {
-
-QHash<QString, quint16> headingsOf(const SheetData &sheet)
-{
-    QHash<QString, quint16> headings;
-    for (const Cell &cell : sheet.cells) {
-        if (cell.row != 0)
-            break;
-        const QString text = sheet.text(cell);
-        if (!text.isEmpty() && !headings.contains(text))
-            headings.insert(text, cell.column);
-    }
-    return headings;
-}
-
-} // namespace
 
 // Every link alive, so that ending the program (std::_Exit, or std::exit,
 // which destroys no object on the stack or the heap) can still write their
@@ -80,8 +63,8 @@ QString SheetRows::readColumn(const QString &heading) const
 {
     if (atEnd())
         return {};
-    const auto column = m_headings.constFind(heading);
-    if (column == m_headings.cend())
+    const auto column = m_headings.find(heading);
+    if (!column)
         return {};
     const std::vector<Cell> &cells = m_sheet->cells;
     const quint32 row = cells[m_rows[m_position]].row;
@@ -185,9 +168,9 @@ std::optional<SheetRows> WorkbookLink::rowsWhereNotEmpty(const QString &sheetNam
     if (!data)
         return std::nullopt;
     SheetRows rows;
-    rows.m_headings = headingsOf(*data);
-    const auto wanted = rows.m_headings.constFind(column);
-    if (wanted == rows.m_headings.cend())
+    rows.m_headings = xls::HeadingColumns(*data);
+    const auto wanted = rows.m_headings.find(column);
+    if (!wanted)
         return std::nullopt;
     const std::vector<Cell> &cells = data->cells;
     quint32 rowStart = 0;
@@ -218,13 +201,13 @@ bool WorkbookLink::insertRow(const QString &sheetName,
 
     auto &cachedHeadings = m_connection->headings[size_t(index)];
     if (!cachedHeadings) // row 1 never changes: inserts go below it
-        cachedHeadings = headingsOf(*data);
-    const QHash<QString, quint16> &headings = *cachedHeadings;
+        cachedHeadings.emplace(*data);
+    const xls::HeadingColumns &headings = *cachedHeadings;
     std::vector<std::pair<quint16, QString>> values;
     values.reserve(size_t(namedValues.size()));
     for (const auto &[name, value] : namedValues) {
-        const auto column = headings.constFind(name);
-        if (column == headings.cend() || value.size() > xls::kMaxCellText)
+        const auto column = headings.find(name);
+        if (!column || value.size() > xls::kMaxCellText)
             return refuse();
         if (std::any_of(values.begin(), values.end(),
                         [&](const auto &taken) { return taken.first == *column; }))

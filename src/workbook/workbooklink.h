@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "workbook/headingcolumns.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -14,7 +15,6 @@ namespace songtao {
 enum class WorkbookFormat;
 
 namespace xls {
-struct SheetData;
 class BiffWorkbook;
 } // namespace xls
 
@@ -40,7 +40,7 @@ public:
 private:
     friend class WorkbookLink;
     std::shared_ptr<const xls::SheetData> m_sheet;
-    QHash<QString, quint16> m_headings;
+    xls::HeadingColumns m_headings;
     std::vector<quint32> m_rows; // index of each row's first cell
     size_t m_position = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -55,6 +56,36 @@ TEST(NumberText, IntegersPlainRealsShortest)
     };
     for (const auto &c : reals)
         EXPECT_EQ(realText(c.value), c.text) << c.value;
+}
+
+// The stored texts of numbers came from the C library's "%.13g": every form
+// it takes (exponents both ways, rounding at the 13th digit, the limits of
+// double, signed zero, infinities) must come out the same.
+TEST(NumberText, RealsMatchTheCFormatExactly)
+{
+    const double values[] = {1e13,
+                             1e15,
+                             1.5e-7,
+                             1e-5,
+                             0.0001,
+                             123456789012345.0,
+                             -0.0,
+                             5e-324,
+                             1.7976931348623157e308,
+                             0.99999999999995,
+                             9.99999999999949e12,
+                             2.5e-310,
+                             -1e100,
+                             6.02214076e23,
+                             73.5,
+                             1234.5678,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (const double value : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.13g", value);
+        EXPECT_EQ(realText(value), QString::fromLatin1(expected)) << expected;
+    }
 }
 
 } // namespace
