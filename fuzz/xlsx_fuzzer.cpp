@@ -1,6 +1,7 @@
 // Arbitrary bytes as an .xlsx workbook: open, read every sheet and every
 // cell in both text forms, and for sheets of text write them back with the
-// .xlsx writer and read them again, which must give the same texts. A
+// .xlsx writer and read them again, which must give the same texts. Each
+// worksheet part is also read whole and in halves, which must agree. A
 // crash, a leak, a hang or a trap here is a fault.
 //
 // Bytes that start like a ZIP archive go through the archive reader. Any
@@ -11,6 +12,7 @@
 //   <Relationships>...
 //   @@xl/workbook.xml
 //   ...
+#include "workbook/sheetxml.h"
 #include "workbook/xlsxreader.h"
 #include "workbook/xlsxwriter.h"
 
@@ -69,6 +71,28 @@ void roundTrip(const xls::SheetData &sheet)
         __builtin_trap();
 }
 
+// When a part can be read in halves, the halves must read as the whole.
+void halvesAgree(const QByteArray &xml)
+{
+    static const std::vector<bool> styles{false, true, false};
+    static const auto strings = std::make_shared<std::vector<QString>>(5, QStringLiteral("s"));
+    const xlsx::SheetContext context{strings, styles, false};
+    const auto halves = xlsx::readSheetXmlInHalves(xml, context);
+    if (!halves)
+        return;
+    const auto whole = xlsx::readSheetXmlWhole(xml, context);
+    if (!whole || whole->textOnly != halves->textOnly
+        || whole->cells.size() != halves->cells.size())
+        __builtin_trap();
+    for (size_t i = 0; i < whole->cells.size(); ++i) {
+        const xls::Cell &a = whole->cells[i];
+        const xls::Cell &b = halves->cells[i];
+        if (a.row != b.row || a.column != b.column || a.kind != b.kind
+            || whole->text(a) != halves->text(b))
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -80,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         book = xlsx::XlsxWorkbook::fromFile(std::move(bytes));
     } else {
         parts = splitParts(bytes);
+        for (auto part = parts.cbegin(); part != parts.cend(); ++part) {
+            if (part.key().contains(QStringLiteral("worksheets/")))
+                halvesAgree(part.value());
+        }
         book = xlsx::XlsxWorkbook::fromParts([&parts](const QString &name) {
             const auto found = parts.constFind(name);
             return found == parts.cend() ? std::nullopt : std::optional(*found);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbook/sheetdata.h"
+#include "workbook/xlsxlimits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace songtao::xlsx {
-
-// Limits of the format: rows and columns of a sheet.
-constexpr quint32 kMaxRows = 1048576;
-constexpr quint32 kMaxColumns = 16384;
 
 // The parts of a package by name ("xl/workbook.xml"): the ZIP archive of a
 // file, or a plain table when the container is not what is being tested.

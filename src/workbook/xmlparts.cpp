@@ -59,31 +59,63 @@ void XMLCALL onDoctype(void *data, const XML_Char *, const XML_Char *, const XML
 
 } // namespace
 
+struct XmlStream::Parser
+{
+    std::unique_ptr<XML_ParserStruct, ParserFree> expat;
+    Context context;
+    bool failed = false;
+};
+
+XmlStream::XmlStream(XmlHandler &handler) : m_parser(std::make_unique<Parser>())
+{
+    m_parser->expat.reset(XML_ParserCreateNS(nullptr, kSeparator));
+    XML_Parser expat = m_parser->expat.get();
+    if (!expat) {
+        m_parser->failed = true;
+        return;
+    }
+    m_parser->context = Context{expat, &handler};
+    XML_SetUserData(expat, &m_parser->context);
+    XML_SetElementHandler(expat, onStart, onEnd);
+    XML_SetCharacterDataHandler(expat, onText);
+    XML_SetStartDoctypeDeclHandler(expat, onDoctype);
+    XML_SetParamEntityParsing(expat, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+XmlStream::~XmlStream() = default;
+
+bool XmlStream::feed(std::string_view bytes, bool last)
+{
+    if (m_parser->failed)
+        return false;
+    // expat takes an int length: a piece is fed in slices (parts are capped
+    // far below this by the archive's limits anyway).
+    constexpr size_t kSlice = 64 * 1024 * 1024;
+    do {
+        const size_t length = std::min(kSlice, bytes.size());
+        const bool end = last && length == bytes.size();
+        if (XML_Parse(m_parser->expat.get(), bytes.data(), int(length), end ? XML_TRUE : XML_FALSE)
+                != XML_STATUS_OK
+            || m_parser->context.refused) {
+            m_parser->failed = true;
+            return false;
+        }
+        bytes.remove_prefix(length);
+    } while (!bytes.empty());
+    return true;
+}
+
+qint64 XmlStream::eventEnd() const
+{
+    XML_Parser expat = m_parser->expat.get();
+    const XML_Index at = expat ? XML_GetCurrentByteIndex(expat) : -1;
+    return at < 0 ? -1 : qint64(at) + XML_GetCurrentByteCount(expat);
+}
+
 bool parseXml(const QByteArray &xml, XmlHandler &handler)
 {
-    std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(nullptr, kSeparator));
-    if (!parser)
-        return false;
-    Context context{parser.get(), &handler};
-    XML_SetUserData(parser.get(), &context);
-    XML_SetElementHandler(parser.get(), onStart, onEnd);
-    XML_SetCharacterDataHandler(parser.get(), onText);
-    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
-    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-
-    // expat takes an int length: a part is fed in slices (parts are capped
-    // far below this by the archive's limits anyway).
-    constexpr qsizetype kSlice = 64 * 1024 * 1024;
-    qsizetype at = 0;
-    do {
-        const qsizetype length = std::min(kSlice, xml.size() - at);
-        const bool last = at + length == xml.size();
-        if (XML_Parse(parser.get(), xml.constData() + at, int(length), last ? XML_TRUE : XML_FALSE)
-            != XML_STATUS_OK)
-            return false;
-        at += length;
-    } while (at < xml.size());
-    return !context.refused;
+    XmlStream stream(handler);
+    return stream.feed(std::string_view(xml.constData(), size_t(xml.size())), true);
 }
 
 std::string_view localName(const char *name)

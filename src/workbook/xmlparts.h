@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <string_view>
 
 namespace songtao::xlsx {
@@ -25,6 +26,29 @@ public:
 // workbook holds one, and refusing it refuses any entity of a file's own
 // making (expat's own guard against entity expansion stays on as well).
 bool parseXml(const QByteArray &xml, XmlHandler &handler);
+
+// The same parse, fed piece by piece, for readers that split a part or
+// parse only its beginning. Handlers may ask where the event they are
+// given ends.
+class XmlStream
+{
+public:
+    explicit XmlStream(XmlHandler &handler);
+    ~XmlStream();
+    XmlStream(const XmlStream &) = delete;
+    XmlStream &operator=(const XmlStream &) = delete;
+
+    // False once the XML is malformed or the handler refused; `last` says
+    // the document ends with this piece.
+    bool feed(std::string_view bytes, bool last);
+    // The byte offset, counted over all that was fed, just past the
+    // element tag or text being reported; -1 outside a report.
+    qint64 eventEnd() const;
+
+private:
+    struct Parser;
+    std::unique_ptr<Parser> m_parser;
+};
 
 // The local part of a name ("c" for "uri\x01c").
 std::string_view localName(const char *name);
