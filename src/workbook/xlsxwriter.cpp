@@ -1,5 +1,6 @@
 #include "workbook/xlsxwriter.h"
 
+#include "workbook/fastdeflate.h"
 #include "workbook/xlsxreader.h"
 
 #include <QDir>
@@ -114,8 +115,11 @@ QByteArray buildTextWorkbook(const QString &sheetName, const std::vector<xls::Te
             != LXW_NO_ERROR)
             return {};
     }
-    if (workbook_close(workbook.release()) != LXW_NO_ERROR)
-        return {};
+    {
+        const FastDeflateScope fast;
+        if (workbook_close(workbook.release()) != LXW_NO_ERROR)
+            return {};
+    }
     QFile written(scratch.fileName());
     if (!written.open(QIODevice::ReadOnly))
         return {};

@@ -1,8 +1,10 @@
 #include "fixtures.h"
 #include "samplerows.h"
+#include "zipbuilder.h"
 
 #include "support/tempfolder.h"
 #include "workbook/anyworkbook.h"
+#include "workbook/fastdeflate.h"
 #include "workbook/workbookfile.h"
 #include "workbook/xlsxwriter.h"
 #include "workbook/ziparchive.h"
@@ -98,6 +100,39 @@ TEST(XlsxWriting, ColumnWidthsAndRefusals)
     EXPECT_TRUE(xlsx::buildHeadingWorkbook(QString(32, u'a'), {u"x"_s}).isEmpty());
     EXPECT_TRUE(xlsx::buildTextWorkbook(u"Sheet1"_s, {{1048576, 0, u"x"_s}}).isEmpty());
     EXPECT_FALSE(xlsx::buildTextWorkbook(u"Sheet1"_s, {{1048575, 16383, u"x"_s}}).isEmpty());
+}
+
+// The general-purpose flags of the named entry's local header: minizip
+// records the deflate level there (bits 1 and 2 both set: the fastest).
+int entryFlags(const QByteArray &zip, const QByteArray &name)
+{
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0 && at + 30 <= zip.size();
+         at = zip.indexOf("PK\x03\x04", at + 4)) {
+        const auto u16 = [&](qsizetype offset) {
+            return int(quint8(zip[at + offset])) | int(quint8(zip[at + offset + 1])) << 8;
+        };
+        if (zip.mid(at + 30, u16(26)) == name)
+            return u16(6);
+    }
+    return -1;
+}
+
+TEST(XlsxWriting, DeflatedAtTheFastestLevelOnlyWhereAsked)
+{
+    constexpr int kFastest = 6;
+    const QByteArray written = xlsx::buildHeadingWorkbook(u"Sheet1"_s, kHeadings);
+    EXPECT_EQ(entryFlags(written, "xl/worksheets/sheet1.xml") & kFastest, kFastest);
+
+    // Other writers in the program keep the level they ask for.
+    const std::vector<std::pair<QByteArray, QByteArray>> entry{{"a.xml", QByteArray(999, 'a')}};
+    EXPECT_EQ(entryFlags(test::buildZip(entry, Z_DEFAULT_COMPRESSION), "a.xml") & kFastest, 0);
+    {
+        const xlsx::FastDeflateScope fast;
+        EXPECT_EQ(entryFlags(test::buildZip(entry, Z_DEFAULT_COMPRESSION), "a.xml") & kFastest,
+                  kFastest);
+        EXPECT_EQ(entryFlags(test::buildZip(entry, 9), "a.xml") & kFastest, 2);
+    }
+    EXPECT_EQ(entryFlags(test::buildZip(entry, Z_DEFAULT_COMPRESSION), "a.xml") & kFastest, 0);
 }
 
 bool haveOpenpyxl()
