@@ -25,11 +25,12 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
     m_ui->setupUi(this);
     applyFormSettings(this);
 
-    // Where the library lives, above the buttons in the form's empty band, so
-    // that the librarian can find the file to copy or move it.
+    // Where the library lives, so that the librarian can find the file to
+    // copy or move it: in the form's empty band between the tabs (the top
+    // 24 pixels of the page lie under them) and the buttons.
     m_folderLabel = new QLabel(this);
     m_folderLabel->setObjectName(u"标签_数据位置"_s);
-    m_folderLabel->setGeometry(66, 12, 656, 24);
+    m_folderLabel->setGeometry(66, 24, 656, 22);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     showDataFolder();
     addRestoreRow();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -303,6 +304,28 @@ TEST_F(MainWindowTest, PageVisitsShowTheReadersAsTheyNowAreAndTheBackupListEachT
 
 // Ctrl+Tab and Ctrl+Shift+Tab go round the pages and F2 opens the scan
 // page; each page opens with the cursor in its obvious box, text selected.
+// Pages fill the tab control and its tab bar is drawn over their top band:
+// a control placed there is hidden in part.
+TEST_F(MainWindowTest, NoControlOfAPageLiesUnderTheTabs)
+{
+    open();
+    show();
+    const auto *tabBar = tabs->findChild<QTabBar *>();
+    ASSERT_TRUE(tabBar);
+    for (int index = 0; index < tabs->count(); ++index) {
+        tabs->setCurrentIndex(index);
+        QWidget *page = tabs->page(index);
+        for (const QWidget *control : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisible())
+                continue;
+            const QRect placed(control->mapTo(tabs, QPoint(0, 0)), control->size());
+            EXPECT_FALSE(placed.intersects(tabBar->geometry()))
+                << tabs->tabText(index).toStdString() << ": "
+                << control->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, PageKeysAndTheBoxEachPageOpensWith)
 {
     open();
