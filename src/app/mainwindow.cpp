@@ -22,6 +22,7 @@
 #include "session/session.h"
 #include "stocktake/stocktakepage.h"
 #include "ui_mainwindow.h"
+#include "widgets/formsettings.h"
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
@@ -134,6 +135,8 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
                           static_cast<QWidget *>(new StocktakePage(m_context)),
                           static_cast<QWidget *>(m_printingPage)})
         tabs->addPage(page, page->windowTitle());
+    for (int i = 0; i < tabs->count(); ++i)
+        letTabLeaveLists(tabs->page(i));
     connect(m_searchPage, &SearchPage::labelsRequested, this,
             [this, tabs](const QStringList &numbers) {
                 m_printingPage->addBookNumbers(numbers);

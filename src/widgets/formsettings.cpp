@@ -1,5 +1,6 @@
 #include "widgets/formsettings.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,13 @@ void applyFormSettings(QWidget *root)
         if (auto *edit = spinBox->findChild<QLineEdit *>())
             edit->setReadOnly(true);
     }
+}
+
+void letTabLeaveLists(QWidget *root)
+{
+    const auto views = root->findChildren<QAbstractItemView *>();
+    for (QAbstractItemView *view : views)
+        view->setTabKeyNavigation(false);
 }
 
 } // namespace songtao

@@ -11,4 +11,9 @@ namespace songtao {
 // setupUi to every child of `root`.
 void applyFormSettings(QWidget *root);
 
+// Tab moves on from every list and table below `root` to the next control,
+// as everywhere else on a page, and the arrow keys move within them: a
+// table that kept Tab for its cells would hold a keyboard user inside it.
+void letTabLeaveLists(QWidget *root);
+
 } // namespace songtao

@@ -7,6 +7,7 @@
 #include "support/uitesting.h"
 #include "uifixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -324,6 +326,26 @@ TEST_F(MainWindowTest, NoControlOfAPageLiesUnderTheTabs)
                 << control->objectName().toStdString();
         }
     }
+}
+
+TEST_F(MainWindowTest, TabLeavesEveryListOfEveryPage)
+{
+    open();
+    show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (int index = 0; index < tabs->count(); ++index) {
+        for (const auto *view : tabs->page(index)->findChildren<QAbstractItemView *>())
+            EXPECT_FALSE(view->tabKeyNavigation())
+                << tabs->tabText(index).toStdString() << ": " << view->objectName().toStdString();
+    }
+    // The books page's sample table, as a keyboard user meets it.
+    tabs->setCurrentIndex(2);
+    auto *sample = tabs->page(2)->findChild<QTableWidget *>();
+    ASSERT_TRUE(sample);
+    sample->setFocus();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), sample);
 }
 
 TEST_F(MainWindowTest, PageKeysAndTheBoxEachPageOpensWith)
