@@ -102,8 +102,17 @@ QWidget *PrintingPage::makeLabelsBox()
     m_numbers->setObjectName(u"编辑框_标签图书编号"_s);
     m_numbers->setTabChangesFocus(true);
     layout->addWidget(m_numbers, 1);
+    // What acts on the list stands on its count's line.
     m_numberCount = new QLabel;
-    layout->addWidget(m_numberCount);
+    auto *clearButton = button(u"按钮_清空图书编号"_s, u"清空"_s);
+    auto *importButton = button(u"按钮_从工作簿导入图书编号"_s, u"从工作簿导入…"_s);
+    connect(importButton, &QPushButton::clicked, this, &PrintingPage::importBookNumbers);
+    connect(clearButton, &QPushButton::clicked, m_numbers, &QPlainTextEdit::clear);
+    auto *listLine = new QHBoxLayout;
+    listLine->addWidget(m_numberCount, 1);
+    listLine->addWidget(importButton);
+    listLine->addWidget(clearButton);
+    layout->addLayout(listLine);
     connect(m_numbers, &QPlainTextEdit::textChanged, this, &PrintingPage::countNumbers);
 
     auto *form = new QGridLayout;
@@ -136,26 +145,23 @@ QWidget *PrintingPage::makeLabelsBox()
     add(3, 1, u"右边距"_s, m_right);
     add(4, 0, u"左右间距"_s, m_columnGap);
     add(4, 1, u"上下间距"_s, m_rowGap);
-    layout->addLayout(form);
+    // Under the margins it puts back.
     auto *defaults = button(u"按钮_恢复默认边距"_s, u"恢复默认边距"_s);
     connect(defaults, &QPushButton::clicked, this, [this] {
         if (const std::optional<LabelStock> stock = labelStock(m_stock->currentData().toString()))
             showGrid(stock->grid);
     });
+    form->addWidget(defaults, 5, 3);
+    layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
     auto *previewButton = button(u"按钮_预览标签"_s, u"预览…"_s);
     auto *printButton = button(u"按钮_打印标签"_s, u"打印…"_s);
     auto *pdfButton = button(u"按钮_标签存为PDF"_s, u"存为PDF…"_s);
-    auto *clearButton = button(u"按钮_清空图书编号"_s, u"清空"_s);
-    auto *importButton = button(u"按钮_从工作簿导入图书编号"_s, u"从工作簿导入…"_s);
-    connect(importButton, &QPushButton::clicked, this, &PrintingPage::importBookNumbers);
     connect(previewButton, &QPushButton::clicked, this, &PrintingPage::previewLabels);
     connect(printButton, &QPushButton::clicked, this, &PrintingPage::printLabels);
     connect(pdfButton, &QPushButton::clicked, this, &PrintingPage::saveLabelsPdf);
-    connect(clearButton, &QPushButton::clicked, m_numbers, &QPlainTextEdit::clear);
-    for (QPushButton *each :
-         {defaults, importButton, previewButton, printButton, pdfButton, clearButton})
+    for (QPushButton *each : {previewButton, printButton, pdfButton})
         buttons->addWidget(each);
     layout->addLayout(buttons);
     countNumbers();

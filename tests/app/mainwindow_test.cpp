@@ -328,6 +328,27 @@ TEST_F(MainWindowTest, NoControlOfAPageLiesUnderTheTabs)
     }
 }
 
+// At the window's smallest size every button of every page shows its whole
+// text.
+TEST_F(MainWindowTest, EveryButtonShowsItsWholeText)
+{
+    open();
+    show();
+    window->resize(window->minimumSize());
+    for (int index = 0; index < tabs->count(); ++index) {
+        tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        for (const auto *button : tabs->page(index)->findChildren<QPushButton *>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            const QString text = QString(button->text()).remove(u'&');
+            const int needed = button->fontMetrics().horizontalAdvance(text) + 8;
+            EXPECT_LE(needed, button->width())
+                << tabs->tabText(index).toStdString() << ": " << button->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, TabLeavesEveryListOfEveryPage)
 {
     open();
