@@ -81,7 +81,8 @@ int exportEnd(CommandRun &run, std::optional<ExportResult> result, const QString
         run.out() << path << u'\n';
         return kDone;
     case ExportResult::NoRows:
-        return kRefused; // the message said there is nothing to export
+    case ExportResult::TooManyRowsForXls:
+        return kRefused; // the message said why nothing was exported
     case ExportResult::NotConnected:
     case ExportResult::QueryFailed:
     case ExportResult::InsertFailed:

@@ -2,6 +2,7 @@
 
 #include "workbook/biffwriter.h"
 #include "workbook/workbookfile.h"
+#include "workbook/xlsxlimits.h"
 #include "workbook/xlsxwriter.h"
 
 namespace songtao {
@@ -9,7 +10,9 @@ namespace songtao {
 bool writeTableWorkbook(const QString &path, const QString &sheetName, const QStringList &headings,
                         const QList<QStringList> &rows)
 {
-    if (rows.size() + 1 > qsizetype(xls::kMaxRows) || headings.size() > xls::kMaxColumns)
+    const bool asXlsx = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+    const quint32 maxRows = asXlsx ? xlsx::kMaxRows : xls::kMaxRows;
+    if (rows.size() + 1 > qsizetype(maxRows) || headings.size() > xls::kMaxColumns)
         return false;
     std::vector<xls::TextCell> cells;
     const auto add = [&](quint32 row, const QStringList &fields) {
@@ -19,9 +22,8 @@ bool writeTableWorkbook(const QString &path, const QString &sheetName, const QSt
     add(0, headings);
     for (qsizetype i = 0; i < rows.size(); ++i)
         add(quint32(i + 1), rows[i]);
-    const QByteArray bytes = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
-        ? xlsx::buildTextWorkbook(sheetName, cells)
-        : xls::buildTextWorkbookFile(sheetName, cells);
+    const QByteArray bytes = asXlsx ? xlsx::buildTextWorkbook(sheetName, cells)
+                                    : xls::buildTextWorkbookFile(sheetName, cells);
     return !bytes.isEmpty() && writeWorkbookFile(path, bytes);
 }
 

@@ -5,6 +5,8 @@
 #include "common/statusview.h"
 #include "store/database.h"
 #include "store/tablerows.h"
+#include "transfer/templates.h"
+#include "workbook/biffwriter.h"
 #include "workbook/workbooklink.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,6 +37,9 @@ ExportResult exportRows(Database &database, std::optional<TableRows> rows,
     const int total = rows->total();
     if (total <= 0 && stopWhenEmpty)
         return bareTemplate(ExportResult::NoRows);
+    // Known before a row is written, so the chosen file is left as it was.
+    if (!wantsXlsx(path) && qint64(total) + 1 > qint64(xls::kMaxRows))
+        return ExportResult::TooManyRowsForXls;
 
     const QString sheet = templateSheetName(workbookTemplate);
     const QStringList headings = templateHeadings(workbookTemplate);

@@ -18,6 +18,7 @@ enum class ExportResult {
     NoRows,
     InsertFailed, // rows before the failed one are in the file
     WriteFailed, // the file could not be written at the end
+    TooManyRowsForXls, // nothing written: an .xls sheet holds 65,536 rows at the most
     Exported,
 };
 

@@ -69,4 +69,37 @@ TEST_F(ExportSafety, ARowThatCannotBeWrittenLeavesTheChosenFileAsItWas)
               QStringList{u"books.xls"_s});
 }
 
+// An .xls sheet holds 65,536 rows, the headings' included: one book more
+// is refused before anything is written, with the way out; .xlsx takes it.
+TEST_F(ExportSafety, MoreBooksThanAnXlsSheetHoldsAreRefusedBeforeWriting)
+{
+    const auto addBooks = [this](int from, int to) {
+        ASSERT_TRUE(database.execute(
+            u"WITH RECURSIVE n(i) AS (SELECT CAST(? AS INTEGER) UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < CAST(? AS INTEGER)) "
+            "INSERT INTO 图书数据 (图书编号, 书名) SELECT 'B' || i, 'T' || i FROM n"_s,
+            {QString::number(from), QString::number(to)}));
+    };
+    addBooks(1, 65535);
+    const QString full = folder.file(u"full.xls"_s);
+    dialogs.answerFileChoices({full});
+    EXPECT_EQ(exportBooks(database, dialogs, status), ExportResult::Exported);
+
+    addBooks(65536, 65536);
+    const QString path = folder.file(u"books.xls"_s);
+    const QByteArray old = "the librarian's own workbook";
+    ASSERT_TRUE(test::writeFileBytes(path, old));
+    dialogs.clear();
+    dialogs.answerFileChoices({path});
+    EXPECT_EQ(exportBooks(database, dialogs, status), ExportResult::TooManyRowsForXls);
+    const QStringList notices = dialogs.noticeTexts();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.constFirst().contains(u".xlsx"_s)) << notices.constFirst().toStdString();
+    EXPECT_EQ(test::readFileBytes(path), old);
+
+    dialogs.clear();
+    dialogs.answerFileChoices({folder.file(u"books.xlsx"_s)});
+    EXPECT_EQ(exportBooks(database, dialogs, status), ExportResult::Exported);
+}
+
 } // namespace
