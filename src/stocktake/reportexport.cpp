@@ -17,7 +17,7 @@ QStringList stocktakeReportHeadings()
     return {u"类别"_s, u"图书编号"_s, u"书名"_s, u"书架名称"_s};
 }
 
-bool exportStocktakeReport(const StocktakeReport &report, const QString &path)
+ExportResult exportStocktakeReport(const StocktakeReport &report, const QString &path)
 {
     std::vector<xls::TextCell> cells;
     quint32 row = 0;
@@ -31,7 +31,7 @@ bool exportStocktakeReport(const StocktakeReport &report, const QString &path)
     for (const ReportLine &line : report.lines)
         addRow({reportKindText(line.kind), line.bookNumber, line.title, line.shelf});
     if (row + kReportKindCount + 4 > xls::kMaxRows && !wantsXlsx(path))
-        return false;
+        return ExportResult::TooManyRowsForXls;
     ++row; // a blank row, then the counts
     addRow({u"应在架"_s, QString::number(report.expected)});
     addRow({u"已找到"_s, QString::number(report.found)});
@@ -40,7 +40,8 @@ bool exportStocktakeReport(const StocktakeReport &report, const QString &path)
         addRow({reportKindText(ReportKind(kind)), QString::number(report.count(ReportKind(kind)))});
     const QByteArray bytes = buildTextWorkbook(
         wantsXlsx(path) ? WorkbookFormat::Xlsx : WorkbookFormat::Xls, u"盘点报告"_s, cells);
-    return !bytes.isEmpty() && writeFileAtomically(path, bytes);
+    return !bytes.isEmpty() && writeFileAtomically(path, bytes) ? ExportResult::Exported
+                                                                : ExportResult::WriteFailed;
 }
 
 } // namespace songtao

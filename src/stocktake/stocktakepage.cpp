@@ -6,6 +6,7 @@
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "stocktake/reportexport.h"
+#include "transfer/exportmessages.h"
 #include "widgets/progressivetable.h"
 #include "widgets/scanlistview.h"
 
@@ -437,8 +438,11 @@ void StocktakePage::exportReport()
                      datedFileName(u"盘点报告"_s, m_context.clock.now().date(), u"xls"_s));
     if (path.isEmpty())
         return;
-    if (exportStocktakeReport(*m_shownReport, path))
+    const ExportResult result = exportStocktakeReport(*m_shownReport, path);
+    if (result == ExportResult::Exported)
         m_context.dialogs.notify(u"盘点报告已导出到："_s + path, kNoticeTitle);
+    else if (result == ExportResult::TooManyRowsForXls)
+        showExportFailure(result, m_context.dialogs);
     else
         m_context.dialogs.notify(u"无法写入文件："_s + path, kWarningTitle);
 }

@@ -3,11 +3,14 @@
 // book (and a barcode two copies share), a book scanned twice.
 #include "catalogue/titleindex.h"
 #include "circulation/circulation.h"
+#include "stocktake/reportexport.h"
 #include "stocktake/stocktaking.h"
 #include "store/bookstatustable.h"
 #include "store/lenttable.h"
 #include "store/stocktakestable.h"
 #include "support/libraryfixture.h"
+#include "support/tempfolder.h"
+#include "workbook/biffwriter.h"
 
 #include <QFile>
 
@@ -266,6 +269,25 @@ TEST_F(StocktakeTest, TheBooksWithoutAShelfAreAShelfOfTheirOwnAcrossAReopening)
     ASSERT_TRUE(whole.refresh());
     EXPECT_EQ(whole.current()->shelves, QStringList());
     EXPECT_EQ(whole.expectedCount(), 8); // ten books, two out
+}
+
+// The report's rows, its counts below them included, must fit an .xls
+// sheet; one line more is refused before a file is made, and .xlsx takes it.
+TEST(StocktakeReportExport, AnXlsSheetTakesTheReportUpToItsLastRow)
+{
+    test::TempFolder folder;
+    StocktakeReport report;
+    // Headings, lines, a blank row, three totals and one count per kind.
+    const int fitting = int(xls::kMaxRows) - 1 - 1 - 3 - kReportKindCount;
+    for (int i = 0; i < fitting; ++i)
+        report.lines.append({ReportKind::Missing, u"B%1"_s.arg(i), u"书"_s, u"A架"_s, {}, 1});
+    EXPECT_EQ(exportStocktakeReport(report, folder.file(u"full.xls"_s)), ExportResult::Exported);
+
+    report.lines.append({ReportKind::Missing, u"B"_s, u"书"_s, u"A架"_s, {}, 1});
+    const QString path = folder.file(u"over.xls"_s);
+    EXPECT_EQ(exportStocktakeReport(report, path), ExportResult::TooManyRowsForXls);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(exportStocktakeReport(report, folder.file(u"over.xlsx"_s)), ExportResult::Exported);
 }
 
 } // namespace
