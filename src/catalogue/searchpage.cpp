@@ -60,8 +60,9 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
     m_acrossScripts->setToolTip(u"简体字与繁体字互相查找，如“东坡”可找到“東坡詞選”"_s);
     m_initials->setToolTip(u"输入书名的拼音首字母查找，如“hlm”可找到“红楼梦”"_s);
     const QRect status = m_ui->透明标签_显示图书搜索结果->geometry();
-    m_initials->setParent(this);
+    // Parented in their order on the line, which is the order Tab takes.
     m_acrossScripts->setParent(this);
+    m_initials->setParent(this);
     m_initials->adjustSize();
     m_acrossScripts->adjustSize();
     m_initials->move(status.right() - m_initials->width() - 4,

@@ -181,6 +181,9 @@ TEST_F(SearchPageTest, ChineseOptionsApplyAtOnceAndAreRemembered)
     acrossScripts->setFocus();
     QTest::keyClick(acrossScripts, Qt::Key_Space);
     EXPECT_EQ(rowTexts(results, 3), (QStringList{u"A00002"_s, u"A00003"_s}));
+    // Tab goes along the line, left to right.
+    QTest::keyClick(acrossScripts, Qt::Key_Tab);
+    EXPECT_EQ(page->focusWidget(), initials);
 
     box->clear();
     commit(box, u"hlm"_s);
