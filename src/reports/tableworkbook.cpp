@@ -1,18 +1,15 @@
 #include "reports/tableworkbook.h"
 
-#include "workbook/biffwriter.h"
+#include "workbook/anyworkbook.h"
 #include "workbook/workbookfile.h"
-#include "workbook/xlsxlimits.h"
-#include "workbook/xlsxwriter.h"
 
 namespace songtao {
 
 bool writeTableWorkbook(const QString &path, const QString &sheetName, const QStringList &headings,
                         const QList<QStringList> &rows)
 {
-    const bool asXlsx = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-    const quint32 maxRows = asXlsx ? xlsx::kMaxRows : xls::kMaxRows;
-    if (rows.size() + 1 > qsizetype(maxRows) || headings.size() > xls::kMaxColumns)
+    const WorkbookFormat format = formatForName(path);
+    if (rows.size() + 1 > qsizetype(maxSheetRows(format)) || headings.size() > xls::kMaxColumns)
         return false;
     std::vector<xls::TextCell> cells;
     const auto add = [&](quint32 row, const QStringList &fields) {
@@ -22,8 +19,7 @@ bool writeTableWorkbook(const QString &path, const QString &sheetName, const QSt
     add(0, headings);
     for (qsizetype i = 0; i < rows.size(); ++i)
         add(quint32(i + 1), rows[i]);
-    const QByteArray bytes = asXlsx ? xlsx::buildTextWorkbook(sheetName, cells)
-                                    : xls::buildTextWorkbookFile(sheetName, cells);
+    const QByteArray bytes = buildTextWorkbook(format, sheetName, cells);
     return !bytes.isEmpty() && writeWorkbookFile(path, bytes);
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/atomicfile.h"
 #include "stocktake/stocktaking.h"
-#include "transfer/templates.h"
 #include "workbook/anyworkbook.h"
 #include "workbook/biffwriter.h"
 
@@ -30,7 +29,8 @@ ExportResult exportStocktakeReport(const StocktakeReport &report, const QString 
     addRow(stocktakeReportHeadings());
     for (const ReportLine &line : report.lines)
         addRow({reportKindText(line.kind), line.bookNumber, line.title, line.shelf});
-    if (row + kReportKindCount + 4 > xls::kMaxRows && !wantsXlsx(path))
+    const WorkbookFormat format = formatForName(path);
+    if (format == WorkbookFormat::Xls && row + kReportKindCount + 4 > maxSheetRows(format))
         return ExportResult::TooManyRowsForXls;
     ++row; // a blank row, then the counts
     addRow({u"应在架"_s, QString::number(report.expected)});
@@ -38,8 +38,7 @@ ExportResult exportStocktakeReport(const StocktakeReport &report, const QString 
     addRow({u"扫描次数"_s, QString::number(report.scans)});
     for (int kind = 0; kind < kReportKindCount; ++kind)
         addRow({reportKindText(ReportKind(kind)), QString::number(report.count(ReportKind(kind)))});
-    const QByteArray bytes = buildTextWorkbook(
-        wantsXlsx(path) ? WorkbookFormat::Xlsx : WorkbookFormat::Xls, u"盘点报告"_s, cells);
+    const QByteArray bytes = buildTextWorkbook(format, u"盘点报告"_s, cells);
     return !bytes.isEmpty() && writeFileAtomically(path, bytes) ? ExportResult::Exported
                                                                 : ExportResult::WriteFailed;
 }

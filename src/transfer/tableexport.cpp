@@ -6,7 +6,7 @@
 #include "store/database.h"
 #include "store/tablerows.h"
 #include "transfer/templates.h"
-#include "workbook/biffwriter.h"
+#include "workbook/anyworkbook.h"
 #include "workbook/workbooklink.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,7 +38,8 @@ ExportResult exportRows(Database &database, std::optional<TableRows> rows,
     if (total <= 0 && stopWhenEmpty)
         return bareTemplate(ExportResult::NoRows);
     // Known before a row is written, so the chosen file is left as it was.
-    if (!wantsXlsx(path) && qint64(total) + 1 > qint64(xls::kMaxRows))
+    const WorkbookFormat format = formatForName(path);
+    if (format == WorkbookFormat::Xls && qint64(total) + 1 > qint64(maxSheetRows(format)))
         return ExportResult::TooManyRowsForXls;
 
     const QString sheet = templateSheetName(workbookTemplate);

@@ -1,6 +1,7 @@
 #include "transfer/templates.h"
 
 #include "store/schema.h"
+#include "workbook/anyworkbook.h"
 #include "workbook/biffwriter.h"
 #include "workbook/workbookfile.h"
 #include "workbook/xlsxwriter.h"
@@ -71,14 +72,9 @@ QByteArray buildTemplate(WorkbookTemplate kind)
     return xls::buildTextWorkbookFile(templateSheetName(kind), cells);
 }
 
-bool wantsXlsx(const QString &path)
-{
-    return path.endsWith(u".xlsx"_s, Qt::CaseInsensitive);
-}
-
 QByteArray templateFileFor(WorkbookTemplate kind, const QString &path)
 {
-    return wantsXlsx(path)
+    return formatForName(path) == WorkbookFormat::Xlsx
         ? xlsx::buildHeadingWorkbook(templateSheetName(kind), templateHeadings(kind))
         : templateBytes(kind);
 }

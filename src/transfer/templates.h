@@ -20,10 +20,6 @@ QByteArray templateBytes(WorkbookTemplate kind);
 // above; the carried bytes were made this way.
 QByteArray buildTemplate(WorkbookTemplate kind);
 
-// The format an export to `path` writes: .xlsx for a name ending in
-// ".xlsx" (any letter case), Excel 97-2003 for every other name.
-bool wantsXlsx(const QString &path);
-
 // The template as a workbook for `path`: .xlsx for a name ending so,
 // otherwise the carried .xls template. Empty when it cannot be had.
 QByteArray templateFileFor(WorkbookTemplate kind, const QString &path);

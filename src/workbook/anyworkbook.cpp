@@ -73,6 +73,17 @@ std::optional<xls::SheetData> AnyWorkbook::readSheet(int index) const
     return std::visit([&](const auto &book) { return book->readSheet(index); }, m_book);
 }
 
+WorkbookFormat formatForName(const QString &path)
+{
+    return path.endsWith(u".xlsx", Qt::CaseInsensitive) ? WorkbookFormat::Xlsx
+                                                        : WorkbookFormat::Xls;
+}
+
+quint32 maxSheetRows(WorkbookFormat format)
+{
+    return format == WorkbookFormat::Xlsx ? xlsx::kMaxRows : xls::kMaxRows;
+}
+
 QByteArray buildTextWorkbook(WorkbookFormat format, const QString &sheetName,
                              const std::vector<xls::TextCell> &cells)
 {

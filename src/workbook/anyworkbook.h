@@ -58,6 +58,14 @@ private:
     std::variant<std::unique_ptr<xls::BiffWorkbook>, std::unique_ptr<xlsx::XlsxWorkbook>> m_book;
 };
 
+// The format written to `path`: .xlsx for a name ending in ".xlsx" (any
+// letter case), Excel 97-2003 for every other name.
+WorkbookFormat formatForName(const QString &path);
+
+// The rows one sheet of the format holds, the headings' row included:
+// 65,536 for .xls, 1,048,576 for .xlsx.
+quint32 maxSheetRows(WorkbookFormat format);
+
 // A one-sheet workbook of text cells in the given format (see
 // xls::buildTextWorkbookFile and xlsx::buildTextWorkbook).
 QByteArray buildTextWorkbook(WorkbookFormat format, const QString &sheetName,

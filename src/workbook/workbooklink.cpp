@@ -216,8 +216,7 @@ bool WorkbookLink::insertRow(const QString &sheetName,
     }
     quint32 &nextRow = m_connection->nextRow[size_t(index)];
     const quint32 row = std::max(data->cells.empty() ? 0 : data->cells.back().row + 1, nextRow);
-    const bool isXlsx = m_connection->book.format() == WorkbookFormat::Xlsx;
-    if (row >= (isXlsx ? xlsx::kMaxRows : xls::kMaxRows))
+    if (row >= maxSheetRows(m_connection->book.format()))
         return refuse();
 
     // Rows handed out earlier keep the sheet as it was when they were asked.

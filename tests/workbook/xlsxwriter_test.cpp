@@ -49,6 +49,21 @@ QString exportTrickyRows(const TempFolder &folder, qsizetype rows = -1)
     return path;
 }
 
+// Exports choose their format by the name given, and the row limit by the
+// format.
+TEST(XlsxWriting, TheNameChoosesTheFormat)
+{
+    const std::pair<QString, WorkbookFormat> names[] = {
+        {u"books.xlsx"_s, WorkbookFormat::Xlsx}, {u"BOOKS.XLSX"_s, WorkbookFormat::Xlsx},
+        {u"books.xls"_s, WorkbookFormat::Xls},   {u"books.xlsx.bak"_s, WorkbookFormat::Xls},
+        {u"books"_s, WorkbookFormat::Xls},       {u"图书.Xlsx"_s, WorkbookFormat::Xlsx},
+    };
+    for (const auto &[name, format] : names)
+        EXPECT_EQ(formatForName(name), format) << name.toStdString();
+    EXPECT_EQ(maxSheetRows(WorkbookFormat::Xls), 65536u);
+    EXPECT_EQ(maxSheetRows(WorkbookFormat::Xlsx), 1048576u);
+}
+
 TEST(XlsxWriting, OurReaderReadsWhatWeWrite)
 {
     TempFolder folder;
