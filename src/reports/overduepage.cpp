@@ -183,7 +183,7 @@ bool OverduePage::writePdf(const QString &path)
         > 0;
 }
 
-bool OverduePage::writeWorkbook(const QString &path)
+ExportResult OverduePage::writeWorkbook(const QString &path)
 {
     QList<QStringList> rows;
     for (const OverdueLoan &loan : shownLoans())
@@ -218,16 +218,8 @@ void OverduePage::exportPdf()
 
 void OverduePage::exportWorkbook()
 {
-    const QString path =
-        chooseFileOf(m_context.dialogs, FileKind::ReportExport, FileChoiceMode::Save,
-                     m_context.session.dataFolder(),
-                     datedFileName(u"逾期图书"_s, m_context.clock.now().date(), u"xls"_s));
-    if (path.isEmpty())
-        return;
-    if (writeWorkbook(path))
-        m_context.dialogs.notify(u"导出逾期图书成功！"_s, kNoticeTitle);
-    else
-        m_context.dialogs.notify(u"导出数据失败！"_s, kNoticeTitle, MessageIcon::Warning);
+    exportTableWorkbook(m_context, u"逾期图书"_s, u"导出逾期图书成功！"_s,
+                        [this](const QString &path) { return writeWorkbook(path); });
 }
 
 } // namespace songtao

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/overdue.h"
+#include "transfer/tableexport.h"
 
 #include <QDate>
 #include <QWidget>
@@ -29,7 +30,7 @@ public:
     QList<OverdueLoan> shownLoans() const;
     // Writes what is shown as the printed pages; false when it cannot.
     bool writePdf(const QString &path);
-    bool writeWorkbook(const QString &path);
+    ExportResult writeWorkbook(const QString &path);
     void printPreview();
 
 protected:

@@ -372,7 +372,7 @@ bool StatsPage::saveChart(const QString &path)
     return false;
 }
 
-bool StatsPage::writeWorkbook(const QString &path)
+ExportResult StatsPage::writeWorkbook(const QString &path)
 {
     // The tables of a tab one under another, a blank row between.
     QList<QStringList> rows;
@@ -382,7 +382,7 @@ bool StatsPage::writeWorkbook(const QString &path)
         rows << table;
     }
     if (rows.isEmpty())
-        return false;
+        return ExportResult::WriteFailed;
     const QStringList headings = rows.takeFirst();
     return writeTableWorkbook(path, m_tabs->tabText(m_tabs->currentIndex()), headings, rows);
 }
@@ -416,16 +416,8 @@ void StatsPage::printTables()
 
 void StatsPage::exportTables()
 {
-    const QString path =
-        chooseFileOf(m_context.dialogs, FileKind::ReportExport, FileChoiceMode::Save,
-                     m_context.session.dataFolder(),
-                     datedFileName(u"阅读统计"_s, m_context.clock.now().date(), u"xls"_s));
-    if (path.isEmpty())
-        return;
-    if (writeWorkbook(path))
-        m_context.dialogs.notify(u"导出统计表成功！"_s, kNoticeTitle);
-    else
-        m_context.dialogs.notify(u"导出数据失败！"_s, kNoticeTitle, MessageIcon::Warning);
+    exportTableWorkbook(m_context, u"阅读统计"_s, u"导出统计表成功！"_s,
+                        [this](const QString &path) { return writeWorkbook(path); });
 }
 
 void StatsPage::saveChartFile()

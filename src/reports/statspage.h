@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/readingstats.h"
+#include "transfer/tableexport.h"
 
 #include <QWidget>
 
@@ -36,7 +37,7 @@ public:
     // The tables of the current tab, each with its heading row first.
     QList<QList<QStringList>> currentTables() const;
     bool saveChart(const QString &path);
-    bool writeWorkbook(const QString &path);
+    ExportResult writeWorkbook(const QString &path);
 
 protected:
     void showEvent(QShowEvent *event) override;
