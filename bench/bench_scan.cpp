@@ -24,7 +24,7 @@ namespace {
 class SilentSignal final : public ScanSignal
 {
 public:
-    void sound(bool) override { }
+    void sound(ScanKind) override { }
 };
 
 // What the scanner does: one key event per character, then Enter.

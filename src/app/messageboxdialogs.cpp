@@ -50,6 +50,11 @@ int MessageBoxDialogs::choose(const QString &text, const QString &title, const Q
         buttons << box.addButton(option, QMessageBox::AcceptRole);
     if (!buttons.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton *>(buttons.constFirst()));
+    // Esc closes the box (-1) even when no option is a "cancel": without an
+    // escape button QMessageBox ignores it among several accepting ones.
+    QPushButton *close = box.addButton(QMessageBox::Cancel);
+    close->hide();
+    box.setEscapeButton(close);
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
 }

@@ -1,6 +1,7 @@
 #include "catalogue/titleindex.h"
 
 #include "catalogue/chinesefold.h"
+#include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
 #include "common/gbk.h"
 #include "store/bookstable.h"
@@ -35,7 +36,9 @@ QString BookWhereabouts::stateText() const
     case BookState::OnShelf:
         return u"在架"_s;
     case BookState::Lent:
-        return u"借出 "_s + cardNumber;
+        if (readerName.isEmpty())
+            return u"借出 "_s + cardNumber;
+        return u"借出 "_s + cardNumber + u' ' + readerName;
     case BookState::Lost:
         return u"丢失"_s;
     }
@@ -185,23 +188,27 @@ void TitleIndex::readLoans(Database &database)
     if (const std::optional<QHash<QString, QString>> statuses = BookStatusTable(database).all()) {
         for (auto it = statuses->begin(); it != statuses->end(); ++it)
             if (it.value() == kLostStatus)
-                m_out.insert(toGbk(it.key()), {BookState::Lost, {}, {}});
+                m_out.insert(toGbk(it.key()), {BookState::Lost, {}, {}, {}});
     }
     for (auto it = out->begin(); it != out->end(); ++it)
-        m_out.insert(toGbk(it.key()), {BookState::Lent, it.value(), {}});
+        m_out.insert(toGbk(it.key()), {BookState::Lent, it.value(), {}, {}});
     if (m_out.isEmpty())
         return;
-    // The lending date lives in the reader's loan strings.
+    // The lending date lives in the reader's loan strings; the due date is
+    // the one every other list shows for the loan.
     const std::optional<QList<ReaderRecord>> readers = ReadersTable(database).all();
     if (!readers)
         return;
+    const DueDates dueDates = readDueDates(database);
     for (const ReaderRecord &reader : *readers) {
         if (reader.bookNumbers == u"0"_s)
             continue;
-        for (const LoanRow &loan : loanRows(reader, QDate())) {
+        for (const LoanRow &loan : loanRows(reader, QDate(), dueDates)) {
             auto found = m_out.find(toGbk(loan.bookNumber));
-            if (found != m_out.end() && found->cardNumber == reader.cardNumber)
+            if (found != m_out.end() && found->cardNumber == reader.cardNumber) {
                 found->dueDate = loan.dueDate;
+                found->readerName = reader.name;
+            }
         }
     }
 }

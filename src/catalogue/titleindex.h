@@ -34,9 +34,10 @@ struct BookWhereabouts
 {
     BookState state = BookState::OnShelf;
     QString cardNumber; // of the reader holding it
+    QString readerName; // the holder's name, when the holder is registered
     QString dueDate; // as the loan list writes it, when the lending date is known
 
-    // "在架", "借出 " + card number, "丢失"
+    // "在架", "借出 " + card number (+ " " + name), "丢失"
     QString stateText() const;
 };
 

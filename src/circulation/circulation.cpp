@@ -10,6 +10,7 @@
 #include "store/bookstable.h"
 #include "store/bookstatustable.h"
 #include "store/database.h"
+#include "store/duedatestable.h"
 #include "store/lenttable.h"
 #include "store/readerstable.h"
 #include "store/reporttable.h"
@@ -29,8 +30,7 @@ void Circulation::showReaderLoans(const QString &cardNumber)
         m_view.showLoans(u"无该借书证号！"_s, {});
         return;
     }
-    m_shownRows =
-        loanRows(*reader, m_clock.now().date(), readLendingRules(m_database).loanPeriodDays);
+    m_shownRows = loanRows(*reader, m_clock.now().date(), readDueDates(m_database));
     m_shownOrder = overdueFirstOrder(m_shownRows);
     m_view.showLoans(readerSummary(*reader, m_shownRows.size()), shownRows());
 }
@@ -138,7 +138,7 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
     const QDate today = m_clock.now().date();
     const LendingRules rules = readLendingRules(m_database);
     const QString ruleRefusal =
-        lendingRefusal(rules, loanRows(*shownReader, today, rules.loanPeriodDays));
+        lendingRefusal(rules, loanRows(*shownReader, today, readDueDates(m_database)));
     if (!ruleRefusal.isEmpty()) {
         m_view.showAvailability(u"不能借出！"_s);
         return refuseFor(ruleRefusal, CirculationFocus::None, true);
@@ -175,7 +175,7 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         return refuseNow(u"该图书已借出！"_s, CirculationFocus::None, false);
     }
     const QString storedRefusal =
-        lendingRefusal(rules, loanRows(*reader, today, rules.loanPeriodDays));
+        lendingRefusal(rules, loanRows(*reader, today, readDueDates(m_database)));
     if (!storedRefusal.isEmpty()) {
         m_view.showAvailability(u"不能借出！"_s);
         return refuseNow(storedRefusal, CirculationFocus::None, true);
@@ -196,6 +196,12 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
                                    : lentBooks.setBorrower(bookNumber, cardNumber);
     if (!lentWritten)
         return fail(u"写入<是否借出>失败，请重新尝试借书操作！"_s, kUntitledTitle);
+    // The due date is fixed now: a later change of the loan period applies
+    // to later lendings only.
+    if (!DueDatesTable(m_database)
+             .record(bookNumber,
+                     {cardNumber, lentOn, dateText(today.addDays(rules.loanPeriodDays))}))
+        return fail(u"记录应还日期失败，请重新尝试借书操作！"_s, kNoticeTitle);
 
     if (!m_database.commitTransaction()) {
         fail(u"借书记录未能保存，请重新尝试借书操作！"_s, kNoticeTitle);
@@ -248,6 +254,8 @@ bool Circulation::removeLoan(const QString &cardNumber, const QList<LoanRow> &st
             return failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
         if (!LentTable(m_database).markReturned(bookNumber))
             return failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
+        if (!DueDatesTable(m_database).release(bookNumber))
+            return failWrite(u"写入应还日期失败，请重新尝试还书操作！"_s, kNoticeTitle);
         // A book back in the hand is lost no more.
         if (!BookStatusTable(m_database).clear(bookNumber))
             return failWrite(u"写入图书状态失败，请重新尝试还书操作！"_s, kNoticeTitle);
@@ -276,9 +284,8 @@ CirculationFocus Circulation::returnStored(const QString &cardNumber, int stored
     std::optional<ReaderRecord> reader;
     if (!ReadersTable(m_database).lookup(cardNumber, reader))
         return fail(u"读取读者数据失败，请重新尝试还书操作！"_s);
-    const QList<LoanRow> stored = reader
-        ? loanRows(*reader, m_clock.now().date(), readLendingRules(m_database).loanPeriodDays)
-        : QList<LoanRow>();
+    const QList<LoanRow> stored =
+        reader ? loanRows(*reader, m_clock.now().date()) : QList<LoanRow>();
     const int index = positionNow(stored, shown);
     if (index < 0) {
         m_database.rollbackTransaction();
@@ -399,6 +406,8 @@ CirculationOutcome Circulation::returnBook(const QString &bookNumber, QString &h
         failWrite(u"记录借阅报表失败"_s, kNoticeTitle);
     else if (!LentTable(m_database).markReturned(bookNumber))
         failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
+    else if (!DueDatesTable(m_database).release(bookNumber))
+        failWrite(u"写入应还日期失败，请重新尝试还书操作！"_s, kNoticeTitle);
     else if (!BookStatusTable(m_database).clear(bookNumber))
         failWrite(u"写入图书状态失败，请重新尝试还书操作！"_s, kNoticeTitle);
     else if (!m_database.commitTransaction())

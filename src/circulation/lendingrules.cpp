@@ -1,5 +1,6 @@
 #include "circulation/lendingrules.h"
 
+#include "circulation/duedates.h"
 #include "common/numbertext.h"
 #include "store/database.h"
 #include "store/settingstable.h"
@@ -14,6 +15,7 @@ namespace {
 const QString kPeriodName = u"借期天数"_s;
 const QString kMaxBooksName = u"每人最多借书数"_s;
 const QString kOverdueName = u"超期可借"_s;
+const QString kReaderIdleName = u"扫码读者保持秒数"_s;
 
 // A stored number within [low, high], or `fallback` for anything else: a
 // value changed by hand in the file must not stop lending.
@@ -37,17 +39,24 @@ LendingRules readLendingRules(Database &database)
         storedNumber(*values, kPeriodName, 1, kMaxLoanPeriodDays, rules.loanPeriodDays);
     rules.maxBooks = storedNumber(*values, kMaxBooksName, 0, 9999, rules.maxBooks);
     rules.overdueMayBorrow = values->value(kOverdueName, u"1"_s) != u"0"_s;
+    rules.readerIdleSeconds = storedNumber(*values, kReaderIdleName, kMinReaderIdleSeconds,
+                                           kMaxReaderIdleSeconds, rules.readerIdleSeconds);
     return rules;
 }
 
 bool saveLendingRules(Database &database, const LendingRules &rules)
 {
-    if (!database.beginTransaction())
+    if (!database.beginWriteTransaction())
         return false;
+    // Loans already out keep the due date the rule in force gave them: they
+    // are fixed under the old period before the new one is stored.
+    const int oldPeriod = readLendingRules(database).loanPeriodDays;
     SettingsTable settings(database);
-    const bool written = settings.write(kPeriodName, QString::number(rules.loanPeriodDays))
+    const bool written = (oldPeriod == rules.loanPeriodDays || fixOpenDueDates(database, oldPeriod))
+        && settings.write(kPeriodName, QString::number(rules.loanPeriodDays))
         && settings.write(kMaxBooksName, QString::number(rules.maxBooks))
-        && settings.write(kOverdueName, rules.overdueMayBorrow ? u"1"_s : u"0"_s);
+        && settings.write(kOverdueName, rules.overdueMayBorrow ? u"1"_s : u"0"_s)
+        && settings.write(kReaderIdleName, QString::number(rules.readerIdleSeconds));
     if (written && database.commitTransaction())
         return true;
     database.rollbackTransaction();

@@ -16,17 +16,24 @@ struct LendingRules
     int loanPeriodDays = kDefaultLoanPeriodDays;
     int maxBooks = 0; // 0: no limit
     bool overdueMayBorrow = true;
+    // How long the scan page keeps its current reader without a scan: long
+    // enough for one pupil's pile, short enough that the next pupil's books
+    // never go on the previous card.
+    int readerIdleSeconds = 60;
 
     friend bool operator==(const LendingRules &, const LendingRules &) = default;
 };
 
 // Longest loan period the settings accept, in days (about three years).
 inline constexpr int kMaxLoanPeriodDays = 999;
+// The range the scan page's pause accepts, in seconds.
+inline constexpr int kMinReaderIdleSeconds = 10;
+inline constexpr int kMaxReaderIdleSeconds = 3600;
 
 // The rules stored in the library's file; the defaults for each one that
 // was never saved (every file of an earlier version) or cannot be read.
 LendingRules readLendingRules(Database &database);
-// Stores all three rules in one transaction; the settings table is made by
+// Stores all the rules in one transaction; the settings table is made by
 // the first save.
 bool saveLendingRules(Database &database, const LendingRules &rules);
 

@@ -21,6 +21,7 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
       m_period(new QSpinBox(this)),
       m_maxBooks(new QSpinBox(this)),
       m_overdueMayBorrow(new QCheckBox(u"有超期未还图书的读者可以借书"_s, this)),
+      m_readerIdle(new QSpinBox(this)),
       m_schoolName(new QLineEdit(this))
 {
     setWindowTitle(u"借阅规则"_s);
@@ -38,6 +39,10 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
     m_maxBooks->setValue(rules.maxBooks);
     m_overdueMayBorrow->setObjectName(u"选择框_超期可借"_s);
     m_overdueMayBorrow->setChecked(rules.overdueMayBorrow);
+    m_readerIdle->setObjectName(u"数值框_扫码读者保持秒数"_s);
+    m_readerIdle->setRange(kMinReaderIdleSeconds, kMaxReaderIdleSeconds);
+    m_readerIdle->setSuffix(u" 秒"_s);
+    m_readerIdle->setValue(rules.readerIdleSeconds);
     m_schoolName->setObjectName(u"编辑框_学校名称"_s);
     m_schoolName->setMaxLength(60);
     m_schoolName->setText(readSchoolName(database));
@@ -52,6 +57,7 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
     layout->addRow(u"借期天数："_s, m_period);
     layout->addRow(u"每人最多可借："_s, m_maxBooks);
     layout->addRow(m_overdueMayBorrow);
+    layout->addRow(u"扫码借还时读者保持："_s, m_readerIdle);
     layout->addRow(u"学校名称："_s, m_schoolName);
     layout->addRow(buttons);
     m_period->setFocus();
@@ -67,7 +73,7 @@ void LendingRulesPage::edit(Database &database, Dialogs &dialogs, QWidget *paren
 void LendingRulesPage::accept()
 {
     const LendingRules rules{m_period->value(), m_maxBooks->value(),
-                             m_overdueMayBorrow->isChecked()};
+                             m_overdueMayBorrow->isChecked(), m_readerIdle->value()};
     // Saving what is stored already writes nothing: a file whose rules
     // were never changed keeps no settings table.
     if (rules != readLendingRules(m_database) && !saveLendingRules(m_database, rules)) {

@@ -34,6 +34,7 @@ private:
     QSpinBox *m_period;
     QSpinBox *m_maxBooks;
     QCheckBox *m_overdueMayBorrow;
+    QSpinBox *m_readerIdle;
     QLineEdit *m_schoolName;
 };
 

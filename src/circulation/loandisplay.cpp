@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
-QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today, int loanPeriodDays)
+QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today, const DueDates &dueDates)
 {
     const QStringList books = loanItems(reader.bookNumbers);
     const QStringList dates = loanItems(reader.lendingDates);
@@ -22,7 +22,8 @@ QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today, int loanPeriodD
         LoanRow row{books[k], titles.value(k), dates.value(k), {}, {}};
         const QDateTime lent = parseDateTimeText(row.lendingDate);
         if (lent != invalidDateTime()) {
-            const QDate due = lent.date().addDays(loanPeriodDays);
+            const QDate due =
+                dueDates.dueDate(row.bookNumber, reader.cardNumber, row.lendingDate, lent.date());
             row.dueDate = dateText(due);
             row.daysLeft = integerText(today.daysTo(due));
         }

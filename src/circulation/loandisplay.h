@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circulation/duedates.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -7,9 +9,6 @@
 namespace songtao {
 
 struct ReaderRecord;
-
-// Days a book may stay out unless the school set another loan period.
-inline constexpr int kDefaultLoanPeriodDays = 5;
 
 // One row of the loan list: the stored items as they are, and what follows
 // from the lending date. An item that is no date leaves the last two empty.
@@ -24,11 +23,11 @@ struct LoanRow
     friend bool operator==(const LoanRow &, const LoanRow &) = default;
 };
 
-// The reader's loans in lending order, as of `today`, each due
-// `loanPeriodDays` after its lending. Stored strings whose items do not
-// line up still show what they hold; missing items are empty.
+// The reader's loans in lending order, as of `today`, each due when
+// `dueDates` says. Stored strings whose items do not line up still show
+// what they hold; missing items are empty.
 QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today,
-                        int loanPeriodDays = kDefaultLoanPeriodDays);
+                        const DueDates &dueDates = DueDates());
 
 // Past its due date (days left below zero).
 bool isOverdue(const LoanRow &row);

@@ -9,9 +9,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
-ScanDesk::ScanDesk(Database &database, const Clock &clock, CirculationView &view)
+ScanDesk::ScanDesk(Database &database, const Clock &clock, CirculationView &view,
+                   Dialogs &questions)
     : m_database(database),
       m_view(view),
+      m_questions(questions),
       m_circulation(database, m_notices, clock, view),
       m_codes(database)
 { }
@@ -83,6 +85,19 @@ ScanResult ScanDesk::scan(const QString &typed)
     return lendOrReturn(result);
 }
 
+ScanResult ScanDesk::ended(ScanResult result, ScanKind success)
+{
+    const CirculationOutcome outcome = m_circulation.lastOutcome();
+    if (outcome == CirculationOutcome::Done) {
+        result.kind = success;
+        return result;
+    }
+    result.kind = outcome == CirculationOutcome::Failed ? ScanKind::Failed : ScanKind::Refused;
+    result.message =
+        m_notices.texts.isEmpty() ? m_circulation.lastMessage() : m_notices.texts.join(u' ');
+    return result;
+}
+
 ScanResult ScanDesk::lendOrReturn(ScanResult result)
 {
     std::optional<LentRecord> lent;
@@ -91,38 +106,60 @@ ScanResult ScanDesk::lendOrReturn(ScanResult result)
         result.message = u"读取借出数据失败"_s;
         return result;
     }
-    const auto ended = [&](ScanKind success) {
-        const bool done = m_circulation.lastOutcome() == CirculationOutcome::Done;
-        result.kind = done                                              ? success
-            : m_circulation.lastOutcome() == CirculationOutcome::Failed ? ScanKind::Failed
-                                                                        : ScanKind::Refused;
-        if (!done)
-            result.message = m_notices.texts.isEmpty() ? m_circulation.lastMessage()
-                                                       : m_notices.texts.join(u' ');
-        return result;
-    };
+    if (!lent || !lent->isOut())
+        return lendToCurrent(result);
+    if (m_currentCard.isEmpty() || lent->cardNumber == m_currentCard)
+        return returnOrPass(result);
 
-    if (lent && lent->isOut()) {
-        QString holder;
-        m_circulation.returnBook(result.bookNumber, holder);
-        result.cardNumber = holder;
-        result.readerName = readerName(holder);
-        result.message = u"《"_s + result.title + u"》已由 "_s
-            + (result.readerName.isEmpty() ? holder : result.readerName) + u"（"_s + holder
-            + u"）归还"_s;
-        ended(ScanKind::Returned);
-        // The panel keeps the reader at the counter, if there is one.
-        if (!m_currentCard.isEmpty() && m_currentCard != holder)
-            m_circulation.showReaderLoans(m_currentCard);
-        return result;
-    }
+    const QString holder = lent->cardNumber;
+    const QString holderName = readerName(holder);
+    const QString currentName = readerName(m_currentCard);
+    const QString question = u"《"_s + result.title + u"》借给了 "_s
+        + (holderName.isEmpty() ? holder : holderName) + u"（"_s + holder + u"）。还书后借给 "_s
+        + currentName + u"？"_s;
+    const int answer =
+        m_questions.choose(question, u"扫码借还"_s,
+                           {u"还书并借给 "_s + currentName + u"（Enter）"_s, u"只还书（Esc）"_s});
+    ScanResult returned = returnOrPass(result);
+    if (answer != 0 || returned.kind != ScanKind::Returned)
+        return returned;
+    ScanResult passed = lendToCurrent(result);
+    if (passed.kind == ScanKind::Lent)
+        passed.message = returned.message + u"，借给 "_s + passed.readerName;
+    else
+        passed.message =
+            returned.message + u"；未能借给 "_s + passed.readerName + u"："_s + passed.message;
+    return passed;
+}
+
+ScanResult ScanDesk::returnOrPass(ScanResult result)
+{
+    QString holder;
+    m_circulation.returnBook(result.bookNumber, holder);
+    result.cardNumber = holder;
+    result.readerName = readerName(holder);
+    result.message = u"《"_s + result.title + u"》已由 "_s
+        + (result.readerName.isEmpty() ? holder : result.readerName) + u"（"_s + holder
+        + u"）归还"_s;
+    result = ended(result, ScanKind::Returned);
+    // The panel never shows a reader who is not at the counter: the current
+    // one, or none.
+    if (m_currentCard.isEmpty())
+        m_view.showLoans({}, {});
+    else if (m_currentCard != holder)
+        m_circulation.showReaderLoans(m_currentCard);
+    return result;
+}
+
+ScanResult ScanDesk::lendToCurrent(ScanResult result)
+{
     if (m_currentCard.isEmpty())
         return refused(result, u"请先扫描借书证"_s);
     result.cardNumber = m_currentCard;
     result.readerName = readerName(m_currentCard);
     m_circulation.lend(m_currentCard, result.bookNumber, result.title);
     result.message = u"《"_s + result.title + u"》借给 "_s + result.readerName;
-    return ended(ScanKind::Lent);
+    return ended(result, ScanKind::Lent);
 }
 
 } // namespace songtao

@@ -39,14 +39,17 @@ struct ScanResult
 };
 
 // The counter with one input: each code is a card (the reader becomes the
-// current one), a book that is out (it comes back, whoever holds it) or a
-// book on the shelf (it is lent to the current reader, under the same rules
-// and with the same writes as the lending page). Its notices never open a
-// box: they become the result's message, since the scanner keeps typing.
+// current one), a book that is out (it comes back) or a book on the shelf
+// (it is lent to the current reader, under the same rules and with the same
+// writes as the lending page). A book out to someone other than the current
+// reader is the one case that asks (`questions`): the pupil at the counter
+// may be walking off with it, so returning it and lending it to them is
+// offered first. Every other notice becomes the result's message instead of
+// a box, since the scanner keeps typing.
 class ScanDesk
 {
 public:
-    ScanDesk(Database &database, const Clock &clock, CirculationView &view);
+    ScanDesk(Database &database, const Clock &clock, CirculationView &view, Dialogs &questions);
 
     ScanResult scan(const QString &code);
     // Reads the catalogue's codes ahead of the first scan (the page does so
@@ -69,10 +72,15 @@ private:
 
     ScanResult refused(ScanResult result, const QString &message);
     ScanResult lendOrReturn(ScanResult result);
+    ScanResult returnOrPass(ScanResult result);
+    ScanResult lendToCurrent(ScanResult result);
+    // The outcome of the operation just run, as a scan's kind and message.
+    ScanResult ended(ScanResult result, ScanKind success);
     QString readerName(const QString &cardNumber);
 
     Database &m_database;
     CirculationView &m_view;
+    Dialogs &m_questions;
     KeptNotices m_notices;
     Circulation m_circulation;
     BookCodeIndex m_codes;

@@ -1,10 +1,12 @@
 #include "circulation/scanpage.h"
 
 #include "circulation/lendingpage.h"
+#include "circulation/lendingrules.h"
 #include "circulation/lendingrulespage.h"
 #include "common/clock.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
+#include "widgets/bells.h"
 #include "widgets/progressivetable.h"
 #include "widgets/scanlistview.h"
 
@@ -26,21 +28,32 @@ namespace songtao {
 namespace {
 
 constexpr int kFlashMs = 600;
-const QString kSuccessColour = u"#b6f2b6"_s;
-const QString kRefusalColour = u"#ff9c9c"_s;
+const QString kNoReaderText = u"当前读者：无（请扫描借书证）"_s;
 
-// The system bell: once for success, three times quickly for a refusal.
-// A machine without a sound device has the flash alone.
+// The system bell, a count for each kind: once for a lending, twice for a
+// return, three times for a card, five quick ones for a refusal.
 class BellSignal final : public ScanSignal
 {
 public:
-    void sound(bool success) override
+    void sound(ScanKind kind) override
     {
-        QApplication::beep();
-        if (success)
-            return;
-        QTimer::singleShot(150, qApp, [] { QApplication::beep(); });
-        QTimer::singleShot(300, qApp, [] { QApplication::beep(); });
+        switch (kind) {
+        case ScanKind::Lent:
+            ringBells(1);
+            break;
+        case ScanKind::Returned:
+            ringBells(2);
+            break;
+        case ScanKind::Reader:
+            ringBells(3);
+            break;
+        case ScanKind::Refused:
+        case ScanKind::Failed:
+            ringBells(5, 90);
+            break;
+        case ScanKind::Ignored:
+            break;
+        }
     }
 };
 
@@ -65,6 +78,24 @@ QString actionText(ScanKind kind)
 
 } // namespace
 
+QString scanColour(ScanKind kind)
+{
+    switch (kind) {
+    case ScanKind::Lent:
+        return u"#b6f2b6"_s;
+    case ScanKind::Returned:
+        return u"#9cd0ff"_s;
+    case ScanKind::Reader:
+        return u"#ffe58a"_s;
+    case ScanKind::Refused:
+    case ScanKind::Failed:
+        return u"#ff9c9c"_s;
+    case ScanKind::Ignored:
+        break;
+    }
+    return {};
+}
+
 ScanPage::ScanPage(PageContext &context, QWidget *parent)
     : QWidget(parent),
       m_context(context),
@@ -79,7 +110,7 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
       m_idle(new QTimer(this)),
       m_flashEnd(new QTimer(this)),
       m_signal(std::make_unique<BellSignal>()),
-      m_desk(context.session.database(), context.clock, *this)
+      m_desk(context.session.database(), context.clock, *this, context.dialogs)
 {
     setWindowTitle(u"扫码借还"_s);
     setObjectName(u"ScanPage"_s);
@@ -87,8 +118,7 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     auto *prompt = new QLabel(u"扫描借书证或图书："_s, this);
     m_box->setObjectName(u"编辑框_扫码"_s);
     m_box->setMinimumHeight(36);
-    QFont large = m_box->font();
-    large.setPointSizeF(large.pointSizeF() * 1.5);
+    const QFont large = enlargedFont(m_box->font(), 1.5);
     m_box->setFont(large);
     auto *rules = new QPushButton(u"借阅规则… (F9)"_s, this);
     rules->setObjectName(u"按钮_借阅规则"_s);
@@ -96,8 +126,14 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     m_result->setObjectName(u"标签_扫码结果"_s);
     m_result->setMinimumHeight(28);
     m_result->setFont(large);
+    // The reader at the counter is read from a step away: large, bold, on
+    // the card's colour while there is one.
     m_reader->setObjectName(u"标签_当前读者"_s);
-    m_reader->setText(u"当前读者：无（请扫描借书证）"_s);
+    QFont banner = enlargedFont(m_reader->font(), 1.75);
+    banner.setBold(true);
+    m_reader->setFont(banner);
+    m_reader->setMargin(4);
+    m_reader->setText(kNoReaderText);
 
     auto *inputRow = new QHBoxLayout;
     inputRow->addWidget(prompt);
@@ -118,7 +154,7 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     m_actions = &actions.model();
 
     m_idle->setSingleShot(true);
-    m_idle->setInterval(kReaderIdleMs);
+    m_idle->setInterval(LendingRules().readerIdleSeconds * 1000);
     m_flashEnd->setSingleShot(true);
     m_flashEnd->setInterval(kFlashMs);
     connect(m_idle, &QTimer::timeout, this, &ScanPage::endReader);
@@ -140,6 +176,16 @@ void ScanPage::setReaderIdleMs(int milliseconds)
     m_idle->setInterval(milliseconds);
 }
 
+int ScanPage::readerIdleMs() const
+{
+    return m_idle->interval();
+}
+
+void ScanPage::readIdlePause()
+{
+    setReaderIdleMs(readLendingRules(m_context.session.database()).readerIdleSeconds * 1000);
+}
+
 void ScanPage::setSignal(std::unique_ptr<ScanSignal> signal)
 {
     m_signal = std::move(signal);
@@ -148,6 +194,7 @@ void ScanPage::setSignal(std::unique_ptr<ScanSignal> signal)
 void ScanPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    readIdlePause();
     m_box->setFocus();
     m_box->selectAll();
     // After the page is drawn: the first scan then finds the codes read.
@@ -184,16 +231,15 @@ void ScanPage::scan()
                                      : result.readerName + u'（' + result.cardNumber + u'）',
          result.message});
     m_actions->setHighlighted(0, !result.succeeded());
-    flash(result.succeeded());
+    flash(result.kind);
 }
 
-void ScanPage::flash(bool success)
+void ScanPage::flash(ScanKind kind)
 {
-    m_box->setStyleSheet(u"QLineEdit { background: "_s + (success ? kSuccessColour : kRefusalColour)
-                         + u"; }"_s);
+    m_box->setStyleSheet(u"QLineEdit { background: "_s + scanColour(kind) + u"; }"_s);
     m_flashEnd->start();
     if (m_signal)
-        m_signal->sound(success);
+        m_signal->sound(kind);
 }
 
 void ScanPage::endReader()
@@ -209,6 +255,7 @@ void ScanPage::endReader()
 void ScanPage::editRules()
 {
     LendingRulesPage::edit(m_context.session.database(), m_context.dialogs, this);
+    readIdlePause();
     if (!m_desk.currentCard().isEmpty())
         m_desk.scan(m_desk.currentCard());
     m_box->setFocus();
@@ -216,8 +263,14 @@ void ScanPage::editRules()
 
 void ScanPage::showLoans(const QString &readerText, const QList<LoanRow> &rows)
 {
-    m_reader->setText(readerText.isEmpty() ? u"当前读者：无（请扫描借书证）"_s
-                                           : u"当前读者  "_s + readerText);
+    if (readerText.isEmpty()) {
+        m_reader->setText(kNoReaderText);
+        m_reader->setStyleSheet({});
+    } else {
+        m_reader->setText(u"当前读者  "_s + readerText);
+        m_reader->setStyleSheet(u"QLabel { background: "_s + scanColour(ScanKind::Reader)
+                                + u"; }"_s);
+    }
     fillLoanList(*m_loans, rows);
 }
 

@@ -18,8 +18,8 @@ class ProgressiveTable;
 class TextTableModel;
 
 // How the counter tells the librarian what a scan did without looking: a
-// sound for success and another for a refusal. The page flashes its box
-// besides.
+// sound of its own for a lending, a return, a card and a refusal. The page
+// flashes its box in a colour of the same kind besides.
 class ScanSignal
 {
 public:
@@ -27,13 +27,16 @@ public:
     ScanSignal(const ScanSignal &) = delete;
     ScanSignal &operator=(const ScanSignal &) = delete;
     virtual ~ScanSignal() = default;
-    virtual void sound(bool success) = 0;
+    virtual void sound(ScanKind kind) = 0;
 };
+
+// The flash colour of each kind of scan ("#rrggbb").
+QString scanColour(ScanKind kind);
 
 // "扫码借还": one box that keeps the focus for a barcode scanner. A card
 // makes its reader the current one, a book that is out comes back, a book
-// on the shelf goes to the current reader. Esc, or a minute without a
-// scan, ends the current reader.
+// on the shelf goes to the current reader. Esc, the next card, or a pause
+// without a scan (a rule, a minute unless changed) ends the current reader.
 class ScanPage final : public QWidget, private CirculationView
 {
     Q_OBJECT
@@ -41,9 +44,10 @@ public:
     explicit ScanPage(PageContext &context, QWidget *parent = nullptr);
     ~ScanPage() override;
 
-    // How long the current reader stays without a scan.
-    static constexpr int kReaderIdleMs = 60 * 1000;
+    // How long the current reader stays without a scan; the rules set it
+    // whenever the page is shown or they are edited.
     void setReaderIdleMs(int milliseconds);
+    int readerIdleMs() const;
     // Tests hear the sounds through their own signal.
     void setSignal(std::unique_ptr<ScanSignal> signal);
 
@@ -57,8 +61,9 @@ protected:
 
 private:
     void endReader();
-    void flash(bool success);
+    void flash(ScanKind kind);
     void editRules();
+    void readIdlePause();
 
     void showAvailability(const QString &) override { }
     void showBorrower(const QString &) override { }

@@ -1,6 +1,6 @@
 #include "readers/readerspage.h"
 
-#include "circulation/lendingrules.h"
+#include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
@@ -183,14 +183,15 @@ void ReadersPage::fillReaderList()
     // A reader with a book past its due date stands out, as overdue loans do
     // in the loan lists.
     const QDate today = m_context.clock.now().date();
-    const int loanPeriod = readLendingRules(database).loanPeriodDays;
+    const DueDates dueDates = readDueDates(database);
     for (ReaderListRow &row : m_allReaders) {
         if (row.booksOut.isEmpty())
             continue;
         ReaderRecord reader;
         reader.bookNumbers = row.booksOut;
         reader.lendingDates = row.lendingDates;
-        const QList<LoanRow> loans = loanRows(reader, today, loanPeriod);
+        reader.cardNumber = row.cardNumber;
+        const QList<LoanRow> loans = loanRows(reader, today, dueDates);
         row.overdue = std::any_of(loans.cbegin(), loans.cend(), isOverdue);
     }
     if (rows)

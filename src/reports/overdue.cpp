@@ -1,6 +1,6 @@
 #include "reports/overdue.h"
 
-#include "circulation/lendingrules.h"
+#include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
 #include "common/datetimetext.h"
 #include "store/readerrecord.h"
@@ -19,12 +19,12 @@ std::optional<QList<OverdueLoan>> overdueLoans(Database &database, QDate today)
     const std::optional<QList<ReaderRecord>> readers = ReadersTable(database).all();
     if (!readers)
         return std::nullopt;
-    const int period = readLendingRules(database).loanPeriodDays;
+    const DueDates dueDates = readDueDates(database);
     QList<OverdueLoan> loans;
     for (const ReaderRecord &reader : *readers) {
         // The enquiry's own rows and rule, so that a loan is listed here
         // exactly when the enquiry marks it overdue.
-        for (const LoanRow &row : loanRows(reader, today, period)) {
+        for (const LoanRow &row : loanRows(reader, today, dueDates)) {
             if (!isOverdue(row))
                 continue;
             const QDate lentOn = parseDateTimeText(row.lendingDate).date();

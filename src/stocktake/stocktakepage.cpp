@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "stocktake/reportexport.h"
 #include "transfer/exportmessages.h"
+#include "widgets/bells.h"
 #include "widgets/progressivetable.h"
 #include "widgets/scanlistview.h"
 
@@ -86,9 +87,7 @@ public:
             gap = 90;
             break;
         }
-        QApplication::beep();
-        for (int i = 1; i < times; ++i)
-            QTimer::singleShot(i * gap, qApp, [] { QApplication::beep(); });
+        ringBells(times, gap);
     }
 };
 
@@ -149,8 +148,7 @@ StocktakePage::StocktakePage(PageContext &context, QWidget *parent)
     auto *prompt = new QLabel(u"扫描图书编号或条形码："_s, this);
     m_box->setObjectName(u"编辑框_盘点扫描"_s);
     m_box->setMinimumHeight(36);
-    QFont large = m_box->font();
-    large.setPointSizeF(large.pointSizeF() * 1.5);
+    const QFont large = enlargedFont(m_box->font(), 1.5);
     m_box->setFont(large);
     auto *inputRow = new QHBoxLayout;
     inputRow->addWidget(prompt);

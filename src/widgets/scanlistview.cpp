@@ -52,4 +52,13 @@ void keepFocusInScanBox(QWidget *page, QWidget *box)
     box->installEventFilter(new ScanBoxFocus(page, box));
 }
 
+QFont enlargedFont(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
 } // namespace songtao

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 class QTableView;
@@ -17,5 +18,10 @@ QTableView *makeScanListView(QWidget *parent, const QString &name, const QString
 // Gives the focus back to a scanner's `box` whenever something else of
 // `page` took it while the page is shown; a dialog or another page keeps it.
 void keepFocusInScanBox(QWidget *page, QWidget *box);
+
+// `font` made `factor` times as large, for a scanner's box and the lines
+// read from a distance. The application's font is set in pixels, so its
+// point size is unknown (-1) and scaling that would change nothing.
+QFont enlargedFont(QFont font, qreal factor);
 
 } // namespace songtao

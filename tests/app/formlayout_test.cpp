@@ -176,11 +176,10 @@ const QList<Control> &controls()
          u"状态"_s},
 
         {u"LendingPage"_s, u"透明标签12"_s, Kind::TransparentLabel, {24, 38, 64, 32}, u"借书证号："_s},
-        {u"LendingPage"_s, u"编辑框_借书证号_借书还书"_s, Kind::EditBox, {85, 38, 190, 30},
-         u"201409001"_s},
+        {u"LendingPage"_s, u"编辑框_借书证号_借书还书"_s, Kind::EditBox, {85, 38, 190, 30}, {}},
         {u"LendingPage"_s, u"按钮_查询借书情况"_s, Kind::Button, {280, 38, 104, 30}, u"查询"_s},
         {u"LendingPage"_s, u"透明标签13"_s, Kind::TransparentLabel, {435, 38, 56, 32}, u"图书编号："_s},
-        {u"LendingPage"_s, u"编辑框_借书编号"_s, Kind::EditBox, {495, 38, 141, 30}, u"A00001"_s},
+        {u"LendingPage"_s, u"编辑框_借书编号"_s, Kind::EditBox, {495, 38, 141, 30}, {}},
         {u"LendingPage"_s, u"按钮_借书"_s, Kind::Button, {649, 37, 95, 32}, u"借书"_s},
         {u"LendingPage"_s, u"分组框_读者信息"_s, Kind::GroupBox, {21, 83, 365, 80}, u"读者信息"_s},
         {u"LendingPage"_s, u"分组框_操作日志"_s, Kind::GroupBox, {435, 83, 328, 80}, u"操作日志"_s},

@@ -206,7 +206,10 @@ protected:
                 const BookListRow row = hits->row(i);
                 numbers << row.bookNumber;
                 const QString card = out->value(row.bookNumber);
-                EXPECT_EQ(row.state, card.isEmpty() ? u"在架"_s : u"借出 "_s + card)
+                // Card C<n> belongs to 学生<n>: the holder's name stands beside the card.
+                EXPECT_EQ(row.state,
+                          card.isEmpty() ? u"在架"_s
+                                         : QString(u"借出 "_s + card + u" 学生"_s + card.mid(1)))
                     << step.toStdString() << " " << row.bookNumber.toStdString();
                 EXPECT_EQ(row.dueDate.isEmpty(), card.isEmpty()) << step.toStdString();
             }

@@ -6,6 +6,7 @@
 #include "circulationfixture.h"
 #include "readers/readerregister.h"
 #include "store/settingstable.h"
+#include "support/scripteddialogs.h"
 
 #include <QFile>
 
@@ -159,7 +160,8 @@ protected:
         addBook(u"201409002"_s, u"撞号的书"_s); // a book numbered as a card
     }
     KeptCirculationView deskView;
-    ScanDesk desk{database, clock, deskView};
+    test::ScriptedDialogs questions;
+    ScanDesk desk{database, clock, deskView, questions};
 };
 
 TEST_F(ScanDeskTest, EachCodeDoesWhatItNames)
@@ -194,6 +196,7 @@ TEST_F(ScanDeskTest, EachCodeDoesWhatItNames)
     EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|0"_s, u"B00001|201409001"_s}));
     EXPECT_EQ(deskView.rows.size(), 1);
     EXPECT_TRUE(dialogs.shown().isEmpty()); // nothing ever opens a box
+    EXPECT_TRUE(questions.shown().isEmpty());
 }
 
 TEST_F(ScanDeskTest, ABookIsReturnedFromWhoeverHoldsItAndRulesStillApply)
@@ -209,18 +212,61 @@ TEST_F(ScanDeskTest, ABookIsReturnedFromWhoeverHoldsItAndRulesStillApply)
     EXPECT_EQ(desk.scan(u"A00001"_s).kind, ScanKind::Returned);
     EXPECT_EQ(desk.scan(u"B00002"_s).kind, ScanKind::Lent);
 
-    // A book out to another pupil comes back from that pupil; the reader at
-    // the counter stays the current one and stays on the panel.
-    circulation.lend(u"201409002"_s, u"A00002"_s);
-    const ScanResult back = desk.scan(u"A00002"_s);
-    EXPECT_EQ(back.kind, ScanKind::Returned);
-    EXPECT_EQ(back.cardNumber, u"201409002"_s);
-    EXPECT_EQ(desk.currentCard(), u"201409001"_s);
-    EXPECT_EQ(deskView.readerText, u"班别：初一(3)班  姓名：张 三  已借图书：1 本"_s);
-
     // Ending the reader: the next book on the shelf is refused again.
     desk.endReader();
     EXPECT_EQ(desk.scan(u"A00002"_s).message, u"请先扫描借书证"_s);
+}
+
+TEST_F(ScanDeskTest, ABookOutToAnotherPupilAsksBeforeItChangesHands)
+{
+    // 李四 has 红楼梦; 张 三 is at the counter with it in hand.
+    circulation.lend(u"201409002"_s, u"A00001"_s);
+    circulation.lend(u"201409002"_s, u"A00002"_s);
+    desk.scan(u"201409001"_s);
+    const QString question =
+        u"《红楼梦》借给了 初二(1)班 李四（201409002）。还书后借给 初一(3)班 张 三？"_s;
+    const QString options = u"\n还书并借给 初一(3)班 张 三（Enter）\n只还书（Esc）"_s;
+
+    // Enter: back from 李四, lent to 张 三.
+    questions.answerChoices({0});
+    const ScanResult passed = desk.scan(u"A00001"_s);
+    ASSERT_EQ(questions.shown().size(), 1);
+    EXPECT_EQ(questions.shown().constLast().text, question + options);
+    EXPECT_EQ(passed.kind, ScanKind::Lent);
+    EXPECT_EQ(passed.message,
+              u"《红楼梦》已由 初二(1)班 李四（201409002）归还，借给 初一(3)班 张 三"_s);
+    EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|201409001"_s, u"A00002|201409002"_s}));
+    EXPECT_EQ(deskView.readerText, u"班别：初一(3)班  姓名：张 三  已借图书：1 本"_s);
+
+    // Esc: only back from 李四; 张 三 stays current and on the panel.
+    questions.answerChoices({-1});
+    const ScanResult back = desk.scan(u"A00002"_s);
+    EXPECT_EQ(back.kind, ScanKind::Returned);
+    EXPECT_EQ(back.cardNumber, u"201409002"_s);
+    EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|201409001"_s, u"A00002|0"_s}));
+    EXPECT_EQ(desk.currentCard(), u"201409001"_s);
+    EXPECT_EQ(deskView.readerText, u"班别：初一(3)班  姓名：张 三  已借图书：1 本"_s);
+
+    // Enter, but the rules refuse 张 三 a second book: back from 李四 all
+    // the same, and the message says why it was not lent on.
+    ASSERT_TRUE(saveLendingRules(database, {5, 1, true}));
+    circulation.lend(u"201409002"_s, u"A00002"_s);
+    questions.answerChoices({0});
+    const ScanResult refused = desk.scan(u"A00002"_s);
+    EXPECT_EQ(refused.kind, ScanKind::Refused);
+    EXPECT_EQ(refused.message,
+              u"《西游记》已由 初二(1)班 李四（201409002）归还；未能借给 初一(3)班 张 三："
+              "该读者已借 1 本，按规定每人最多可借 1 本，不能再借！"_s);
+    EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|201409001"_s, u"A00002|0"_s}));
+
+    // With no current reader the book is returned without a question, and
+    // the panel shows nobody.
+    circulation.lend(u"201409002"_s, u"A00002"_s);
+    desk.endReader();
+    const qsizetype asked = questions.shown().size();
+    EXPECT_EQ(desk.scan(u"A00002"_s).kind, ScanKind::Returned);
+    EXPECT_EQ(questions.shown().size(), asked);
+    EXPECT_TRUE(deskView.readerText.isEmpty());
 }
 
 TEST_F(ScanDeskTest, AFailedWriteIsRolledBackAndReported)

@@ -16,15 +16,19 @@ protected:
         addReader(u"初一(3)班"_s, u"张三"_s, u"201409001"_s);
         addBook(u"A00001"_s, u"红楼梦"_s);
         addBook(u"A00002"_s, u"西游记"_s);
+        // The page opens with empty boxes: a number left from the design
+        // would lend to a pupil who is not there.
+        EXPECT_TRUE(edit(u"编辑框_借书证号_借书还书"_s)->text().isEmpty());
+        EXPECT_TRUE(edit(u"编辑框_借书编号"_s)->text().isEmpty());
+        EXPECT_EQ(edit(u"编辑框_借书证号_借书还书"_s)->placeholderText(), u"扫描或输入借书证号"_s);
+        type(u"编辑框_借书证号_借书还书"_s, u"201409001"_s);
+        type(u"编辑框_借书编号"_s, u"A00001"_s);
     }
     const QString loans = u"超级列表框_显示借书情况"_s;
 };
 
 TEST_F(LendingPageTest, LendingShowsTheLogAndTheLoan)
 {
-    // The boxes start with their design texts.
-    EXPECT_EQ(edit(u"编辑框_借书证号_借书还书"_s)->text(), u"201409001"_s);
-    EXPECT_EQ(edit(u"编辑框_借书编号"_s)->text(), u"A00001"_s);
     click(u"按钮_借书"_s);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(label(u"透明标签_图书是否可借"_s)->text(), u"成功记录所借图书！"_s);

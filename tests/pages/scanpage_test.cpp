@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -28,11 +29,11 @@ void scanInto(QWidget *page, const QString &code)
 class HeardSignals final : public ScanSignal
 {
 public:
-    explicit HeardSignals(QList<bool> &heard) : m_heard(heard) { }
-    void sound(bool success) override { m_heard << success; }
+    explicit HeardSignals(QList<ScanKind> &heard) : m_heard(heard) { }
+    void sound(ScanKind kind) override { m_heard << kind; }
 
 private:
-    QList<bool> &m_heard;
+    QList<ScanKind> &m_heard;
 };
 
 class ScanPageTest : public test::PageFixture<ScanPage>
@@ -63,7 +64,7 @@ protected:
         EXPECT_EQ(box()->selectedText(), box()->text());
     }
 
-    QList<bool> heard;
+    QList<ScanKind> heard;
 };
 
 TEST_F(ScanPageTest, CardsBooksAndRefusalsEachGiveTheirSignal)
@@ -84,10 +85,17 @@ TEST_F(ScanPageTest, CardsBooksAndRefusalsEachGiveTheirSignal)
     EXPECT_EQ(rowTexts(u"列表_当前读者借阅"_s, 3),
               (QStringList{u"2016年3月26日"_s, u"2016年3月26日"_s}));
 
-    // Another pupil brings A00001 back while 张三 stands at the counter.
+    // 李四 brings 张三's A00001: the page asks whether it goes on to 李四;
+    // closing the box only returns it.
     scanInto(page.get(), u"201409002"_s);
+    EXPECT_TRUE(box()->styleSheet().contains(scanColour(ScanKind::Reader)));
     scanInto(page.get(), u"A00001"_s);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown().constFirst().text.startsWith(
+        u"《红楼梦》借给了 初一(3)班 张三（201409001）。还书后借给 初一(4)班 李四？"_s));
     EXPECT_EQ(result(), u"《红楼梦》已由 初一(3)班 张三（201409001）归还"_s);
+    EXPECT_TRUE(box()->styleSheet().contains(scanColour(ScanKind::Returned)));
+    EXPECT_EQ(reader(), u"当前读者  班别：初一(4)班  姓名：李四  已借图书：0 本"_s);
     scanInto(page.get(), u"nothing"_s);
     EXPECT_EQ(result(), u"无此借书证号或图书编号：nothing"_s);
     expectReadyForTheNextScan();
@@ -99,13 +107,20 @@ TEST_F(ScanPageTest, CardsBooksAndRefusalsEachGiveTheirSignal)
     EXPECT_EQ(actions(0).value(0), u"15:40:06"_s);
     EXPECT_EQ(actions(2).value(1), u"A00001 红楼梦"_s);
     EXPECT_EQ(actions(3).value(1), u"初一(3)班 张三（201409001）"_s);
-    EXPECT_EQ(heard, (QList<bool>{false, true, true, true, true, true, false}));
-    EXPECT_TRUE(box()->styleSheet().contains(u"#ff9c9c"_s)); // the refusal's flash
+    EXPECT_EQ(heard,
+              (QList<ScanKind>{ScanKind::Refused, ScanKind::Reader, ScanKind::Lent, ScanKind::Lent,
+                               ScanKind::Reader, ScanKind::Returned, ScanKind::Refused}));
+    EXPECT_TRUE(box()->styleSheet().contains(scanColour(ScanKind::Refused)));
+    // Four kinds, four colours.
+    const QSet<QString> colours{scanColour(ScanKind::Lent), scanColour(ScanKind::Returned),
+                                scanColour(ScanKind::Reader), scanColour(ScanKind::Refused)};
+    EXPECT_EQ(colours.size(), 4);
     EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|0"_s, u"A00002|201409001"_s}));
 }
 
-TEST_F(ScanPageTest, EscOrAMinuteWithoutAScanEndsTheReader)
+TEST_F(ScanPageTest, EscThePauseOrTheNextCardEndsTheReader)
 {
+    EXPECT_EQ(page->readerIdleMs(), 60 * 1000);
     scanInto(page.get(), u"201409001"_s);
     QTest::keyClick(page->focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(page->currentCard().isEmpty());
@@ -118,6 +133,15 @@ TEST_F(ScanPageTest, EscOrAMinuteWithoutAScanEndsTheReader)
     EXPECT_EQ(page->currentCard(), u"201409001"_s);
     EXPECT_TRUE(QTest::qWaitFor([this] { return page->currentCard().isEmpty(); }, 2000));
     expectReadyForTheNextScan();
+
+    // The pause is the school's rule (a minute unless set), read whenever
+    // the page is shown.
+    LendingRules rules;
+    rules.readerIdleSeconds = 20;
+    ASSERT_TRUE(saveLendingRules(database, rules));
+    page->hide();
+    page->show();
+    EXPECT_EQ(page->readerIdleMs(), 20 * 1000);
 }
 
 // A click elsewhere on the page must not leave the scanner typing into
@@ -145,7 +169,7 @@ TEST_F(ScanPageTest, TheSchoolsRulesRefuseWithTheirReason)
     scanInto(page.get(), u"A00002"_s);
     EXPECT_EQ(result(), u"该读者有超期未还的图书，按规定须先还书才能再借！"_s);
     EXPECT_EQ(rowTexts(u"列表_当前读者借阅"_s, 4), QStringList{u"-1"_s});
-    EXPECT_EQ(heard.count(false), 2);
+    EXPECT_EQ(heard.count(ScanKind::Refused), 2);
 }
 
 class LendingKeysTest : public test::PageFixture<LendingPage>

@@ -120,7 +120,7 @@ TEST_F(SearchPageTest, TypingListsMatchesWithStateAndPagePosition)
     EXPECT_EQ(label(u"透明标签_显示图书搜索结果"_s)->text(), u"第 1 / 3 页，共 3 本"_s);
     commit(box, u"楼"_s);
     EXPECT_EQ(rowTexts(results, 1), (QStringList{u"红楼梦"_s, u"红楼梦新证"_s}));
-    EXPECT_EQ(rowTexts(results, 5), (QStringList{u"在架"_s, u"借出 201409001"_s}));
+    EXPECT_EQ(rowTexts(results, 5), (QStringList{u"在架"_s, u"借出 201409001 张三"_s}));
     EXPECT_EQ(rowTexts(results, 6), (QStringList{u""_s, u"2016年3月25日"_s}));
     EXPECT_EQ(label(u"透明标签_显示图书搜索结果"_s)->text(), u"第 1 / 2 页，共 2 本"_s);
 

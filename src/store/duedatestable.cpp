@@ -1,0 +1,69 @@
+#include "store/duedatestable.h"
+
+#include "store/database.h"
+#include "store/schema.h"
+#include "store/tablerows.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+const QString kLendingDateColumn = u"借书日期"_s;
+const QString kDueDateColumn = u"应还日期"_s;
+
+} // namespace
+
+std::optional<QHash<QString, DueDateRecord>> DueDatesTable::all()
+{
+    QHash<QString, DueDateRecord> rows;
+    if (!m_database.tableExists(kDueDatesTable))
+        return rows;
+    static const QString statement = u"select * from "_s + kDueDatesTable;
+    std::optional<TableRows> read =
+        TableRows::open(m_database, statement, {},
+                        {column::kBookNumber, column::kCardNumber, kLendingDateColumn,
+                         kDueDateColumn});
+    if (!read)
+        return std::nullopt;
+    while (read->next())
+        rows.insert(read->value(0), {read->value(1), read->value(2), read->value(3)});
+    return rows;
+}
+
+bool DueDatesTable::ensureTable()
+{
+    return m_database.tableExists(kDueDatesTable)
+        || m_database.createTable(kDueDatesTable,
+                                  {{column::kBookNumber, kTextFieldType, 50},
+                                   {column::kCardNumber, kTextFieldType, 50},
+                                   {kLendingDateColumn, kTextFieldType, 30},
+                                   {kDueDateColumn, kTextFieldType, 10}});
+}
+
+bool DueDatesTable::record(const QString &bookNumber, const DueDateRecord &due)
+{
+    if (!ensureTable() || !release(bookNumber))
+        return false;
+    static const QString insert = u"insert into "_s + kDueDatesTable + u" values(?,?,?,?)"_s;
+    return m_database.execute(insert, {bookNumber, due.cardNumber, due.lendingDate, due.dueDate});
+}
+
+bool DueDatesTable::release(const QString &bookNumber)
+{
+    if (!m_database.tableExists(kDueDatesTable))
+        return true;
+    static const QString statement =
+        u"delete from "_s + kDueDatesTable + u" where "_s + column::kBookNumber + u" = ?"_s;
+    return m_database.execute(statement, {bookNumber});
+}
+
+bool DueDatesTable::clear()
+{
+    if (!m_database.tableExists(kDueDatesTable))
+        return true;
+    static const QString statement = u"delete from "_s + kDueDatesTable;
+    return m_database.execute(statement, {});
+}
+
+} // namespace songtao
