@@ -29,7 +29,6 @@ int importEnd(CommandRun &run, const ImportReport &report, const QString &summar
     case ImportResult::Imported:
         break;
     case ImportResult::NoFile:
-    case ImportResult::Cancelled:
         return kUsage;
     case ImportResult::TooLarge:
         return kRefused;

@@ -20,6 +20,8 @@ namespace {
 
 const QString kSheet = u"Sheet1"_s;
 const QString kNumberExistsText = u"图书编号已存在"_s;
+const QString kNumberRepeatedText = u"图书编号在表中重复"_s;
+const QString kNoBookNumberText = u"没有图书编号"_s;
 
 } // namespace
 
@@ -35,10 +37,6 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         dialogs.notify(u"未选择文件"_s, kNoticeTitle);
         return stop(ImportResult::NoFile);
     }
-    if (!dialogs.confirm(
-            u"导入新的图书数据，可能会导致新的图书数据中存在重复的记录（因为去除重复图书功能未加入），建议先清空图书数据再导入，确定导入吗？"_s,
-            kWarningTitle))
-        return stop(ImportResult::Cancelled);
     if (!backupDatabase(session, clock)) {
         dialogs.notify(kBackupFailedText, kNoticeTitle, MessageIcon::Error);
         return stop(ImportResult::BackupFailed);
@@ -53,7 +51,7 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
     }
     noteMisnamedWorkbook(link, dialogs);
     status.showStatus(u"正在查询图书编号不为空的内容"_s);
-    std::optional<SheetRows> rows = link.rowsWhereNotEmpty(kSheet, column::kBookNumber);
+    std::optional<SheetRows> rows = link.rowsWithContent(kSheet, column::kBookNumber);
     status.showStatus(u"查询结束"_s);
     if (!rows) {
         dialogs.notify(u"查询失败!"_s, kUntitledTitle, MessageIcon::Error);
@@ -75,10 +73,13 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
     for (; !rows->atEnd(); rows->next()) {
         const QStringList values = readValues();
         const QString &bookNumber = values.at(fieldIndex(BookField::BookNumber));
-        // A book numbered "0" would read as returned while it is out.
-        QString reason = bookNumber == kNoLoansMarker
-            ? kZeroBookNumberText
-            : rowRefusal(bookNumber, u"图书编号"_s, values);
+        QString reason;
+        if (bookNumber.isEmpty())
+            reason = kNoBookNumberText;
+        else if (bookNumber == kNoLoansMarker) // it would read as returned while out
+            reason = kZeroBookNumberText;
+        else
+            reason = rowRefusal(bookNumber, u"图书编号"_s, values);
         if (!reason.isEmpty())
             refused.insert(rows->sheetRow(), reason);
         else
@@ -94,6 +95,9 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
     // asked about once for the whole file.
     const QSet<QString> existing = books.numbers().value_or(QSet<QString>());
     enum class Repeats { NotAsked, Skip, Import } repeats = Repeats::NotAsked;
+    // Numbers stored from this sheet: a second row of one is left out, as
+    // lending and search would only ever find the first.
+    QSet<QString> inSheet;
     int attempted = 0;
     database.beginTransaction();
     status.showStatus(u"开始事务"_s);
@@ -115,12 +119,15 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         }
         if (existing.contains(number) && repeats == Repeats::Skip) {
             report.skipped.append({rows->sheetRow(), number, kNumberExistsText});
+        } else if (inSheet.contains(number)) {
+            report.skipped.append({rows->sheetRow(), number, kNumberRepeatedText});
         } else {
             // A row that cannot be stored is left out; the others go on.
             ++attempted;
-            if (books.insert(values))
+            if (books.insert(values)) {
                 ++report.imported;
-            else if (database.wasBusy())
+                inSheet.insert(number);
+            } else if (database.wasBusy())
                 break; // another program holds the file: no later row would be stored
             else
                 report.skipped.append({rows->sheetRow(), number, u"保存失败"_s});

@@ -12,9 +12,11 @@ class Dialogs;
 class Session;
 class StatusView;
 
-// The confirmation, the backup and the import of every row of Sheet1 whose
-// 图书编号 is not empty, in one transaction. Progress goes to `status`.
-// The report lists the rows that could not be stored. An import that would
+// The backup and the import of the rows of Sheet1, in one transaction.
+// Progress goes to `status`. The report lists every row with content that
+// was not stored and why: no 图书编号, a number the catalogue holds (when
+// the librarian says to skip those) or an earlier row of the sheet stored,
+// a row that cannot be stored. An import that would
 // grow the file past kLargeImportBytes asks first, or is refused (`large`).
 ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
                          const QString &path, StatusView &status,

@@ -11,9 +11,13 @@ namespace songtao {
 QStringList importReportLines(const ImportReport &report, const QString &keyName)
 {
     QStringList lines;
-    for (const SkippedRow &row : report.skipped)
-        lines << u"第 "_s + integerText(row.sheetRow) + u" 行（"_s + keyName + u' ' + row.key
-                + u"）："_s + row.reason;
+    for (const SkippedRow &row : report.skipped) {
+        if (row.key.isEmpty())
+            lines << u"第 "_s + integerText(row.sheetRow) + u" 行："_s + row.reason;
+        else
+            lines << u"第 "_s + integerText(row.sheetRow) + u" 行（"_s + keyName + u' ' + row.key
+                    + u"）："_s + row.reason;
+    }
     for (const SkippedLoan &loan : report.skippedLoans)
         lines << u"第 "_s + integerText(loan.sheetRow) + u" 行（借书证号 "_s + loan.cardNumber
                 + u"）的借阅 "_s + loan.bookNumber + u"："_s + loan.reason;

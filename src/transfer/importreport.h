@@ -10,7 +10,6 @@ namespace songtao {
 enum class ImportResult {
     Imported,
     NoFile, // no workbook was chosen
-    Cancelled, // the librarian said no to the confirmation
     BackupFailed,
     NotConnected, // the workbook could not be read
     QueryFailed, // no Sheet1, or no column with the key's heading
@@ -49,7 +48,8 @@ struct ImportReport
 };
 
 // One line per row (and per loan) an import left out, with the reason:
-// "第 3 行（图书编号 0）：图书编号不能为“0”！". `keyName` names the row's key.
+// "第 3 行（图书编号 0）：图书编号不能为“0”！", or "第 4 行：没有图书编号"
+// for a row without a key. `keyName` names the row's key.
 QStringList importReportLines(const ImportReport &report, const QString &keyName);
 
 // Where the list of a workbook's left-out rows is saved: beside the

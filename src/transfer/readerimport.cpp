@@ -173,7 +173,7 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
         return stop(ImportResult::NotConnected);
     }
     noteMisnamedWorkbook(link, dialogs);
-    std::optional<SheetRows> rows = link.rowsWhereNotEmpty(u"Sheet1"_s, column::kCardNumber);
+    std::optional<SheetRows> rows = link.rowsWithContent(u"Sheet1"_s, column::kCardNumber);
     if (!rows) {
         dialogs.notify(u"查询失败!"_s, kUntitledTitle, MessageIcon::Error);
         return stop(ImportResult::QueryFailed);
@@ -195,8 +195,10 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
         const ReaderRecord reader = readReader();
         const QStringList values{reader.className,   reader.name,         reader.cardNumber,
                                  reader.bookNumbers, reader.lendingDates, reader.titles};
-        if (QString reason = rowRefusal(reader.cardNumber, u"借书证号"_s, values);
-            !reason.isEmpty())
+        QString reason = reader.cardNumber.isEmpty()
+            ? u"没有借书证号"_s
+            : rowRefusal(reader.cardNumber, u"借书证号"_s, values);
+        if (!reason.isEmpty())
             refused.insert(rows->sheetRow(), reason);
         else
             growth += storedRowBytes(values);

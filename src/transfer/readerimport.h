@@ -13,7 +13,8 @@ class Dialogs;
 // Adds the readers of Sheet1 whose card number the table does not hold yet
 // (nor an earlier row of the same sheet), empty loan strings as "0", in one
 // transaction; shows how many were added. The caller refills the list
-// whatever happened. The report lists the rows left out and why. An import
+// whatever happened. The report lists the rows left out and why, rows
+// without a card number among them. An import
 // that would grow the file past kLargeImportBytes asks first, or is refused
 // (`large`).
 ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &path,

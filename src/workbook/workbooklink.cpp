@@ -184,6 +184,41 @@ std::optional<SheetRows> WorkbookLink::rowsWhereNotEmpty(const QString &sheetNam
     return rows;
 }
 
+std::optional<SheetRows> WorkbookLink::rowsWithContent(const QString &sheetName,
+                                                       const QString &column)
+{
+    const auto data = sheet(sheetName, nullptr);
+    if (!data)
+        return std::nullopt;
+    SheetRows rows;
+    rows.m_headings = xls::HeadingColumns(*data);
+    if (!rows.m_headings.find(column))
+        return std::nullopt;
+    const std::vector<Cell> &cells = data->cells;
+    // A note beside the table, in a column without a heading, is no row
+    // of it.
+    std::vector<bool> headed;
+    size_t i = 0;
+    for (; i < cells.size() && cells[i].row == 0; ++i) {
+        if (!data->isEmptyText(cells[i])) {
+            if (headed.size() <= cells[i].column)
+                headed.resize(cells[i].column + 1u, false);
+            headed[cells[i].column] = true;
+        }
+    }
+    quint32 rowStart = 0;
+    for (; i < cells.size(); ++i) {
+        if (cells[i].row != cells[rowStart].row)
+            rowStart = quint32(i);
+        const bool counts = cells[i].column < headed.size() && headed[cells[i].column]
+            && !data->isEmptyText(cells[i]);
+        if (counts && (rows.m_rows.empty() || rows.m_rows.back() != rowStart))
+            rows.m_rows.push_back(rowStart);
+    }
+    rows.m_sheet = data;
+    return rows;
+}
+
 bool WorkbookLink::insertRow(const QString &sheetName,
                              const QList<QPair<QString, QString>> &namedValues)
 {

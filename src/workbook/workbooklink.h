@@ -83,6 +83,11 @@ public:
     // connected, when the sheet does not exist, or when no heading of row 1
     // is `column`.
     std::optional<SheetRows> rowsWhereNotEmpty(const QString &sheet, const QString &column);
+    // The rows below row 1 of the named worksheet with any cell under a
+    // heading that does not read as the empty text, whatever their `column`
+    // cell holds: what an import must account for, rows without a key
+    // included. Nothing in the same cases as rowsWhereNotEmpty.
+    std::optional<SheetRows> rowsWithContent(const QString &sheet, const QString &column);
 
     // Appends a row below the last row of the named worksheet, each value
     // as a text cell in the column whose heading is its name; empty values

@@ -143,7 +143,6 @@ protected:
             rows.append({u"N%1"_s.arg(++m_nextBook), randomTitle()});
         const QString path = folder.path() + u"/books.xls"_s;
         test::writeWorkbook(path, u"Sheet1"_s, {u"图书编号"_s, u"书名"_s}, rows);
-        dialogs.answerConfirmations({true});
         clock.advanceSeconds(1);
         test::RecordingStatus status;
         EXPECT_EQ(importBooks(session, dialogs, clock, path, status).imported, count);

@@ -262,13 +262,14 @@ TEST_F(CommandLine, ImportsListWhatTheyLeaveOutAndExportsWriteTheirFile)
     test::writeWorkbook(readers, u"Sheet1"_s, {u"班别"_s, u"姓名"_s, u"借书证号"_s},
                         {{u"初三(2)班"_s, u"王五"_s, u"201409003"_s},
                          {u"初三(2)班"_s, u"重名"_s, u"201409001"_s},
-                         {u"初三(2)班"_s, u"再来"_s, u"201409003"_s}});
+                         {u"初三(2)班"_s, u"再来"_s, u"201409003"_s},
+                         {u"初三(2)班"_s, u"无证"_s, QString()}});
     const Outcome imported = command({u"import-readers"_s, readers});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
-    EXPECT_EQ(
-        imported.lines(),
-        (QStringList{u"共导入 1 个读者信息"_s, u"行号\t借书证号\t原因"_s,
-                     u"3\t201409001\t借书证号已存在"_s, u"4\t201409003\t借书证号在表中重复"_s}));
+    EXPECT_EQ(imported.lines(),
+              (QStringList{u"共导入 1 个读者信息"_s, u"行号\t借书证号\t原因"_s,
+                           u"3\t201409001\t借书证号已存在"_s, u"4\t201409003\t借书证号在表中重复"_s,
+                           u"5\t\t没有借书证号"_s}));
     // The window's connection sees the command's work at once.
     EXPECT_EQ(tableRows(kReaderTable).size(), 3);
 

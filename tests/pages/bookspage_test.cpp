@@ -50,7 +50,6 @@ TEST_F(BooksPageTest, ChoosingPreviewsTwoRowsThenImportAndExport)
     EXPECT_EQ(previewCell(1, 0), u"A1"_s);
     EXPECT_EQ(test::control<QTableWidget>(page.get(), u"超级列表框_图书文件预览"_s)->rowCount(), 2);
 
-    dialogs.answerConfirmations({true});
     click(u"按钮_导入图书"_s);
     EXPECT_EQ(label(u"标签_图书导入状态"_s)->text(), u"导入图书数据结束，耗时 0 秒"_s);
     EXPECT_EQ(tableRows(kBookTable).size(), 3);
@@ -81,8 +80,7 @@ TEST_F(BooksPageTest, AnImportListsTheRowsItLeftOut)
     test::writeWorkbook(sheet, u"Sheet1"_s, {u"图书编号"_s, u"书名"_s},
                         {{u"A1"_s, u"红楼梦"_s}, {u"A2"_s, u"西游记"_s}, {u"0"_s, u"零"_s}});
     type(u"编辑框_图书文件路径"_s, sheet);
-    dialogs.answerConfirmations({true}); // the repeated number: skipped, the default
-    click(u"按钮_导入图书"_s);
+    click(u"按钮_导入图书"_s); // the repeated number: skipped, the default
     EXPECT_EQ(tableRows(kBookTable).size(), 2);
     auto *list = page->findChild<ReportTextDialog *>();
     ASSERT_NE(list, nullptr);

@@ -121,7 +121,6 @@ protected:
         circulation.lend(u"201409002"_s, u"A00002"_s);
         circulation.showReaderLoans(u"201409001"_s);
         circulation.returnSelected(u"201409001"_s, 0);
-        dialogs.answerConfirmations({true});
         importBooks(session, dialogs, clock, bookWorkbook, status);
         importReaders(database, dialogs, readerWorkbook);
         ReaderRegister readers(database, dialogs);
@@ -302,7 +301,6 @@ TEST_F(Faults, AFullDiskDuringABookImportKeepsNoneOfItsRows)
     makeLibrary();
     makeWorkbooks(60000);
     ASSERT_EQ(openLibrary(), 0);
-    dialogs.answerConfirmations({true});
     EXPECT_EQ(importBooks(session, dialogs, clock, bookWorkbook, status).imported, 0);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{kImportFailed});
     EXPECT_EQ(database.queryInteger(u"select count(*) from 图书数据"_s), 3);

@@ -149,7 +149,6 @@ protected:
              }},
             {u"book import"_s,
              [workbook](Session &session, test::ScriptedDialogs &dialogs, const Clock &now) {
-                 dialogs.answerConfirmations({true});
                  test::RecordingStatus status;
                  return importBooks(session, dialogs, now, workbook, status).result
                      == ImportResult::Imported;

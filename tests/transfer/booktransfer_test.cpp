@@ -16,16 +16,12 @@ using test::writeWorkbook;
 
 namespace {
 
-const QString kImportQuestion =
-    u"导入新的图书数据，可能会导致新的图书数据中存在重复的记录（因为去除重复图书功能未加入），建议先清空图书数据再导入，确定导入吗？"_s;
-
 class BookTransferTest : public test::LibraryFixture
 {
 protected:
     QString workbook(const QString &name) const { return folder.file(name); }
     int import(const QString &path)
     {
-        dialogs.answerConfirmations({true});
         clock.advanceSeconds(1); // a backup of its own each time
         return importBooks(session, dialogs, clock, path, status).imported;
     }
@@ -41,14 +37,17 @@ TEST_F(BookTransferTest, ImportsEveryRowWithABookNumberAfterABackup)
                    {u"西游记"_s, u"A00002"_s},
                    {u"没有编号"_s, u""_s, u"1"_s},
                    {u"水浒传"_s, u"A00004"_s, u""_s, u"O'Brien"_s}});
-    EXPECT_EQ(import(workbook(u"books.xls"_s)), 3);
-    EXPECT_EQ(dialogs.shown().at(0).text, kImportQuestion);
-    EXPECT_EQ(dialogs.shown().at(0).title, u"警告"_s);
-    EXPECT_EQ(dialogs.shown().size(), 1);
+    clock.advanceSeconds(1);
+    const ImportReport first =
+        importBooks(session, dialogs, clock, workbook(u"books.xls"_s), status);
+    EXPECT_EQ(first.imported, 3);
+    // No question first: numbers already in the catalogue are found row by row.
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(first.skipped, (QList<SkippedRow>{{4, QString(), u"没有图书编号"_s}}));
     EXPECT_EQ(listBackups(folder.path()).size(), 1);
     EXPECT_EQ(status.statuses,
               (QStringList{u"开始连接数据库..."_s, u"正在查询图书编号不为空的内容"_s, u"查询结束"_s,
-                           u"开始事务"_s, u"1"_s, u"2"_s, u"3"_s, u"事务结束"_s,
+                           u"开始事务"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"事务结束"_s,
                            u"导入图书数据结束，耗时 0 秒"_s}));
     // A sheet without most columns imports them empty, in the table's order.
     EXPECT_EQ(
@@ -62,14 +61,13 @@ TEST_F(BookTransferTest, ImportsEveryRowWithABookNumberAfterABackup)
     dialogs.answerChoices({1});
     EXPECT_EQ(import(workbook(u"books.xls"_s)), 3);
     EXPECT_EQ(tableRows(kBookTable).size(), 6);
-    ASSERT_EQ(dialogs.shown().size(), 2);
-    EXPECT_TRUE(dialogs.shown().at(1).text.startsWith(
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown().at(0).text.startsWith(
         u"文件中有图书编号已存在的图书（第 2 行：A00001）"_s));
 
     // By default such rows are skipped, each listed with its reason, and
     // the import still ends as one (nothing else was in the file).
     dialogs.clear();
-    dialogs.answerConfirmations({true});
     clock.advanceSeconds(1);
     const ImportReport again =
         importBooks(session, dialogs, clock, workbook(u"books.xls"_s), status);
@@ -78,6 +76,7 @@ TEST_F(BookTransferTest, ImportsEveryRowWithABookNumberAfterABackup)
     EXPECT_EQ(again.skipped,
               (QList<SkippedRow>{{2, u"A00001"_s, u"图书编号已存在"_s},
                                  {3, u"A00002"_s, u"图书编号已存在"_s},
+                                 {4, QString(), u"没有图书编号"_s},
                                  {5, u"A00004"_s, u"图书编号已存在"_s}}));
     EXPECT_EQ(tableRows(kBookTable).size(), 6);
 }
@@ -88,7 +87,6 @@ TEST_F(BookTransferTest, ABookNumberedZeroIsLeftOutAndListed)
 {
     writeWorkbook(workbook(u"zero.xls"_s), u"Sheet1"_s, {u"书名"_s, u"图书编号"_s},
                   {{u"红楼梦"_s, u"A00001"_s}, {u"零号"_s, u"0"_s}});
-    dialogs.answerConfirmations({true});
     const ImportReport report =
         importBooks(session, dialogs, clock, workbook(u"zero.xls"_s), status);
     EXPECT_EQ(report.imported, 1);
@@ -150,9 +148,6 @@ TEST_F(BookTransferTest, StopsCleanlyBeforeAnythingIsImported)
     EXPECT_EQ(importBooks(session, dialogs, clock, {}, status).imported, 0);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"未选择文件"_s});
 
-    dialogs.clear();
-    dialogs.answerConfirmations({false});
-    EXPECT_EQ(importBooks(session, dialogs, clock, workbook(u"other.xls"_s), status).imported, 0);
     EXPECT_TRUE(listBackups(folder.path()).isEmpty());
 
     // Not a workbook: the backup was made, then the connection fails.

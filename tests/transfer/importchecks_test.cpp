@@ -44,7 +44,6 @@ QStringList bookRow(const QString &bookNumber, const QString &title = u"书"_s)
 TEST_F(ImportChecks, BookRowsWithBlankEndedOrBrokenNumbersOrOverlongCellsAreListedNotStored)
 {
     const QString longest(4000, u'书');
-    dialogs.answerConfirmations({true});
     const ImportReport report = importBookSheet(
         {bookRow(u"A1"_s), bookRow(u" A2"_s), bookRow(u"A3 "_s), bookRow(u"A4\u3000"_s),
          bookRow(u"A5"_s + kLoneSurrogate), bookRow(u"A6"_s, longest + u'书'),
@@ -82,6 +81,38 @@ TEST_F(ImportChecks, ReaderRowsWithBlankEndedOrBrokenCardNumbersOrOverlongCellsA
     EXPECT_EQ(tableRows(kReaderTable), QStringList{u"一班|甲|C1|0|0|0"_s});
 }
 
+// A row without its key, or repeating the key of a row stored before it,
+// is listed, never stored nor silently dropped; a note beside the table (a
+// column without a heading) is no row of it.
+TEST_F(ImportChecks, RowsWithoutAKeyOrRepeatingOneAreListedWithTheirReason)
+{
+    const QList<QStringList> rows{{u"A1"_s, u"书一"_s},   {QString(), u"无编号"_s},
+                                  {u"A1"_s, u"又一本"_s}, {QString(), QString(), u"旁注"_s},
+                                  {u"A2"_s, u"书二"_s},   {u"A2"_s, u"书二"_s},
+                                  {u"0"_s, QString()}};
+    const QString books = folder.file(u"books.xls"_s);
+    writeWorkbook(books, u"Sheet1"_s, {u"图书编号"_s, u"书名"_s}, rows);
+    const ImportReport bookReport = importBooks(session, dialogs, clock, books, status);
+    EXPECT_EQ(bookReport.imported, 2);
+    EXPECT_EQ(
+        importReportLines(bookReport, u"图书编号"_s),
+        (QStringList{u"第 3 行：没有图书编号"_s, u"第 4 行（图书编号 A1）：图书编号在表中重复"_s,
+                     u"第 7 行（图书编号 A2）：图书编号在表中重复"_s,
+                     u"第 8 行（图书编号 0）：图书编号不能为“0”！"_s}));
+    EXPECT_EQ(tableRows(kBookTable),
+              (QStringList{u"|A1||||书一||||||||||"_s, u"|A2||||书二||||||||||"_s}));
+
+    const QString readers = folder.file(u"readers.xls"_s);
+    writeWorkbook(readers, u"Sheet1"_s, {u"借书证号"_s, u"姓名"_s}, rows);
+    const ImportReport readerReport = importReaders(database, dialogs, readers);
+    EXPECT_EQ(readerReport.imported, 2);
+    EXPECT_EQ(
+        importReportLines(readerReport, u"借书证号"_s),
+        (QStringList{u"第 3 行：没有借书证号"_s, u"第 4 行（借书证号 A1）：借书证号在表中重复"_s,
+                     u"第 7 行（借书证号 A2）：借书证号在表中重复"_s,
+                     u"第 8 行（借书证号 0）：借书证号不能为“0”！"_s}));
+}
+
 // One 4,000-character text shared by every cell: a workbook of well under
 // a megabyte that would add more than 100 MB to the file.
 QList<QStringList> swollenRows()
@@ -100,18 +131,17 @@ TEST_F(ImportChecks, AnImportThatWouldGrowTheFileByOver100MegabytesAsksFirstOrIs
 {
     const QList<QStringList> rows = swollenRows();
     // The window asks, and a no stores nothing.
-    dialogs.answerConfirmations({true, false});
+    dialogs.answerConfirmations({false});
     ImportReport report = importBookSheet(rows, LargeImport::Ask);
     EXPECT_EQ(report.result, ImportResult::TooLarge);
-    ASSERT_EQ(dialogs.shown().size(), 2);
-    EXPECT_TRUE(dialogs.shown().at(1).text.startsWith(u"导入的数据约 108 MB"_s))
-        << dialogs.shown().at(1).text.toStdString();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown().at(0).text.startsWith(u"导入的数据约 108 MB"_s))
+        << dialogs.shown().at(0).text.toStdString();
     EXPECT_TRUE(tableRows(kBookTable).isEmpty());
     EXPECT_FALSE(database.inTransaction());
 
     // Without anyone to ask, it is refused with its reason.
     dialogs.clear();
-    dialogs.answerConfirmations({true});
     report = importBookSheet(rows, LargeImport::Refuse);
     EXPECT_EQ(report.result, ImportResult::TooLarge);
     EXPECT_EQ(dialogs.noticeTexts(),

@@ -32,10 +32,11 @@ TEST_F(ReaderTransferTest, ImportSkipsKnownCardsAndFillsEmptyLoanStrings)
     const ImportReport report = importReaders(database, dialogs, path);
     EXPECT_EQ(report.result, ImportResult::Imported);
     EXPECT_EQ(report.imported, 3);
-    // Every row left out is listed with its sheet row; the row without a
-    // card number is no reader at all.
+    // Every row left out is listed with its sheet row, the one without a
+    // card number too.
     EXPECT_EQ(report.skipped,
               (QList<SkippedRow>{{2, u"201409001"_s, u"借书证号已存在"_s},
+                                 {4, QString(), u"没有借书证号"_s},
                                  {6, u"201409003"_s, u"借书证号在表中重复"_s}}));
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"共导入 3 个读者信息"_s});
     EXPECT_EQ(dialogs.shown().at(0).title, u"提示"_s);
