@@ -62,10 +62,14 @@ int labels(CommandRun &run)
     const LabelBooks books = booksForLabels(run.database(), numbers);
     if (books.readFailed)
         return run.dataFault(u"无法读取图书数据"_s);
-    if (!books.unknown.isEmpty())
+    // One mistyped number should not cost the whole sheet: the others are
+    // printed and the unknown ones named.
+    if (books.labels.isEmpty())
         return run.refused(unknownBooksText(books.unknown));
     if (!books.unprintable.isEmpty())
         return run.refused(unprintableCodesText(books.unprintable));
+    if (!books.unknown.isEmpty())
+        run.err() << unknownBooksLeftOutText(books.unknown, true) << u'\n';
     return written(run, path, writePdf(path, u"图书条码标签"_s, [&](QPagedPaintDevice &device) {
                        paintLabels(device, books.labels, sheet.grid, start - 1);
                    }));

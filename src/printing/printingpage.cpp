@@ -314,13 +314,20 @@ std::optional<PrintingPage::LabelJob> PrintingPage::labelJob()
         refuse(u"无法读取图书数据"_s);
         return std::nullopt;
     }
-    if (!books.unknown.isEmpty()) {
+    if (books.labels.isEmpty()) {
         refuse(unknownBooksText(books.unknown), m_numbers);
         return std::nullopt;
     }
     if (!books.unprintable.isEmpty()) {
         refuse(unprintableCodesText(books.unprintable), m_numbers);
         return std::nullopt;
+    }
+    // The others are printed; the librarian learns which were left out
+    // before the sheet comes out.
+    if (!books.unknown.isEmpty()) {
+        const QString leftOut = unknownBooksLeftOutText(books.unknown);
+        m_status->setText(leftOut);
+        m_context.dialogs.notify(leftOut, kNoticeTitle);
     }
     // The sheet in use is remembered for next time, only when it changed:
     // printing alone never touches the file.

@@ -27,11 +27,10 @@ namespace songtao {
 namespace {
 
 // Lists in a message stay readable when a whole class is wrong.
-QString listed(const QStringList &items)
+QString listed(const QStringList &items, qsizetype shown = 20)
 {
-    constexpr qsizetype kShown = 20;
-    QString text = items.mid(0, kShown).join(u"、"_s);
-    if (items.size() > kShown)
+    QString text = items.mid(0, shown).join(u"、"_s);
+    if (items.size() > shown)
         text += u" 等 "_s + QString::number(items.size()) + u" 个"_s;
     return text;
 }
@@ -282,6 +281,12 @@ ClassCards cardsOfClass(Database &database, const QString &className)
 QString unknownBooksText(const QStringList &numbers)
 {
     return u"没有这些图书编号的图书："_s + listed(numbers);
+}
+
+QString unknownBooksLeftOutText(const QStringList &numbers, bool everyOne)
+{
+    return u"没有这些图书编号的图书，未印它们的标签："_s
+        + listed(numbers, everyOne ? numbers.size() : 20);
 }
 
 QString unprintableCodesText(const QStringList &codes)

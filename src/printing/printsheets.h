@@ -69,6 +69,9 @@ ClassCards cardsOfClass(Database &database, const QString &className);
 
 // The texts a refusal shows, for the page and the command line alike.
 QString unknownBooksText(const QStringList &numbers);
+// Said when the other books of a list are printed without these: a box
+// names the first 20, the command line (`everyOne`) all of them.
+QString unknownBooksLeftOutText(const QStringList &numbers, bool everyOne = false);
 QString unprintableCodesText(const QStringList &codes);
 
 // Draws the labels on A4 pages of `device`, the first at cell `start` of

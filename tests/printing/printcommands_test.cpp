@@ -115,6 +115,27 @@ TEST_F(PrintCommands, CardsOfAClassScanBackEightOrTenToAPage)
     EXPECT_EQ(test::pdfBarcodes(file), (QList<QStringList>{{u"201409101"_s}}));
 }
 
+// A list with numbers no book has still prints the others, and names every
+// unknown one (more than a box would show) on standard error.
+TEST_F(PrintCommands, UnknownNumbersAreNamedAndTheOthersPrinted)
+{
+    QStringList unknown;
+    for (int i = 1; i <= 25; ++i)
+        unknown.append(u"NOPE%1"_s.arg(i));
+    const QString file = pdf(u"部分.pdf"_s);
+    const Outcome outcome =
+        command({u"labels"_s, u"--books"_s,
+                 (QStringList{numbers.at(0)} + unknown + QStringList{numbers.at(1)}).join(u','),
+                 u"-o"_s, file});
+    ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out.trimmed(), QFileInfo(file).absoluteFilePath());
+    const QString named =
+        u"没有这些图书编号的图书，未印它们的标签："_s + unknown.join(u"、"_s) + u'\n';
+    EXPECT_TRUE(outcome.err.contains(named)) << outcome.err.toStdString();
+    EXPECT_EQ(test::pdfBarcodes(file),
+              (QList<QStringList>{sorted({numbers.at(0), numbers.at(1)})}));
+}
+
 // Refusals and usage errors write nothing; a failed write leaves the
 // earlier file whole.
 TEST_F(PrintCommands, RefusesUnknownOrUnprintableAndKeepsAnEarlierFile)
@@ -132,7 +153,7 @@ TEST_F(PrintCommands, RefusesUnknownOrUnprintableAndKeepsAnEarlierFile)
         QString message; // part of the message on standard error
     };
     const QList<Case> cases = {
-        {{u"labels"_s, u"--books"_s, u"A00001,NOPE,A00004"_s, u"-o"_s, file}, 1, u"NOPE"_s},
+        {{u"labels"_s, u"--books"_s, u"NOPE,NOPE2"_s, u"-o"_s, file}, 1, u"NOPE、NOPE2"_s},
         {{u"labels"_s, u"--books"_s, u"甲001"_s, u"-o"_s, file}, 1, u"甲001"_s},
         {{u"labels"_s, u"--books"_s, u"A00001"_s}, 2, u"-o"_s},
         {{u"labels"_s, u"--books"_s, u" , "_s, u"-o"_s, file}, 2, u"--books"_s},

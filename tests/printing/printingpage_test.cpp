@@ -75,6 +75,17 @@ TEST_F(PrintingPageTest, ScannedNumbersPrintOnTheChosenSheetWhichIsRemembered)
     EXPECT_EQ(test::control<QDoubleSpinBox>(&again, u"编辑框_左边距"_s)->value(), 6);
 }
 
+// A mistyped number among the scanned ones: the others are printed, and the
+// librarian is told which were left out.
+TEST_F(PrintingPageTest, UnknownNumbersAreLeftOutAndNamed)
+{
+    numbers()->setPlainText(u"A00001\nX9\nA00002\n"_s);
+    click(u"按钮_标签存为PDF"_s);
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"没有这些图书编号的图书，未印它们的标签：X9"_s});
+    EXPECT_EQ(test::pdfBarcodes(chosenPdf + u".pdf"_s),
+              (QList<QStringList>{{u"A00001"_s, u"A00002"_s}}));
+}
+
 TEST_F(PrintingPageTest, RefusalsSayWhyAndWriteNothing)
 {
     const auto refusal = [this](const QString &button) {
@@ -83,8 +94,8 @@ TEST_F(PrintingPageTest, RefusalsSayWhyAndWriteNothing)
         return dialogs.shown().size() == before + 1 ? dialogs.shown().constLast().text : QString();
     };
     EXPECT_EQ(refusal(u"按钮_标签存为PDF"_s), u"请输入或扫描要印标签的图书编号"_s);
-    numbers()->setPlainText(u"A00001\nX9\n"_s);
-    EXPECT_EQ(refusal(u"按钮_标签存为PDF"_s), u"没有这些图书编号的图书：X9"_s);
+    numbers()->setPlainText(u"X8\nX9\n"_s);
+    EXPECT_EQ(refusal(u"按钮_标签存为PDF"_s), u"没有这些图书编号的图书：X8、X9"_s);
     numbers()->setPlainText(u"A00001"_s);
     test::control<QDoubleSpinBox>(page.get(), u"编辑框_上边距"_s)->setValue(100);
     test::control<QDoubleSpinBox>(page.get(), u"编辑框_下边距"_s)->setValue(100);
