@@ -77,16 +77,29 @@ QStringList overdueHeadings()
             u"书名"_s, u"借书日期"_s, u"应还书日期"_s, u"逾期天数"_s};
 }
 
+TableRow overdueCells(const OverdueLoan &loan)
+{
+    return {TableCell::ofText(loan.className),  TableCell::ofText(loan.name),
+            TableCell::ofText(loan.cardNumber), TableCell::ofText(loan.bookNumber),
+            TableCell::ofText(loan.title),      TableCell::ofDate(loan.lentOn),
+            TableCell::ofDate(loan.dueOn),      TableCell::ofNumber(loan.daysOverdue)};
+}
+
 QStringList overdueFields(const OverdueLoan &loan)
 {
-    return {loan.className,
-            loan.name,
-            loan.cardNumber,
-            loan.bookNumber,
-            loan.title,
-            loan.lentOn.toString(u"yyyy-MM-dd"_s),
-            loan.dueOn.toString(u"yyyy-MM-dd"_s),
-            QString::number(loan.daysOverdue)};
+    QStringList fields;
+    for (const TableCell &cell : overdueCells(loan))
+        fields << cell.displayText();
+    return fields;
+}
+
+TableSheet overdueSheet(const QList<OverdueLoan> &loans)
+{
+    TableSheet sheet{u"逾期图书"_s, {textRow(overdueHeadings())}};
+    sheet.rows.reserve(loans.size() + 1);
+    for (const OverdueLoan &loan : loans)
+        sheet.rows << overdueCells(loan);
+    return sheet;
 }
 
 } // namespace songtao

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/tablesheet.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -46,8 +48,13 @@ struct OverdueTotals
 OverdueTotals overdueTotals(const QList<OverdueLoan> &loans);
 
 // The columns of the list, in the order pages, exports and the command show
-// them, and one loan's values under them (dates as YYYY-MM-DD).
+// them, and one loan's values under them: as cells (the days a number, the
+// dates days) and as texts (dates as YYYY-MM-DD).
 QStringList overdueHeadings();
+TableRow overdueCells(const OverdueLoan &loan);
 QStringList overdueFields(const OverdueLoan &loan);
+
+// The loans as the sheet 逾期图书 of an export, headings first.
+TableSheet overdueSheet(const QList<OverdueLoan> &loans);
 
 } // namespace songtao

@@ -185,10 +185,7 @@ bool OverduePage::writePdf(const QString &path)
 
 ExportResult OverduePage::writeWorkbook(const QString &path)
 {
-    QList<QStringList> rows;
-    for (const OverdueLoan &loan : shownLoans())
-        rows << overdueFields(loan);
-    return writeTableWorkbook(path, u"逾期图书"_s, overdueHeadings(), rows);
+    return writeTableWorkbook(path, {overdueSheet(shownLoans())});
 }
 
 void OverduePage::printPreview()

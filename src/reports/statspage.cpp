@@ -4,6 +4,7 @@
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
 #include "common/filechoice.h"
+#include "reports/statstables.h"
 #include "reports/tableworkbook.h"
 #include "session/pagecontext.h"
 #include "session/schoolname.h"
@@ -50,14 +51,26 @@ QTableWidget *newTable(QWidget *parent, const QString &name, const QStringList &
     return table;
 }
 
-void fillTable(QTableWidget *table, const QList<QStringList> &rows)
+QStringList headingsOf(const TableSheet &table)
 {
+    QStringList headings;
+    for (const TableCell &cell : table.rows.value(0))
+        headings << cell.displayText();
+    return headings;
+}
+
+// The rows below the sheet's headings.
+void fillTable(QTableWidget *table, const TableSheet &sheet)
+{
+    const qsizetype rows = std::max<qsizetype>(sheet.rows.size() - 1, 0);
     table->setUpdatesEnabled(false);
     table->clearContents();
-    table->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row)
-        for (int column = 0; column < rows[row].size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(rows[row][column]));
+    table->setRowCount(int(rows));
+    for (int row = 0; row < rows; ++row) {
+        const TableRow &cells = sheet.rows[row + 1];
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells[column].displayText()));
+    }
     // Measuring every cell of thousands of rows takes seconds; long lists
     // are measured by their first rows.
     table->horizontalHeader()->setResizeContentsPrecision(100);
@@ -139,11 +152,6 @@ void drawBars(QChartView *view, const QString &title, const QStringList &categor
     delete old;
 }
 
-QString number(int value)
-{
-    return QString::number(value);
-}
-
 } // namespace
 
 StatsPage::StatsPage(PageContext &context, QWidget *parent) : QWidget(parent), m_context(context)
@@ -197,8 +205,8 @@ StatsPage::StatsPage(PageContext &context, QWidget *parent) : QWidget(parent), m
 
     QWidget *classes = tab(u"各班借阅"_s, new QHBoxLayout);
     m_classChart = newChart(classes, u"图表_各班借阅"_s);
-    m_classTable = newTable(classes, u"表格_各班借阅"_s,
-                            {u"班别"_s, u"借阅次数"_s, u"借书人数"_s, u"读者人数"_s});
+    const ReadingStats none;
+    m_classTable = newTable(classes, u"表格_各班借阅"_s, headingsOf(classLendingsTable(none)));
     classes->layout()->addWidget(m_classChart);
     classes->layout()->addWidget(m_classTable);
     static_cast<QHBoxLayout *>(classes->layout())->setStretch(0, 5);
@@ -206,16 +214,15 @@ StatsPage::StatsPage(PageContext &context, QWidget *parent) : QWidget(parent), m
 
     QWidget *months = tab(u"每月借阅"_s, new QHBoxLayout);
     m_monthChart = newChart(months, u"图表_每月借阅"_s);
-    m_monthTable = newTable(months, u"表格_每月借阅"_s, {u"月份"_s, u"借阅次数"_s});
+    m_monthTable = newTable(months, u"表格_每月借阅"_s, headingsOf(monthLendingsTable(none)));
     months->layout()->addWidget(m_monthChart);
     months->layout()->addWidget(m_monthTable);
     static_cast<QHBoxLayout *>(months->layout())->setStretch(0, 3);
     static_cast<QHBoxLayout *>(months->layout())->setStretch(1, 1);
 
     QWidget *books = tab(u"热门图书"_s, new QHBoxLayout);
-    m_titleTable = newTable(books, u"表格_热门书名"_s, {u"名次"_s, u"书名"_s, u"借阅次数"_s});
-    m_bookTable =
-        newTable(books, u"表格_热门图书"_s, {u"名次"_s, u"图书编号"_s, u"书名"_s, u"借阅次数"_s});
+    m_titleTable = newTable(books, u"表格_热门书名"_s, headingsOf(topTitlesTable(none, 0)));
+    m_bookTable = newTable(books, u"表格_热门图书"_s, headingsOf(topBooksTable(none, 0)));
     books->layout()->addWidget(m_titleTable);
     books->layout()->addWidget(m_bookTable);
 
@@ -230,12 +237,11 @@ StatsPage::StatsPage(PageContext &context, QWidget *parent) : QWidget(parent), m
     readerBar->addWidget(m_readerClass);
     readerBar->addStretch();
     static_cast<QVBoxLayout *>(readers->layout())->addLayout(readerBar);
-    m_readerTable =
-        newTable(readers, u"表格_阅读之星"_s, {u"名次"_s, u"班别"_s, u"姓名"_s, u"借阅次数"_s});
+    m_readerTable = newTable(readers, u"表格_阅读之星"_s, headingsOf(topReadersTable(none, {}, 0)));
     readers->layout()->addWidget(m_readerTable);
 
     QWidget *idle = tab(u"未借书读者"_s, new QHBoxLayout);
-    m_idleTable = newTable(idle, u"表格_未借书读者"_s, {u"班别"_s, u"姓名"_s, u"借书证号"_s});
+    m_idleTable = newTable(idle, u"表格_未借书读者"_s, headingsOf(idleReadersTable(none)));
     idle->layout()->addWidget(m_idleTable);
 
     layout->addWidget(m_tabs, 1);
@@ -285,36 +291,24 @@ bool StatsPage::count()
 
     QStringList names;
     QList<int> values;
-    QList<QStringList> rows;
     for (const ClassLendings &entry : stats.classes) {
         names << entry.className;
         values << entry.lendings;
-        rows << QStringList{entry.className, number(entry.lendings), number(entry.borrowers),
-                            number(entry.readers)};
     }
     drawBars(m_classChart, u"各班借阅次数"_s, names, values, true);
-    fillTable(m_classTable, rows);
+    fillTable(m_classTable, classLendingsTable(stats));
 
     names.clear();
     values.clear();
-    rows.clear();
     for (const MonthLendings &month : stats.months) {
         names << month.month.toString(u"yyyy-MM"_s);
         values << month.lendings;
-        rows << QStringList{names.constLast(), number(month.lendings)};
     }
     drawBars(m_monthChart, u"每月借阅次数"_s, names, values, false);
-    fillTable(m_monthTable, rows);
+    fillTable(m_monthTable, monthLendingsTable(stats));
 
-    rows.clear();
-    for (int i = 0; i < stats.titles.size() && i < kTopCount; ++i)
-        rows << QStringList{number(i + 1), stats.titles[i].title, number(stats.titles[i].lendings)};
-    fillTable(m_titleTable, rows);
-    rows.clear();
-    for (int i = 0; i < stats.books.size() && i < kTopCount; ++i)
-        rows << QStringList{number(i + 1), stats.books[i].bookNumber, stats.books[i].title,
-                            number(stats.books[i].lendings)};
-    fillTable(m_bookTable, rows);
+    fillTable(m_titleTable, topTitlesTable(stats, kTopCount));
+    fillTable(m_bookTable, topBooksTable(stats, kTopCount));
 
     {
         const QString chosen = m_readerClass->currentData().toString();
@@ -327,10 +321,7 @@ bool StatsPage::count()
     }
     showReaders();
 
-    rows.clear();
-    for (const IdleReader &reader : stats.idle)
-        rows << QStringList{reader.className, reader.name, reader.cardNumber};
-    fillTable(m_idleTable, rows);
+    fillTable(m_idleTable, idleReadersTable(stats));
 
     m_summary->setText(u"%1 至 %2：借阅 %3 次，借书读者 %4 人，未借书读者 %5 人"_s
                            .arg(dateText(range.from), dateText(range.to))
@@ -344,12 +335,8 @@ void StatsPage::showReaders()
 {
     if (!m_stats)
         return;
-    const QList<ReaderLendings> top =
-        topReaders(m_stats->readers, m_readerClass->currentData().toString(), kTopCount);
-    QList<QStringList> rows;
-    for (int i = 0; i < top.size(); ++i)
-        rows << QStringList{number(i + 1), top[i].className, top[i].name, number(top[i].lendings)};
-    fillTable(m_readerTable, rows);
+    fillTable(m_readerTable,
+              topReadersTable(*m_stats, m_readerClass->currentData().toString(), kTopCount));
 }
 
 QList<QList<QStringList>> StatsPage::currentTables() const
@@ -374,17 +361,11 @@ bool StatsPage::saveChart(const QString &path)
 
 ExportResult StatsPage::writeWorkbook(const QString &path)
 {
-    // The tables of a tab one under another, a blank row between.
-    QList<QStringList> rows;
-    for (const QList<QStringList> &table : currentTables()) {
-        if (!rows.isEmpty())
-            rows << QStringList();
-        rows << table;
-    }
-    if (rows.isEmpty())
+    // Every table, each its own sheet, whichever tab is shown.
+    if (!m_stats)
         return ExportResult::WriteFailed;
-    const QStringList headings = rows.takeFirst();
-    return writeTableWorkbook(path, m_tabs->tabText(m_tabs->currentIndex()), headings, rows);
+    return writeTableWorkbook(
+        path, statsTables(*m_stats, m_readerClass->currentData().toString(), kTopCount));
 }
 
 void StatsPage::printTables()

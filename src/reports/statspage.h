@@ -21,8 +21,8 @@ struct PageContext;
 // "阅读统计": the lendings of a date range (the current term unless chosen)
 // per class and per month as bar charts, the most lent books, the top
 // readers of the school and of each class, and the readers who borrowed
-// nothing. Each tab's tables print and export to a workbook; each chart
-// saves as a PNG picture.
+// nothing. Each tab's tables print; every table exports to a workbook, one
+// sheet each; each chart saves as a PNG picture.
 class StatsPage final : public QWidget
 {
     Q_OBJECT

@@ -13,24 +13,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
-ExportResult writeTableWorkbook(const QString &path, const QString &sheetName,
-                                const QStringList &headings, const QList<QStringList> &rows)
+ExportResult writeTableWorkbook(const QString &path, const QList<TableSheet> &sheets)
 {
     const WorkbookFormat format = formatForName(path);
-    if (rows.size() + 1 > qsizetype(maxSheetRows(format)))
-        return format == WorkbookFormat::Xls ? ExportResult::TooManyRowsForXls
-                                             : ExportResult::WriteFailed;
-    if (headings.size() > xls::kMaxColumns)
-        return ExportResult::WriteFailed;
-    std::vector<xls::TextCell> cells;
-    const auto add = [&](quint32 row, const QStringList &fields) {
-        for (qsizetype column = 0; column < fields.size() && column < xls::kMaxColumns; ++column)
-            cells.push_back({row, quint16(column), fields[column].left(xls::kMaxCellText)});
-    };
-    add(0, headings);
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        add(quint32(i + 1), rows[i]);
-    const QByteArray bytes = buildTextWorkbook(format, sheetName, cells);
+    for (const TableSheet &sheet : sheets) {
+        if (sheet.rows.size() > qsizetype(maxSheetRows(format)))
+            return format == WorkbookFormat::Xls ? ExportResult::TooManyRowsForXls
+                                                 : ExportResult::WriteFailed;
+        for (const TableRow &row : sheet.rows) {
+            if (row.size() > xls::kMaxColumns)
+                return ExportResult::WriteFailed;
+        }
+    }
+    const QByteArray bytes = buildTableWorkbook(format, sheets);
     return !bytes.isEmpty() && writeWorkbookFile(path, bytes) ? ExportResult::Exported
                                                               : ExportResult::WriteFailed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transfer/tableexport.h"
+#include "workbook/tablesheet.h"
 
 #include <QList>
 #include <QString>
@@ -12,12 +13,12 @@ namespace songtao {
 
 struct PageContext;
 
-// Writes one table (headings, then the rows) to a new one-sheet workbook at
-// `path`, replacing the file whole or leaving it untouched: .xlsx when the
-// name ends so, .xls otherwise. Exported, TooManyRowsForXls (nothing
-// written; the table needs an .xlsx file) or WriteFailed.
-ExportResult writeTableWorkbook(const QString &path, const QString &sheetName,
-                                const QStringList &headings, const QList<QStringList> &rows);
+// Writes the tables to a new workbook at `path`, one sheet each, numbers
+// and days in cells of their kind, replacing the file whole or leaving it
+// untouched: .xlsx when the name ends so, .xls otherwise. Exported,
+// TooManyRowsForXls (nothing written; a table needs an .xlsx file) or
+// WriteFailed.
+ExportResult writeTableWorkbook(const QString &path, const QList<TableSheet> &sheets);
 
 // A report page's export: asks where to save (a dated name after `stem`, in
 // the library's folder), lets `write` write there and says how it went,

@@ -92,4 +92,11 @@ QByteArray buildTextWorkbook(WorkbookFormat format, const QString &sheetName,
     return xls::buildTextWorkbookFile(sheetName, cells);
 }
 
+QByteArray buildTableWorkbook(WorkbookFormat format, const QList<TableSheet> &sheets)
+{
+    if (format == WorkbookFormat::Xlsx)
+        return xlsx::buildTableWorkbook(sheets);
+    return xls::buildTableWorkbookFile(sheets);
+}
+
 } // namespace songtao

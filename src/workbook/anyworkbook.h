@@ -71,4 +71,8 @@ quint32 maxSheetRows(WorkbookFormat format);
 QByteArray buildTextWorkbook(WorkbookFormat format, const QString &sheetName,
                              const std::vector<xls::TextCell> &cells);
 
+// A workbook of one sheet per table, numbers and days in cells of their
+// kind (see xls::buildTableWorkbookFile and xlsx::buildTableWorkbook).
+QByteArray buildTableWorkbook(WorkbookFormat format, const QList<TableSheet> &sheets);
+
 } // namespace songtao

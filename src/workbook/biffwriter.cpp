@@ -5,6 +5,9 @@
 #include "workbook/compoundfile.h"
 
 #include <QHash>
+#include <QStringList>
+
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,6 +16,14 @@ namespace {
 
 constexpr int kMaxRecordData = 8224;
 constexpr quint16 kCellXf = 16; // after the 16 style XFs
+
+void appendF64(QByteArray &out, double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    appendU32(out, quint32(bits & 0xFFFFFFFFu));
+    appendU32(out, quint32(bits >> 32));
+}
 
 void appendRecord(QByteArray &out, quint16 id, const QByteArray &data)
 {
@@ -76,16 +87,18 @@ QByteArray font()
     return data;
 }
 
-QByteArray xf(bool style)
+QByteArray xf(bool style, quint16 numberFormat = 0)
 {
     QByteArray data;
     appendU16(data, 0); // font
-    appendU16(data, 0); // General
+    appendU16(data, numberFormat); // 0: General
     appendU16(data, style ? 0xFFF5 : 0x0001); // locked; style XFs have no parent
     appendU8(data, 0x20); // aligned at the bottom
     appendU8(data, 0);
     appendU8(data, 0);
-    appendU8(data, style ? 0x00 : 0xF8); // cell XF: nothing taken from its style
+    // A cell XF takes nothing from its style, its number format only when
+    // it has none of its own.
+    appendU8(data, style ? 0x00 : (numberFormat != 0 ? 0xFC : 0xF8));
     appendU32(data, 0);
     appendU32(data, 0);
     appendU16(data, 0x20C0); // default pattern colours
@@ -127,8 +140,16 @@ void appendSst(QByteArray &out, const std::vector<QString> &strings, quint32 ref
     flush();
 }
 
-QByteArray globals(const QString &sheetName, const std::vector<QString> &strings,
-                   quint32 references, qsizetype &sheetOffsetAt)
+// The XF of day cells, after the plain cell XF, and its number format: the
+// first number a workbook may give a format of its own.
+constexpr quint16 kDateXf = kCellXf + 1;
+constexpr quint16 kDateFormat = 164;
+
+// The globals substream: one BOUNDSHEET per name, whose stream offsets are
+// patched at `sheetOffsetsAt` once the sheets' places are known. With
+// `dates`, the day format and its XF follow the plain cell XF.
+QByteArray globals(const QStringList &sheetNames, bool dates, const std::vector<QString> &strings,
+                   quint32 references, std::vector<qsizetype> &sheetOffsetsAt)
 {
     QByteArray out;
     appendRecord(out, record::kBof, bof(0x0005));
@@ -155,9 +176,20 @@ QByteArray globals(const QString &sheetName, const std::vector<QString> &strings
     // Font number 4 does not exist in the format: four fonts are enough.
     for (int i = 0; i < 4; ++i)
         appendRecord(out, record::kFont, font());
+    if (dates) {
+        data.clear();
+        appendU16(data, kDateFormat);
+        const QString format = u"yyyy-mm-dd"_s;
+        appendU16(data, quint16(format.size()));
+        appendU8(data, 0);
+        appendChars(data, format, false);
+        appendRecord(out, record::kFormat, data);
+    }
     for (int i = 0; i < 16; ++i)
         appendRecord(out, record::kXf, xf(true));
     appendRecord(out, record::kXf, xf(false));
+    if (dates)
+        appendRecord(out, record::kXf, xf(false, kDateFormat));
 
     data.clear();
     appendU16(data, 0x8000); // built-in style on XF 0
@@ -165,20 +197,142 @@ QByteArray globals(const QString &sheetName, const std::vector<QString> &strings
     appendU8(data, 0xFF);
     appendRecord(out, record::kStyle, data);
 
-    data.clear();
-    appendU32(data, 0); // patched once the sheet's place is known
-    appendU8(data, 0); // visible
-    appendU8(data, 0); // worksheet
-    appendShortString(data, QStringView(sheetName).left(31));
-    sheetOffsetAt = out.size() + 4;
-    appendRecord(out, record::kBoundSheet, data);
+    for (const QString &sheetName : sheetNames) {
+        data.clear();
+        appendU32(data, 0); // patched once the sheet's place is known
+        appendU8(data, 0); // visible
+        appendU8(data, 0); // worksheet
+        appendShortString(data, QStringView(sheetName).left(31));
+        sheetOffsetsAt.push_back(out.size() + 4);
+        appendRecord(out, record::kBoundSheet, data);
+    }
 
     appendSst(out, strings, references);
     appendRecord(out, record::kEof, {});
     return out;
 }
 
+void appendDimensions(QByteArray &out, bool any, quint32 firstRow, quint32 lastRow,
+                      quint16 firstColumn, quint16 lastColumn)
+{
+    QByteArray data;
+    appendU32(data, any ? firstRow : 0);
+    appendU32(data, any ? lastRow + 1 : 0);
+    appendU16(data, any ? firstColumn : 0);
+    appendU16(data, any ? quint16(lastColumn + 1) : 0);
+    appendU16(data, 0);
+    appendRecord(out, record::kDimensions, data);
+}
+
+// `selected`: the sheet shown when the workbook opens (only the first).
+void appendWindow2(QByteArray &out, bool selected)
+{
+    QByteArray data;
+    // grid, headers, zeros, outline symbols; selected and shown
+    appendU16(data, selected ? 0x06B6 : 0x00B6);
+    appendU16(data, 0);
+    appendU16(data, 0);
+    appendU32(data, 64); // automatic grid colour
+    appendU16(data, 0);
+    appendU16(data, 0);
+    appendU32(data, 0);
+    appendRecord(out, record::kWindow2, data);
+}
+
+void appendCell(QByteArray &out, quint16 id, quint32 row, quint16 column, quint16 xf,
+                const QByteArray &value)
+{
+    QByteArray data;
+    appendU16(data, quint16(row));
+    appendU16(data, column);
+    appendU16(data, xf);
+    data.append(value);
+    appendRecord(out, id, data);
+}
+
+// A day as the serial number of the 1900 date system, which counts a 29
+// February 1900 that never was: every day from March 1900 on is one more.
+double serialOf(QDate day)
+{
+    const qint64 days = QDate(1899, 12, 31).daysTo(day);
+    return double(day >= QDate(1900, 3, 1) ? days + 1 : days);
+}
+
 } // namespace
+
+QByteArray buildTableWorkbookStream(const QList<TableSheet> &sheets)
+{
+    std::vector<QString> strings;
+    QHash<QString, quint32> index;
+    quint32 references = 0;
+    bool dates = false;
+    QStringList names;
+    for (const TableSheet &sheet : sheets) {
+        names << sheet.name;
+        for (const TableRow &row : sheet.rows) {
+            for (const TableCell &cell : row) {
+                dates = dates || cell.kind == TableCell::Kind::Date;
+                if (cell.kind != TableCell::Kind::Text || cell.text.isEmpty())
+                    continue;
+                const QString text = cell.text.left(kMaxCellText);
+                if (!index.contains(text)) {
+                    index.insert(text, quint32(strings.size()));
+                    strings.push_back(text);
+                }
+                ++references;
+            }
+        }
+    }
+    std::vector<qsizetype> sheetOffsetsAt;
+    QByteArray out = globals(names, dates, strings, references, sheetOffsetsAt);
+    for (qsizetype s = 0; s < sheets.size(); ++s) {
+        const QList<TableRow> &rows = sheets[s].rows;
+        putU32(out, sheetOffsetsAt[size_t(s)], quint32(out.size()));
+        appendRecord(out, record::kBof, bof(0x0010));
+        quint16 columns = 0;
+        for (const TableRow &row : rows)
+            columns =
+                quint16(std::max<qsizetype>(columns, std::min<qsizetype>(row.size(), kMaxColumns)));
+        appendDimensions(out, !rows.isEmpty() && columns > 0, 0, quint32(rows.size() - 1), 0,
+                         quint16(columns - 1));
+        for (qsizetype r = 0; r < rows.size() && r < qsizetype(kMaxRows); ++r) {
+            for (qsizetype c = 0; c < rows[r].size() && c < qsizetype(kMaxColumns); ++c) {
+                const TableCell &cell = rows[r][c];
+                QByteArray value;
+                switch (cell.kind) {
+                case TableCell::Kind::Text:
+                    if (cell.text.isEmpty())
+                        continue;
+                    appendU32(value, index.value(cell.text.left(kMaxCellText)));
+                    appendCell(out, record::kLabelSst, quint32(r), quint16(c), kCellXf, value);
+                    break;
+                case TableCell::Kind::Number:
+                    appendF64(value, cell.number);
+                    appendCell(out, record::kNumber, quint32(r), quint16(c), kCellXf, value);
+                    break;
+                case TableCell::Kind::Date:
+                    appendF64(value, serialOf(cell.date));
+                    appendCell(out, record::kNumber, quint32(r), quint16(c), kDateXf, value);
+                    break;
+                }
+            }
+        }
+        appendWindow2(out, s == 0);
+        appendRecord(out, record::kEof, {});
+    }
+    return out;
+}
+
+QByteArray buildTableWorkbookFile(const QList<TableSheet> &sheets)
+{
+    if (sheets.isEmpty())
+        return {};
+    for (const TableSheet &sheet : sheets) {
+        if (sheet.rows.size() > qsizetype(kMaxRows))
+            return {};
+    }
+    return buildCompoundFile(u"Workbook"_s, buildTableWorkbookStream(sheets));
+}
 
 QByteArray buildTextWorkbookStream(const QString &sheetName, const std::vector<TextCell> &cells)
 {
@@ -214,18 +368,12 @@ QByteArray buildTextWorkbookStream(const QString &sheetName, const std::vector<T
         lastColumn = std::max(lastColumn, cell.column);
     }
 
-    qsizetype sheetOffsetAt = 0;
-    QByteArray out = globals(sheetName, strings, references, sheetOffsetAt);
-    putU32(out, sheetOffsetAt, quint32(out.size()));
+    std::vector<qsizetype> sheetOffsetsAt;
+    QByteArray out = globals({sheetName}, false, strings, references, sheetOffsetsAt);
+    putU32(out, sheetOffsetsAt.front(), quint32(out.size()));
 
     appendRecord(out, record::kBof, bof(0x0010));
-    QByteArray data;
-    appendU32(data, any ? firstRow : 0);
-    appendU32(data, any ? lastRow + 1 : 0);
-    appendU16(data, any ? firstColumn : 0);
-    appendU16(data, any ? quint16(lastColumn + 1) : 0);
-    appendU16(data, 0);
-    appendRecord(out, record::kDimensions, data);
+    appendDimensions(out, any, firstRow, lastRow, firstColumn, lastColumn);
 
     out.reserve(out.size() + qsizetype(references) * 14 + 64);
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -243,15 +391,7 @@ QByteArray buildTextWorkbookStream(const QString &sheetName, const std::vector<T
         out.append(label, sizeof label);
     }
 
-    data.clear();
-    appendU16(data, 0x06B6); // grid, headers, zeros, outline symbols; selected, shown
-    appendU16(data, 0);
-    appendU16(data, 0);
-    appendU32(data, 64); // automatic grid colour
-    appendU16(data, 0);
-    appendU16(data, 0);
-    appendU32(data, 0);
-    appendRecord(out, record::kWindow2, data);
+    appendWindow2(out, true);
     appendRecord(out, record::kEof, {});
     return out;
 }

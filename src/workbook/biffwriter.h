@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/tablesheet.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,5 +29,14 @@ QByteArray buildTextWorkbookStream(const QString &sheetName, const std::vector<T
 
 // The same wrapped in a compound file: a whole .xls file.
 QByteArray buildTextWorkbookFile(const QString &sheetName, const std::vector<TextCell> &cells);
+
+// A workbook of one sheet per table, each value in a cell of its kind:
+// texts in the shared-string table, numbers as NUMBER cells, days as
+// numbers of the 1900 date system under the format yyyy-mm-dd. Rows and
+// columns past the limits above are left out, texts cut to a cell's length.
+QByteArray buildTableWorkbookStream(const QList<TableSheet> &sheets);
+// The same as a whole .xls file; empty for no sheet or one with more rows
+// than a sheet holds.
+QByteArray buildTableWorkbookFile(const QList<TableSheet> &sheets);
 
 } // namespace songtao::xls

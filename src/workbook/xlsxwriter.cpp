@@ -126,6 +126,115 @@ QByteArray buildTextWorkbook(const QString &sheetName, const std::vector<xls::Te
     return written.readAll();
 }
 
+namespace {
+
+// Days are shown as the rest of the program writes them.
+constexpr double kDateWidth = 11;
+
+double cellWidth(const TableCell &cell)
+{
+    switch (cell.kind) {
+    case TableCell::Kind::Text:
+        return columnWidthFor(cell.text);
+    case TableCell::Kind::Number:
+        return columnWidthFor(cell.displayText());
+    case TableCell::Kind::Date:
+        return kDateWidth;
+    }
+    return kMinWidth;
+}
+
+} // namespace
+
+QByteArray buildTableWorkbook(const QList<TableSheet> &sheets)
+{
+    if (sheets.isEmpty())
+        return {};
+    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/workbook-XXXXXX.xlsx"));
+    if (!scratch.open())
+        return {};
+    scratch.close();
+    const QByteArray scratchName = QFile::encodeName(scratch.fileName());
+
+    lxw_workbook_options options{};
+    options.constant_memory = 1;
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+        workbook_new_opt(scratchName.constData(), &options));
+    if (!workbook)
+        return {};
+    lxw_format *bold = workbook_add_format(workbook.get());
+    lxw_format *day = workbook_add_format(workbook.get());
+    if (!bold || !day)
+        return {};
+    format_set_bold(bold);
+    format_set_num_format(day, "yyyy-mm-dd");
+
+    for (const TableSheet &table : sheets) {
+        if (table.rows.size() > qsizetype(kMaxRows))
+            return {};
+        std::vector<double> widths;
+        for (const TableRow &row : table.rows) {
+            if (row.size() > qsizetype(kMaxColumns))
+                return {};
+            if (widths.size() < size_t(row.size()))
+                widths.resize(size_t(row.size()), 0);
+            for (qsizetype column = 0; column < row.size(); ++column) {
+                if (!row[column].isEmpty())
+                    widths[size_t(column)] =
+                        std::max(widths[size_t(column)], cellWidth(row[column]));
+            }
+        }
+        lxw_worksheet *sheet =
+            workbook_add_worksheet(workbook.get(), table.name.toUtf8().constData());
+        if (!sheet)
+            return {};
+        for (size_t column = 0; column < widths.size(); ++column) {
+            if (widths[column] > 0
+                && worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column],
+                                        nullptr)
+                    != LXW_NO_ERROR)
+                return {};
+        }
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+            const lxw_row_t row = lxw_row_t(r);
+            lxw_format *const look = r == 0 ? bold : nullptr;
+            for (qsizetype c = 0; c < table.rows[r].size(); ++c) {
+                const TableCell &cell = table.rows[r][c];
+                const lxw_col_t column = lxw_col_t(c);
+                lxw_error written = LXW_NO_ERROR;
+                switch (cell.kind) {
+                case TableCell::Kind::Text:
+                    if (!cell.text.isEmpty())
+                        written = worksheet_write_string(
+                            sheet, row, column,
+                            cell.text.left(xls::kMaxCellText).toUtf8().constData(), look);
+                    break;
+                case TableCell::Kind::Number:
+                    written = worksheet_write_number(sheet, row, column, cell.number, look);
+                    break;
+                case TableCell::Kind::Date: {
+                    lxw_datetime moment{
+                        cell.date.year(), cell.date.month(), cell.date.day(), 0, 0, 0};
+                    written = worksheet_write_datetime(sheet, row, column, &moment, day);
+                    break;
+                }
+                }
+                if (written != LXW_NO_ERROR)
+                    return {};
+            }
+        }
+    }
+    {
+        const FastDeflateScope fast;
+        if (workbook_close(workbook.release()) != LXW_NO_ERROR)
+            return {};
+    }
+    QFile written(scratch.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return {};
+    return written.readAll();
+}
+
 QByteArray buildHeadingWorkbook(const QString &sheetName, const QStringList &headings)
 {
     std::vector<xls::TextCell> cells;

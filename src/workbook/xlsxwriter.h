@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbook/biffwriter.h"
+#include "workbook/tablesheet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +20,14 @@ namespace songtao::xlsx {
 // libxlsxwriter refuses (a sheet name Excel does not allow, a scratch file
 // that cannot be written).
 QByteArray buildTextWorkbook(const QString &sheetName, const std::vector<xls::TextCell> &cells);
+
+// A workbook of one sheet per table, each value in a cell of its kind:
+// texts as text, numbers as numbers, days as dates shown YYYY-MM-DD. Row 1
+// of each sheet is bold and columns are as wide as their widest value, as
+// above; texts longer than a cell holds are cut. Empty bytes for no sheet,
+// a sheet past the format's rows or columns, or what libxlsxwriter refuses
+// (a sheet name Excel does not allow or gives twice).
+QByteArray buildTableWorkbook(const QList<TableSheet> &sheets);
 
 // An empty workbook whose row 1 holds `headings`: what an export into a new
 // .xlsx file starts from.

@@ -123,8 +123,14 @@ TEST_F(OverduePageTest, ExportsTheShownListToAWorkbook)
         click(u"按钮_导出工作簿"_s);
         EXPECT_EQ(test::readWorkbook(path, u"逾期图书"_s, u"班别"_s,
                                      {u"姓名"_s, u"图书编号"_s, u"应还书日期"_s, u"逾期天数"_s}),
-                  (QList<QStringList>{{u"张三"_s, u"A1"_s, u"2016-03-15"_s, u"6"_s},
-                                      {u"李四"_s, u"A3"_s, u"2016-03-06"_s, u"15"_s}}))
+                  (QList<QStringList>{{u"张三"_s, u"A1"_s, u"2016年3月15日"_s, u"6"_s},
+                                      {u"李四"_s, u"A3"_s, u"2016年3月6日"_s, u"15"_s}}))
+            << name.toStdString();
+        // The days count and the dates sort as such; card and book numbers
+        // stay texts.
+        EXPECT_EQ(test::readCellKinds(path, u"逾期图书"_s, 2),
+                  (QStringList{u"text"_s, u"text"_s, u"text"_s, u"text"_s, u"text"_s, u"date"_s,
+                               u"date"_s, u"number"_s}))
             << name.toStdString();
     }
 }

@@ -111,20 +111,30 @@ TEST_F(StatsPageTest, SavesChartsAndExportsTables)
     click(u"按钮_保存图表"_s); // no chart on the books tab
     EXPECT_EQ(dialogs.noticeTexts().constLast(), u"本页没有图表。"_s);
 
-    const QString path = folder.file(u"books.xlsx"_s);
-    dialogs.answerFileChoices({path});
-    click(u"按钮_导出工作簿"_s);
-    // Both top lists, one under the other, each under its own headings
-    // (read here by the first list's).
-    EXPECT_EQ(test::readWorkbook(path, u"热门图书"_s, u"名次"_s, {u"书名"_s, u"借阅次数"_s}),
-              (QList<QStringList>{{u"红楼梦"_s, u"2"_s},
-                                  {u"西游记"_s, u"1"_s},
-                                  {u"论语"_s, u"1"_s},
-                                  {u"图书编号"_s, u"书名"_s},
-                                  {u"B1"_s, u"红楼梦"_s},
-                                  {u"B2"_s, u"红楼梦"_s},
-                                  {u"B3"_s, u"西游记"_s},
-                                  {u"B4"_s, u"论语"_s}}));
+    // Every table, each its own sheet, whichever tab is shown; counts and
+    // places are numbers, book numbers texts.
+    for (const QString &name : {u"stats.xlsx"_s, u"stats.xls"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.file(name);
+        dialogs.answerFileChoices({path});
+        click(u"按钮_导出工作簿"_s);
+        EXPECT_EQ(test::readSheetNames(path),
+                  (QStringList{u"各班借阅"_s, u"每月借阅"_s, u"热门书名"_s, u"热门图书"_s,
+                               u"阅读之星"_s, u"未借书读者"_s}));
+        EXPECT_EQ(test::readWorkbook(path, u"热门书名"_s, u"名次"_s, {u"书名"_s, u"借阅次数"_s}),
+                  (QList<QStringList>{
+                      {u"红楼梦"_s, u"2"_s}, {u"西游记"_s, u"1"_s}, {u"论语"_s, u"1"_s}}));
+        EXPECT_EQ(test::readWorkbook(path, u"热门图书"_s, u"名次"_s, {u"图书编号"_s}),
+                  (QList<QStringList>{{u"B1"_s}, {u"B2"_s}, {u"B3"_s}, {u"B4"_s}}));
+        EXPECT_EQ(test::readCellKinds(path, u"热门图书"_s, 2),
+                  (QStringList{u"number"_s, u"text"_s, u"text"_s, u"number"_s}));
+        EXPECT_EQ(test::readCellKinds(path, u"各班借阅"_s, 2),
+                  (QStringList{u"text"_s, u"number"_s, u"number"_s, u"number"_s}));
+        EXPECT_EQ(test::readWorkbook(path, u"未借书读者"_s, u"借书证号"_s, {u"借书证号"_s}),
+                  (QList<QStringList>{{u"3"_s}}));
+        EXPECT_EQ(test::readCellKinds(path, u"未借书读者"_s, 2),
+                  (QStringList{u"text"_s, u"text"_s, u"text"_s}));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/transferfixture.h"
 
+#include "workbook/anyworkbook.h"
 #include "workbook/biffwriter.h"
 #include "workbook/workbookfile.h"
 #include "workbook/workbooklink.h"
@@ -36,6 +37,47 @@ QList<QStringList> readWorkbook(const QString &path, const QString &sheet, const
         result << row;
     }
     return result;
+}
+
+QStringList readCellKinds(const QString &path, const QString &sheet, int sheetRow)
+{
+    QStringList kinds;
+    const std::optional<AnyWorkbook> book = AnyWorkbook::open(path);
+    if (!book)
+        return kinds;
+    const std::optional<xls::SheetData> data = book->readSheet(book->findWorksheet(sheet));
+    if (!data)
+        return kinds;
+    for (const xls::Cell &cell : data->cells) {
+        if (int(cell.row) + 1 != sheetRow)
+            continue;
+        switch (cell.kind) {
+        case xls::CellKind::SharedText:
+        case xls::CellKind::OwnText:
+            kinds << u"text"_s;
+            break;
+        case xls::CellKind::Number:
+            kinds << u"number"_s;
+            break;
+        case xls::CellKind::Date:
+            kinds << u"date"_s;
+            break;
+        default:
+            kinds << u"other"_s;
+        }
+    }
+    return kinds;
+}
+
+QStringList readSheetNames(const QString &path)
+{
+    QStringList names;
+    const std::optional<AnyWorkbook> book = AnyWorkbook::open(path);
+    for (size_t i = 0; book && i < book->sheetCount(); ++i) {
+        if (const std::optional<xls::SheetData> data = book->readSheet(int(i)))
+            names << data->name;
+    }
+    return names;
 }
 
 void makeCommitFail(Database &database, const QString &table)

@@ -25,6 +25,14 @@ void writeWorkbook(const QString &path, const QString &sheetName, const QStringL
 QList<QStringList> readWorkbook(const QString &path, const QString &sheet, const QString &column,
                                 const QStringList &headings);
 
+// The kind of each cell of one sheet row (row 1 the headings) as our
+// reader reads it: "text", "number", "date" or "other" for the rest; empty
+// cells have none.
+QStringList readCellKinds(const QString &path, const QString &sheet, int sheetRow);
+
+// The names of a workbook's sheets, in order.
+QStringList readSheetNames(const QString &path);
+
 // Makes the next COMMIT fail (a deferred foreign key that an insert into
 // `table` breaks), as a full disk would.
 void makeCommitFail(Database &database, const QString &table);

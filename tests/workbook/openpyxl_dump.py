@@ -15,4 +15,4 @@ json.dump({
              for sheet in book.worksheets],
     "widths": [{key: dim.width for key, dim in sheet.column_dimensions.items() if dim.customWidth}
                for sheet in book.worksheets],
-}, sys.stdout, ensure_ascii=True)
+}, sys.stdout, ensure_ascii=True, default=str)
