@@ -15,6 +15,7 @@ enum class BookEditResult {
     NumberExists, // asks for the librarian's confirmation; nothing written
     NoSuchBook,
     Lent, // a lent book is neither deleted nor renumbered
+    Stale, // the book changed since its form was filled: nothing written
     WriteFailed,
 };
 
@@ -30,6 +31,10 @@ struct BookEditOutcome
 // reader's loans and of the lists the book is carried in.
 BookEditOutcome checkBookValues(const QStringList &values);
 
+// Each of the three writes below reads what its rules depend on under the
+// write lock, so that two programs at once end as if one had followed the
+// other (no number stored twice by two adds that each found it free).
+
 // Adds one book. A number that some book has already is stored only with
 // `duplicateConfirmed`; otherwise NumberExists with the question to ask.
 BookEditOutcome addBook(Database &database, const QStringList &values,
@@ -37,9 +42,11 @@ BookEditOutcome addBook(Database &database, const QStringList &values,
 
 // Gives the first book numbered `bookNumber` the sixteen values. Its number
 // may change only while it is not lent, and to a number of another book
-// only with `duplicateConfirmed`.
+// only with `duplicateConfirmed`. With `seen` (the values the form was
+// filled with), a book stored otherwise by now is left as it is: the form
+// would write back what another program or an import changed meanwhile.
 BookEditOutcome changeBook(Database &database, const QString &bookNumber, const QStringList &values,
-                           bool duplicateConfirmed = false);
+                           bool duplicateConfirmed = false, const QStringList *seen = nullptr);
 
 // Deletes the first book numbered `bookNumber`; refused while it is lent.
 BookEditOutcome deleteBook(Database &database, const QString &bookNumber);

@@ -64,12 +64,12 @@ void BooksPage::addBookRow()
     connect(m_bookNumber, &QLineEdit::returnPressed, this, &BooksPage::changeOneBook);
 }
 
-bool BooksPage::store(const QString &bookNumber, const QStringList &values)
+bool BooksPage::store(const QString &bookNumber, const QStringList &values, const QStringList &seen)
 {
     Database &database = m_context.session.database();
     const auto run = [&](bool confirmed) {
         return bookNumber.isEmpty() ? addBook(database, values, confirmed)
-                                    : changeBook(database, bookNumber, values, confirmed);
+                                    : changeBook(database, bookNumber, values, confirmed, &seen);
     };
     BookEditOutcome outcome = run(false);
     if (outcome.result == BookEditResult::NumberExists) {
@@ -88,7 +88,8 @@ bool BooksPage::store(const QString &bookNumber, const QStringList &values)
 void BooksPage::addOneBook()
 {
     BookFormDialog form(
-        u"添加图书"_s, {}, [this](const QStringList &values) { return store({}, values); }, this);
+        u"添加图书"_s, {}, [this](const QStringList &values) { return store({}, values, {}); },
+        this);
     form.exec();
 }
 
@@ -105,9 +106,13 @@ void BooksPage::changeOneBook()
         m_context.dialogs.notify(u"没有图书编号为 "_s + number + u" 的图书"_s, kNoticeTitle);
         return;
     }
+    // Saved only over the book as the form was filled: an import or another
+    // program may change it while the form is open.
+    const QStringList seen = rows->values();
     BookFormDialog form(
-        u"修改图书 "_s + number, rows->values(),
-        [this, number](const QStringList &values) { return store(number, values); }, this);
+        u"修改图书 "_s + number, seen,
+        [this, number, seen](const QStringList &values) { return store(number, values, seen); },
+        this);
     rows.reset();
     form.exec();
 }

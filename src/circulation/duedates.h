@@ -28,8 +28,8 @@ public:
     // strings' text of it, `lentOn` the date it names). A fixed date counts
     // only for the same card and lending: a row left by a loan that ended
     // outside this program is not taken for a later one.
-    QDate dueDate(const QString &bookNumber, const QString &cardNumber,
-                  const QString &lendingDate, QDate lentOn) const;
+    QDate dueDate(const QString &bookNumber, const QString &cardNumber, const QString &lendingDate,
+                  QDate lentOn) const;
 
     int loanPeriodDays() const { return m_loanPeriodDays; }
 

@@ -76,17 +76,16 @@ int editReaderCommand(CommandRun &run)
         return run.usage(u"请至少给出 --class、--name 或 --card 中的一项"_s);
     if (!run.openLibrary())
         return kDataFault;
-    std::optional<ReaderRecord> reader;
-    if (!ReadersTable(run.database()).lookup(card, reader))
-        return run.dataFault(u"读取读者数据失败"_s);
-    if (!reader)
-        return run.refused(u"无该借书证号："_s + card);
-    const auto given = [&run](const QString &option, const QString &current) {
-        return run.isSet(option) ? run.value(option) : current;
+    // What is not given is read under the write lock: a value read here
+    // first could write back what another program changed meanwhile.
+    const auto given = [&run](const QString &option) -> std::optional<QString> {
+        if (!run.isSet(option))
+            return std::nullopt;
+        return run.value(option);
     };
     const ReaderEditOutcome outcome =
-        editReader(run.database(), card, given(u"class"_s, reader->className),
-                   given(u"name"_s, reader->name), given(u"card"_s, card));
+        editReader(run.database(), card,
+                   ReaderChange{given(u"class"_s), given(u"name"_s), given(u"card"_s), {}, {}});
     switch (outcome.result) {
     case ReaderEditResult::Changed:
     case ReaderEditResult::Unchanged:

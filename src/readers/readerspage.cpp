@@ -116,18 +116,61 @@ void ReadersPage::editSelectedReader()
         && !m_context.dialogs.confirm(
             u"确定要把借书证号 "_s + card + u" 改为 "_s + newCard + u" 吗？"_s, kWarningTitle))
         return;
-    const ReaderEditOutcome outcome =
-        editReader(m_context.session.database(), card, m_ui->编辑框_班别->text(),
-                   m_ui->编辑框_姓名->text(), m_ui->编辑框_借书证号_添加->text());
+    ReaderChange change{m_ui->编辑框_班别->text(),
+                        m_ui->编辑框_姓名->text(),
+                        m_ui->编辑框_借书证号_添加->text(),
+                        {},
+                        {}};
+    if (m_formRecord && m_formRecord->cardNumber == card) {
+        change.seenClassName = m_formRecord->className;
+        change.seenName = m_formRecord->name;
+    }
+    const ReaderEditOutcome outcome = editReader(m_context.session.database(), card, change);
     const bool changed = outcome.result == ReaderEditResult::Changed;
     m_context.dialogs.notify(outcome.message, kNoticeTitle,
                              changed || outcome.result == ReaderEditResult::Unchanged
                                  ? MessageIcon::Information
                                  : MessageIcon::Warning);
     if (changed) {
-        m_ui->编辑框_转到借书证号->setText(newCard);
+        showInForm(m_ui->编辑框_班别->text().trimmed(), m_ui->编辑框_姓名->text().trimmed(),
+                   newCard);
+        fillReaderList();
+    } else if (outcome.result == ReaderEditResult::Stale) {
+        reloadForm(true);
         fillReaderList();
     }
+}
+
+void ReadersPage::showInForm(const QString &className, const QString &name,
+                             const QString &cardNumber)
+{
+    m_ui->编辑框_班别->setText(className);
+    m_ui->编辑框_姓名->setText(name);
+    m_ui->编辑框_借书证号_添加->setText(cardNumber);
+    m_ui->编辑框_转到借书证号->setText(cardNumber);
+    m_formRecord = FormRecord{className, name, cardNumber};
+}
+
+void ReadersPage::reloadForm(bool force)
+{
+    if (!m_formRecord)
+        return;
+    const bool edited = m_ui->编辑框_班别->text() != m_formRecord->className
+        || m_ui->编辑框_姓名->text() != m_formRecord->name
+        || m_ui->编辑框_借书证号_添加->text() != m_formRecord->cardNumber;
+    if (edited && !force)
+        return;
+    const std::optional<ReaderRecord> reader =
+        lookupReader(m_context.session.database(), m_formRecord->cardNumber);
+    if (reader) {
+        showInForm(reader->className, reader->name, reader->cardNumber);
+        return;
+    }
+    // The reader is gone (deleted, a restore): nothing of them is shown.
+    m_formRecord.reset();
+    for (QLineEdit *field : {m_ui->编辑框_班别, m_ui->编辑框_姓名, m_ui->编辑框_借书证号_添加,
+                             m_ui->编辑框_转到借书证号})
+        field->clear();
 }
 
 void ReadersPage::startSchoolYear()
@@ -198,6 +241,7 @@ void ReadersPage::fillReaderList()
         m_ui->透明标签_当前读者数量->setText(readerCountText(m_allReaders.size()));
     fillClassFilter();
     showMatches();
+    reloadForm(false);
 }
 
 void ReadersPage::showMatches()
@@ -225,21 +269,15 @@ void ReadersPage::refresh()
 void ReadersPage::rowSelected(int row)
 {
     const TextTableModel &model = m_readers->model();
-    m_ui->编辑框_班别->setText(model.text(row, 1));
-    m_ui->编辑框_姓名->setText(model.text(row, 2));
-    m_ui->编辑框_借书证号_添加->setText(model.text(row, 3));
-    m_ui->编辑框_转到借书证号->setText(m_ui->编辑框_借书证号_添加->text());
+    showInForm(model.text(row, 1), model.text(row, 2), model.text(row, 3));
 }
 
 void ReadersPage::viewReader()
 {
     RegisterOutcome outcome;
     const auto reader = m_register->view(m_ui->编辑框_转到借书证号->text(), outcome);
-    if (reader) {
-        m_ui->编辑框_班别->setText(reader->className);
-        m_ui->编辑框_姓名->setText(reader->name);
-        m_ui->编辑框_借书证号_添加->setText(reader->cardNumber);
-    }
+    if (reader)
+        showInForm(reader->className, reader->name, reader->cardNumber);
     apply(outcome);
 }
 

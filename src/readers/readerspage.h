@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -49,6 +51,12 @@ private:
     void fillClassFilter();
     void editSelectedReader();
     void startSchoolYear();
+    // The edit fields show a reader's record: what was put there, so that a
+    // change of the record under them is noticed.
+    void showInForm(const QString &className, const QString &name, const QString &cardNumber);
+    // After the data changed: fields the librarian has not edited since show
+    // the record as it is now; with `force`, edited ones too.
+    void reloadForm(bool force);
 
     std::unique_ptr<Ui::ReadersPage> m_ui;
     PageContext &m_context;
@@ -58,6 +66,13 @@ private:
     QComboBox *m_classFilter = nullptr;
     QPushButton *m_editButton = nullptr;
     QPushButton *m_schoolYearButton = nullptr;
+    struct FormRecord
+    {
+        QString className;
+        QString name;
+        QString cardNumber;
+    };
+    std::optional<FormRecord> m_formRecord;
 };
 
 } // namespace songtao

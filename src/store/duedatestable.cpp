@@ -20,10 +20,9 @@ std::optional<QHash<QString, DueDateRecord>> DueDatesTable::all()
     if (!m_database.tableExists(kDueDatesTable))
         return rows;
     static const QString statement = u"select * from "_s + kDueDatesTable;
-    std::optional<TableRows> read =
-        TableRows::open(m_database, statement, {},
-                        {column::kBookNumber, column::kCardNumber, kLendingDateColumn,
-                         kDueDateColumn});
+    std::optional<TableRows> read = TableRows::open(
+        m_database, statement, {},
+        {column::kBookNumber, column::kCardNumber, kLendingDateColumn, kDueDateColumn});
     if (!read)
         return std::nullopt;
     while (read->next())

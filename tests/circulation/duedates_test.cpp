@@ -67,8 +67,7 @@ TEST_F(DueDatesTest, ARuleChangeAppliesToLaterLendingsOnly)
 
     // The overdue list counts from the same dates: on 3月28日 the two
     // five-day loans are late, the fourteen-day one is not.
-    const std::optional<QList<OverdueLoan>> overdue =
-        overdueLoans(database, QDate(2016, 3, 28));
+    const std::optional<QList<OverdueLoan>> overdue = overdueLoans(database, QDate(2016, 3, 28));
     ASSERT_TRUE(overdue);
     QStringList late;
     for (const OverdueLoan &loan : *overdue)
@@ -77,8 +76,8 @@ TEST_F(DueDatesTest, ARuleChangeAppliesToLaterLendingsOnly)
 
     // Shortening the period again moves nothing either.
     setPeriod(3);
-    EXPECT_EQ(counterDueDates(u"201409002"_s), (QHash<QString, QString>{
-                                                   {u"A00003"_s, u"2016年4月6日"_s}}));
+    EXPECT_EQ(counterDueDates(u"201409002"_s),
+              (QHash<QString, QString>{{u"A00003"_s, u"2016年4月6日"_s}}));
 }
 
 TEST_F(DueDatesTest, AReturnReleasesTheDateAndALaterLoanGetsItsOwn)
@@ -99,8 +98,8 @@ TEST_F(DueDatesTest, ARowLeftByAnotherLoanIsNotTakenForThisOne)
     // An earlier version returned A00001 and lent it to 201409002 without
     // touching 借出期限: the row left names the other reader and lending.
     circulation.lend(u"201409001"_s, u"A00001"_s);
-    ASSERT_TRUE(database.execute(
-        u"update 借出期限 set 借书证号='201409002', 应还日期='2000年1月1日'"_s));
+    ASSERT_TRUE(
+        database.execute(u"update 借出期限 set 借书证号='201409002', 应还日期='2000年1月1日'"_s));
     setPeriod(7);
     EXPECT_EQ(counterDueDates(u"201409001"_s),
               (QHash<QString, QString>{{u"A00001"_s, u"2016年3月26日"_s}}));

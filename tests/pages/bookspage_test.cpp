@@ -133,6 +133,24 @@ TEST_F(BooksPageTest, OneBookByHandAddedChangedAndDeleted)
     click(u"按钮_修改图书"_s);
     EXPECT_EQ(tableRows(kBookTable).at(1).section(u'|', 13, 13), u"文学"_s);
 
+    // Changed by another program while the form is open: the form's values
+    // are not written over it.
+    dialogs.clear();
+    QTimer::singleShot(0, page.get(), [this] {
+        auto *form = qobject_cast<BookFormDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(database.execute(u"update 图书数据 set 书名='三国演义' where 图书编号='A2'"_s));
+        form->field(fieldIndex(BookField::Shelf))->setText(u"历史"_s);
+        QTest::keyClick(form, Qt::Key_Return);
+        if (form->isVisible())
+            form->reject();
+    });
+    click(u"按钮_修改图书"_s);
+    EXPECT_EQ(dialogs.noticeTexts(),
+              QStringList{u"图书 A2 的信息已在别处改变，未修改。请重新打开后再修改"_s});
+    EXPECT_EQ(tableRows(kBookTable).at(1).section(u'|', 5, 5), u"三国演义"_s);
+    EXPECT_EQ(tableRows(kBookTable).at(1).section(u'|', 13, 13), u"文学"_s);
+
     ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A2','201401')"_s));
     dialogs.clear();
     dialogs.answerConfirmations({true});

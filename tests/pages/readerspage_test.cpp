@@ -186,6 +186,41 @@ TEST_F(ReadersPageTest, EditTheSelectedReaderAndNarrowByClass)
     EXPECT_EQ(tableRows(kReaderTable).at(1).section(u'|', 2, 2), u"2"_s);
 }
 
+// The form shows the record as it is now: a class changed under it (the new
+// school year, an import, another program) is never written back.
+TEST_F(ReadersPageTest, AFormShownBeforeAChangeNeverWritesTheOldRecordBack)
+{
+    addReader(u"五年级1班"_s, u"甲"_s, u"1"_s);
+    addReader(u"五年级1班"_s, u"乙"_s, u"2"_s);
+    page->fillReaderList();
+    selectRow(readers, 0);
+    ASSERT_EQ(edit(u"编辑框_班别"_s)->text(), u"五年级1班"_s);
+
+    // The list is read again after the change: the untouched form follows.
+    ASSERT_TRUE(database.execute(u"update 读者数据 set 班别='六年级1班'"_s));
+    page->fillReaderList();
+    EXPECT_EQ(edit(u"编辑框_班别"_s)->text(), u"六年级1班"_s);
+    EXPECT_EQ(edit(u"编辑框_借书证号_添加"_s)->text(), u"1"_s);
+
+    // A name corrected in a form the change has not reached yet: refused,
+    // nothing written, and the form shows the record as it is now.
+    selectRow(readers, 1);
+    type(u"编辑框_姓名"_s, u"乙乙"_s);
+    ASSERT_TRUE(database.execute(u"update 读者数据 set 班别='毕业' where 借书证号='2'"_s));
+    click(u"按钮_修改读者"_s);
+    EXPECT_EQ(
+        dialogs.noticeTexts(),
+        QStringList{u"该读者的信息已改变（现为 毕业 乙），未修改。请核对现在的信息后再修改"_s});
+    EXPECT_EQ(tableRows(kReaderTable).at(1), u"毕业|乙|2|0|0|0"_s);
+    EXPECT_EQ(edit(u"编辑框_班别"_s)->text(), u"毕业"_s);
+    EXPECT_EQ(edit(u"编辑框_姓名"_s)->text(), u"乙"_s);
+
+    // Once seen, the correction goes through.
+    type(u"编辑框_姓名"_s, u"乙乙"_s);
+    click(u"按钮_修改读者"_s);
+    EXPECT_EQ(tableRows(kReaderTable).at(1), u"毕业|乙乙|2|0|0|0"_s);
+}
+
 TEST_F(ReadersPageTest, TheNewSchoolYearRenamesThenOffersToDeleteGraduates)
 {
     addReader(u"五年级1班"_s, u"甲"_s, u"1"_s);
