@@ -4,7 +4,10 @@
 #include "cli/tsv.h"
 #include "reports/overdue.h"
 #include "reports/readingstats.h"
+#include "reports/statstables.h"
+#include "reports/tableworkbook.h"
 #include "store/readerstable.h"
+#include "transfer/exportmessages.h"
 
 #include <QTextStream>
 
@@ -13,31 +16,76 @@ using namespace Qt::Literals::StringLiterals;
 namespace songtao::cli {
 namespace {
 
+// The overdue loans, of --class when given; nothing (the exit status
+// returned through `status`) when they cannot be read or no reader is in
+// that class.
+std::optional<QList<OverdueLoan>> overdueOfRun(CommandRun &run, int &status)
+{
+    status = kDone;
+    if (!run.openLibrary()) {
+        status = kDataFault;
+        return std::nullopt;
+    }
+    const QDate today = run.clock().now().date();
+    std::optional<QList<OverdueLoan>> loans = overdueLoans(run.database(), today);
+    if (!loans) {
+        status = run.dataFault(u"无法读取读者数据"_s);
+        return std::nullopt;
+    }
+    if (!run.isSet(u"class"_s))
+        return loans;
+    const QString className = run.value(u"class"_s);
+    // A class nobody is registered in is a typing slip, not a class
+    // without overdue books.
+    const std::optional<QList<ReaderRecord>> readers = ReadersTable(run.database()).all();
+    if (!readers) {
+        status = run.dataFault(u"无法读取读者数据"_s);
+        return std::nullopt;
+    }
+    if (std::none_of(readers->cbegin(), readers->cend(),
+                     [&](const ReaderRecord &r) { return r.className == className; })) {
+        status = run.refused(u"无该班别："_s + className);
+        return std::nullopt;
+    }
+    return overdueOfClass(*loans, className);
+}
+
 int overdue(CommandRun &run)
 {
-    if (!run.openLibrary())
-        return kDataFault;
-    const QDate today = run.clock().now().date();
-    const std::optional<QList<OverdueLoan>> loans = overdueLoans(run.database(), today);
+    int status = kDone;
+    const std::optional<QList<OverdueLoan>> loans = overdueOfRun(run, status);
     if (!loans)
-        return run.dataFault(u"无法读取读者数据"_s);
-    const QString className = run.value(u"class"_s);
-    if (run.isSet(u"class"_s)) {
-        // A class nobody is registered in is a typing slip, not a class
-        // without overdue books.
-        const std::optional<QList<ReaderRecord>> readers = ReadersTable(run.database()).all();
-        if (!readers)
-            return run.dataFault(u"无法读取读者数据"_s);
-        if (std::none_of(readers->cbegin(), readers->cend(),
-                         [&](const ReaderRecord &r) { return r.className == className; }))
-            return run.refused(u"无该班别："_s + className);
-    }
+        return status;
     TsvWriter table(run.out());
     table.row(overdueHeadings());
     for (const OverdueLoan &loan : *loans)
-        if (!run.isSet(u"class"_s) || loan.className == className)
-            table.row(overdueFields(loan));
+        table.row(overdueFields(loan));
     return kDone;
+}
+
+// Writes the sheets as the pages' exports do and says how it went.
+int writeWorkbook(CommandRun &run, const QString &path, const QList<TableSheet> &sheets)
+{
+    const ExportResult result = writeTableWorkbook(path, sheets);
+    if (result == ExportResult::Exported) {
+        run.out() << path << u'\n';
+        return kDone;
+    }
+    if (result == ExportResult::TooManyRowsForXls) {
+        showExportFailure(result, run.dialogs());
+        return kRefused;
+    }
+    return run.dataFault(u"无法写入文件："_s + path);
+}
+
+int exportOverdue(CommandRun &run)
+{
+    const QString path = run.absolutePath(run.positional(0));
+    int status = kDone;
+    const std::optional<QList<OverdueLoan>> loans = overdueOfRun(run, status);
+    if (!loans)
+        return status;
+    return writeWorkbook(run, path, {overdueSheet(*loans)});
 }
 
 // --from and --to as YYYY-MM-DD; either left out is the current term's.
@@ -108,6 +156,20 @@ int stats(CommandRun &run)
     return kDone;
 }
 
+int exportStats(CommandRun &run)
+{
+    const QString path = run.absolutePath(run.positional(0));
+    const std::optional<DateRange> range = rangeOf(run);
+    if (!range)
+        return kUsage;
+    if (!run.openLibrary())
+        return kDataFault;
+    const std::optional<ReadingStats> stats = readingStats(run.database(), *range);
+    if (!stats)
+        return run.dataFault(u"无法读取借阅报表或读者数据"_s);
+    return writeWorkbook(run, path, statsTables(*stats, run.value(u"class"_s), kTopListLength));
+}
+
 } // namespace
 
 QList<Command> reportingCommands()
@@ -126,6 +188,20 @@ QList<Command> reportingCommands()
           {u"to"_s, u"YYYY-MM-DD"_s, u"结束日期（默认今天）"_s}},
          1,
          stats},
+        {u"export-overdue"_s,
+         u"文件"_s,
+         u"把逾期图书导出到工作簿（逾期天数为数字，日期为日期）"_s,
+         {{u"class"_s, u"班别"_s, u"只导出此班别的逾期图书"_s}},
+         1,
+         exportOverdue},
+        {u"export-stats"_s,
+         u"文件"_s,
+         u"把阅读统计的每张表导出到工作簿，每表一个工作表（次数为数字）"_s,
+         {{u"from"_s, u"YYYY-MM-DD"_s, u"起始日期（默认本学期开始：9月1日或3月1日）"_s},
+          {u"to"_s, u"YYYY-MM-DD"_s, u"结束日期（默认今天）"_s},
+          {u"class"_s, u"班别"_s, u"阅读之星只列此班别的读者（默认：全部班级）"_s}},
+         1,
+         exportStats},
     };
 }
 

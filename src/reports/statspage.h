@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/readingstats.h"
+#include "reports/statstables.h"
 #include "transfer/tableexport.h"
 
 #include <QWidget>
@@ -28,7 +29,7 @@ class StatsPage final : public QWidget
     Q_OBJECT
 public:
     // Rows of the top lists.
-    static constexpr int kTopCount = 20;
+    static constexpr int kTopCount = kTopListLength;
 
     explicit StatsPage(PageContext &context, QWidget *parent = nullptr);
 

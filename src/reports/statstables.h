@@ -8,6 +8,9 @@
 
 namespace songtao {
 
+// Rows of the top lists (titles, books, readers).
+inline constexpr int kTopListLength = 20;
+
 // The tables of the reading statistics, each named as its sheet of an
 // export and holding its headings first, with counts and places as numbers:
 // what the statistics page shows and what its export writes.

@@ -3,6 +3,9 @@
 #include "common/datetimetext.h"
 #include "support/libraryfixture.h"
 #include "support/programrun.h"
+#include "support/transferfixture.h"
+
+#include <QFile>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -95,6 +98,43 @@ TEST_F(ReportingCommands, StatsCountTheRangeWithBothEndsIncluded)
                      u"2016-03\t6"_s}));
     // Without a range: this term, 1 March to today.
     EXPECT_EQ(command({u"stats"_s, u"books"_s}).lines(), books.lines());
+}
+
+// The pages' workbook exports, from the command line: the overdue list
+// with its days as numbers and its dates as dates, every statistics table
+// as its own sheet.
+TEST_F(ReportingCommands, ExportsWriteTheListsAsWorkbooks)
+{
+    const QString overdue = folder.file(u"逾期.xlsx"_s);
+    const Outcome one = command({u"export-overdue"_s, overdue, u"--class"_s, u"初二 (1)班"_s});
+    ASSERT_EQ(one.status, 0) << one.err.toStdString();
+    EXPECT_EQ(one.lines(), QStringList{overdue});
+    EXPECT_EQ(test::readWorkbook(overdue, u"逾期图书"_s, u"班别"_s,
+                                 {u"姓名"_s, u"借书日期"_s, u"逾期天数"_s}),
+              (QList<QStringList>{{u"王五"_s, u"2016年3月15日"_s, u"1"_s}}));
+    EXPECT_EQ(test::readCellKinds(overdue, u"逾期图书"_s, 2),
+              (QStringList{u"text"_s, u"text"_s, u"text"_s, u"text"_s, u"text"_s, u"date"_s,
+                           u"date"_s, u"number"_s}));
+    EXPECT_EQ(
+        command({u"export-overdue"_s, folder.file(u"x.xls"_s), u"--class"_s, u"初九班"_s}).status,
+        1);
+    EXPECT_FALSE(QFile::exists(folder.file(u"x.xls"_s)));
+
+    const QString stats = folder.file(u"统计.xls"_s);
+    const Outcome counted = command({u"export-stats"_s, stats, u"--from"_s, u"2016-03-01"_s});
+    ASSERT_EQ(counted.status, 0) << counted.err.toStdString();
+    EXPECT_EQ(test::readSheetNames(stats),
+              (QStringList{u"各班借阅"_s, u"每月借阅"_s, u"热门书名"_s, u"热门图书"_s,
+                           u"阅读之星"_s, u"未借书读者"_s}));
+    EXPECT_EQ(test::readWorkbook(stats, u"热门图书"_s, u"图书编号"_s,
+                                 {u"名次"_s, u"图书编号"_s, u"借阅次数"_s}),
+              (QList<QStringList>{{u"1"_s, u"B2"_s, u"2"_s},
+                                  {u"2"_s, u"B1"_s, u"1"_s},
+                                  {u"3"_s, u"B3"_s, u"1"_s},
+                                  {u"4"_s, u"B4"_s, u"1"_s}}));
+    EXPECT_EQ(test::readCellKinds(stats, u"热门图书"_s, 2),
+              (QStringList{u"number"_s, u"text"_s, u"text"_s, u"number"_s}));
+    EXPECT_EQ(command({u"export-stats"_s, stats, u"--to"_s, u"2016-3-1"_s}).status, 2);
 }
 
 TEST_F(ReportingCommands, StatsRefuseWrongUsage)
