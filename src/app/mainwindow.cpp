@@ -263,7 +263,7 @@ void MainWindow::runLayoutStep()
     const auto placeAt = [](QWidget *control, int left) {
         control->move(left, control->y());
     };
-    placeAt(m_ui->高级选择夹1, layout.tabControlLeft);
+    m_ui->高级选择夹1->setGeometry(layout.tabControl);
     placeAt(m_ui->图形按钮_关闭, layout.closeLeft);
     placeAt(m_ui->图形按钮_最大化, layout.maximiseLeft);
     placeAt(m_ui->图形按钮_还原, layout.maximiseLeft);

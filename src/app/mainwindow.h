@@ -25,7 +25,8 @@ class ScanPage;
 class SearchPage;
 
 // The borderless main window: its own title row, edge zones handed to the
-// window system for resizing, the centred tab control with the eight pages.
+// window system for resizing, the tab control with the pages, which takes
+// the room of a larger window.
 // It only wires the pages together; each page owns its behaviour.
 class MainWindow final : public QWidget
 {

@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/programend.h"
 #include "ui_passwordpage.h"
+#include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 
 namespace songtao {
@@ -17,6 +18,11 @@ PasswordPage::PasswordPage(Dialogs &dialogs, const PasswordFile &passwordFile, Q
     m_ui->setupUi(this);
     applyFormSettings(this);
     connect(m_ui->按钮_修改登录信息, &QPushButton::clicked, this, &PasswordPage::changePassword);
+    // A few boxes with nothing to stretch: they stay together in the middle.
+    QList<GrowthRule> rules;
+    for (const QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        rules.append({control->objectName(), Growth::Centre, Growth::Stay});
+    growWithForm(this, rules);
 }
 
 PasswordPage::~PasswordPage() = default;

@@ -5,15 +5,55 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace songtao {
 namespace {
 
 // The designs keep the top 24 pixels of every page free for the headers.
 constexpr int kHeaderHeight = 24;
+// The least room beside a header's name, on each side.
+constexpr int kLeastPadding = 5;
+
+// Headers that give up some of the style's padding when all of them would
+// not fit otherwise: every page's name stays in sight at the window's
+// smallest size, without scroll arrows. Only a name that does not fit even
+// then brings the arrows back.
+class FittingTabBar final : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize hint = QTabBar::tabSizeHint(index);
+        int wanted = 0;
+        int least = 0;
+        for (int i = 0; i < count(); ++i) {
+            wanted += QTabBar::tabSizeHint(i).width();
+            least += leastWidth(i);
+        }
+        const int excess = wanted - width();
+        if (excess <= 0 || wanted <= least)
+            return hint;
+        // Each header gives up its share of the padding beyond the least.
+        const int spare = hint.width() - leastWidth(index);
+        const int given = (excess * spare + (wanted - least) - 1) / (wanted - least);
+        hint.setWidth(hint.width() - std::min(spare, given));
+        return hint;
+    }
+
+private:
+    int leastWidth(int index) const
+    {
+        return fontMetrics().horizontalAdvance(tabText(index)) + 2 * kLeastPadding;
+    }
+};
 
 } // namespace
 
-TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new QTabBar(this))
+TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new FittingTabBar(this))
 {
     // The control takes the mouse: the window behind never sees the pointer
     // over it, so no edge zone or window drag starts here.
@@ -22,6 +62,7 @@ TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new QTabBar(
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(true);
+    m_tabBar->setElideMode(Qt::ElideNone);
     connect(m_tabBar, &QTabBar::currentChanged, this, &TabControl::showPage);
 }
 

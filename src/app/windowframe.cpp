@@ -78,7 +78,10 @@ FrameLayout layoutStep(int width, int height, WindowPlacement placement)
     layout.maximiseVisible = placement == WindowPlacement::Normal;
     layout.width = std::max(width, kMinimumWindowWidth);
     layout.height = std::max(height, kMinimumWindowHeight);
-    layout.tabControlLeft = (layout.width - kTabControlWidth) / 2;
+    // The frame's margins around the tab control stay as at the smallest size.
+    layout.tabControl = QRect(kTabControlLeft, kTabControlTop,
+                              kTabControlWidth + layout.width - kMinimumWindowWidth,
+                              kTabControlHeight + layout.height - kMinimumWindowHeight);
     layout.closeLeft = layout.width - 46;
     layout.maximiseLeft = layout.width - 72;
     layout.minimiseLeft = layout.width - 99;

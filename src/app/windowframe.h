@@ -11,7 +11,12 @@ namespace songtao {
 
 inline constexpr int kMinimumWindowWidth = 800;
 inline constexpr int kMinimumWindowHeight = 600;
+// The tab control's place in a window of the smallest size; a larger window
+// gives it (and the lists on its pages) the extra room.
+inline constexpr int kTabControlLeft = 1;
+inline constexpr int kTabControlTop = 47;
 inline constexpr int kTabControlWidth = 798;
+inline constexpr int kTabControlHeight = 552;
 
 // The edge zone under the pointer: its name (the resize zone of the shared
 // state), the pointer shown there and the edges a press there resizes.
@@ -43,7 +48,7 @@ struct FrameLayout
     // Which of maximise / restore shows; neither changes when minimised.
     bool changeButtons;
     bool maximiseVisible;
-    int tabControlLeft;
+    QRect tabControl;
     int closeLeft;
     int maximiseLeft; // also the restore button
     int minimiseLeft;

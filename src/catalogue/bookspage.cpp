@@ -12,6 +12,7 @@
 #include "transfer/bookimport.h"
 #include "transfer/exports.h"
 #include "ui_bookspage.h"
+#include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
 #include "widgets/reporttextdialog.h"
@@ -37,6 +38,20 @@ BooksPage::BooksPage(PageContext &context, QWidget *parent)
     connect(m_ui->按钮_导入图书, &QPushButton::clicked, this, &BooksPage::importBooks);
     connect(m_ui->按钮_导出图书数据, &QPushButton::clicked, this, &BooksPage::exportBooks);
     addBookRow();
+    // The sample keeps its height: the file's preview takes the room.
+    growWithForm(this,
+                 {
+                     {u"超级列表框示例"_s, Growth::Stretch, Growth::Stay},
+                     {u"透明标签5"_s, Growth::Centre, Growth::Stay},
+                     {u"编辑框_图书文件路径"_s, Growth::Stretch, Growth::Stay},
+                     {u"按钮_导入图书"_s, Growth::Follow, Growth::Stay},
+                     {u"超级列表框_图书文件预览"_s, Growth::Stretch, Growth::Stretch},
+                     {u"透明标签6"_s, Growth::Centre, Growth::Centre},
+                     {u"透明标签19"_s, Growth::Stay, Growth::Follow},
+                     {u"编辑框_图书数据文件名"_s, Growth::Stretch, Growth::Follow},
+                     {u"按钮_导出图书数据"_s, Growth::Follow, Growth::Follow},
+                     {u"标签_图书导入状态"_s, Growth::Stretch, Growth::Follow},
+                 });
 }
 
 void BooksPage::addBookRow()

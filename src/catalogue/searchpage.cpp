@@ -9,6 +9,7 @@
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_searchpage.h"
+#include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 
 #include <QAction>
@@ -101,6 +102,19 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
     });
     connect(view, &QTableView::doubleClicked, this, &SearchPage::showDetails);
     connect(view, &QTableView::activated, this, &SearchPage::showDetails);
+
+    QList<GrowthRule> rules = {
+        {u"编辑框_要搜索的书名"_s, Growth::Stretch, Growth::Stay},
+        {u"超级列表框_显示图书搜索结果"_s, Growth::Stretch, Growth::Stretch},
+        {u"透明标签_显示图书搜索结果"_s, Growth::Stretch, Growth::Follow},
+        {m_acrossScripts->objectName(), Growth::Follow, Growth::Follow},
+        {m_initials->objectName(), Growth::Follow, Growth::Follow},
+    };
+    for (const QString &name :
+         {u"按钮_搜索图书"_s, u"透明标签11"_s, u"编辑框_每页行数"_s, u"按钮_上页"_s, u"按钮_下页"_s,
+          u"编辑框_选中的图书编号"_s, u"按钮_复制图书编号"_s})
+        rules.append({name, Growth::Follow, Growth::Stay});
+    growWithForm(this, rules);
 }
 
 SearchPage::~SearchPage() = default;

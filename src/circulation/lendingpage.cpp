@@ -4,6 +4,7 @@
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_lendingpage.h"
+#include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 #include "widgets/progressivetable.h"
 
@@ -40,6 +41,13 @@ LendingPage::LendingPage(PageContext &context, QWidget *parent)
     // Tab leaves the list for "还书" rather than walking its cells.
     m_ui->超级列表框_显示借书情况->setTabKeyNavigation(false);
     m_ui->超级列表框_显示借书情况->installEventFilter(this);
+    growWithForm(this,
+                 {
+                     {u"超级列表框_显示借书情况"_s, Growth::Stretch, Growth::Stretch},
+                     {u"按钮_还书"_s, Growth::Centre, Growth::Follow},
+                     {u"按钮_借阅规则"_s, Growth::Stay, Growth::Follow},
+                     {u"透明标签18"_s, Growth::Follow, Growth::Follow},
+                 });
 }
 
 LendingPage::~LendingPage() = default;

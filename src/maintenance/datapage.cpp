@@ -7,6 +7,7 @@
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_datapage.h"
+#include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 
 #include <QDir>
@@ -52,6 +53,14 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
     connect(m_ui->按钮_清空图书数据, &QPushButton::clicked, this, clearing(ClearTarget::Books));
     connect(m_ui->按钮_清空读者数据, &QPushButton::clicked, this, clearing(ClearTarget::Readers));
     connect(m_ui->按钮_清空借出数据, &QPushButton::clicked, this, clearing(ClearTarget::LentBooks));
+    // The row of buttons and the captions stay centred over the list.
+    QList<GrowthRule> rules;
+    for (const QString &name :
+         {u"按钮_备份数据库"_s, u"按钮_清空图书数据"_s, u"按钮_清空读者数据"_s,
+          u"按钮_清空借出数据"_s, u"透明标签15"_s, u"标签_数据位置"_s, u"按钮_恢复备份"_s})
+        rules.append({name, Growth::Centre, Growth::Stay});
+    rules.append({u"列表框1"_s, Growth::Stretch, Growth::Stretch});
+    growWithForm(this, rules);
 }
 
 DataPage::~DataPage() = default;

@@ -15,6 +15,7 @@
 #include "transfer/exports.h"
 #include "transfer/readerimport.h"
 #include "ui_readerspage.h"
+#include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
 #include "widgets/progressivetable.h"
@@ -59,6 +60,31 @@ ReadersPage::ReadersPage(PageContext &context, QWidget *parent)
     connect(m_ui->按钮_导出读者数据, &QPushButton::clicked, this, &ReadersPage::exportReaders);
     connect(m_ui->编辑框_查找读者, &QLineEdit::textChanged, this, &ReadersPage::showMatches);
     addUpkeepControls();
+    letFormGrow();
+}
+
+// The reader list takes the room of a larger window; the group and the file
+// rows under it stay under it, as wide as it is.
+void ReadersPage::letFormGrow()
+{
+    growWithForm(this,
+                 {
+                     {u"超级列表框_显示读者信息"_s, Growth::Stretch, Growth::Stretch},
+                     {u"分组框1"_s, Growth::Stretch, Growth::Follow},
+                     {u"按钮选择读者信息文件"_s, Growth::Stay, Growth::Follow},
+                     {u"编辑框读者信息文件路径"_s, Growth::Stretch, Growth::Follow},
+                     {u"按钮导入读者"_s, Growth::Follow, Growth::Follow},
+                     {u"透明标签20"_s, Growth::Stay, Growth::Follow},
+                     {u"编辑框_读者数据文件名"_s, Growth::Stretch, Growth::Follow},
+                     {u"按钮_导出读者数据"_s, Growth::Follow, Growth::Follow},
+                     {u"标签_读者导出状态"_s, Growth::Stretch, Growth::Follow},
+                 });
+    // Inside the group the adding fields keep to its right end.
+    QList<GrowthRule> rules;
+    for (const QString &name : {u"透明标签7"_s, u"编辑框_班别"_s, u"透明标签8"_s, u"编辑框_姓名"_s,
+                                u"透明标签9"_s, u"编辑框_借书证号_添加"_s, u"按钮_添加读者"_s})
+        rules.append({name, Growth::Follow, Growth::Stay});
+    growWithForm(m_ui->分组框1, rules);
 }
 
 void ReadersPage::addUpkeepControls()

@@ -48,6 +48,7 @@ private:
     // The class filter, the edit and the new school year, in the group's
     // free room beside the search box.
     void addUpkeepControls();
+    void letFormGrow();
     void fillClassFilter();
     void editSelectedReader();
     void startSchoolYear();

@@ -6,9 +6,12 @@
 #include "session/session.h"
 #include "transfer/exports.h"
 #include "ui_reportpage.h"
+#include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
 #include "widgets/progressivetable.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
@@ -23,6 +26,11 @@ ReportPage::ReportPage(PageContext &context, QWidget *parent)
     m_ui->编辑框1->setValue(m_context.clock.now().date().year());
     connect(m_ui->按钮_查阅借阅报表, &QPushButton::clicked, this, &ReportPage::view);
     connect(m_ui->按钮_导出借阅报表, &QPushButton::clicked, this, &ReportPage::exportReport);
+    growWithForm(this,
+                 {
+                     {u"超级列表框_借阅报表显示"_s, Growth::Stretch, Growth::Stretch},
+                     {u"标签_导出借阅报表进度"_s, Growth::Stretch, Growth::Follow},
+                 });
 }
 
 ReportPage::~ReportPage() = default;

@@ -176,13 +176,14 @@ TEST_F(MainWindowTest, ZonePressResizesByHandWithoutAWindowManager)
     moveTo(local({899, 300}, start));
     release(local({899, 300}, start));
     EXPECT_EQ(window->geometry(), QRect(start, QSize(900, 600)));
-    EXPECT_EQ(tabs->x(), 51);
+    EXPECT_EQ(tabs->geometry(), QRect(1, 47, 898, 552));
     EXPECT_EQ(button(u"图形按钮_关闭"_s)->x(), 854);
 
-    // The left edge: the right edge stays, and the minimum holds.
-    moveTo({3, 300});
+    // The left edge, on the strip beside the tab control: the right edge
+    // stays, and the minimum holds.
+    moveTo({0, 300});
     ASSERT_EQ(window->resizeZone(), u"左"_s);
-    press({3, 300});
+    press({0, 300});
     moveTo(local({203, 300}, start));
     release(local({203, 300}, start));
     EXPECT_EQ(window->geometry(), QRect(start + QPoint(100, 0), QSize(800, 600)));
@@ -210,7 +211,7 @@ TEST_F(MainWindowTest, PressAfterLeavingAZoneMovesTheWindow)
     EXPECT_EQ(window->geometry(), QRect(moved + QPoint(10, 5), QSize(800, 600)));
 }
 
-TEST_F(MainWindowTest, LayoutStepKeepsTheMinimumAndCentresTheTabs)
+TEST_F(MainWindowTest, LayoutStepKeepsTheMinimumAndGrowsTheTabs)
 {
     open();
     show();
@@ -218,17 +219,17 @@ TEST_F(MainWindowTest, LayoutStepKeepsTheMinimumAndCentresTheTabs)
     {
         QSize requested;
         QSize kept;
-        int tabLeft;
+        QSize tabs;
         int closeLeft;
     } cases[] = {
-        {{1001, 700}, {1001, 700}, 101, 955},
-        {{700, 600}, {800, 600}, 1, 754},
-        {{800, 500}, {800, 600}, 1, 754},
+        {{1001, 700}, {1001, 700}, {999, 652}, 955},
+        {{700, 600}, {800, 600}, {798, 552}, 754},
+        {{800, 500}, {800, 600}, {798, 552}, 754},
     };
     for (const auto &c : cases) {
         window->resize(c.requested);
         EXPECT_EQ(window->size(), c.kept);
-        EXPECT_EQ(tabs->geometry(), QRect(c.tabLeft, 47, 798, 552));
+        EXPECT_EQ(tabs->geometry(), QRect(QPoint(1, 47), c.tabs));
         EXPECT_EQ(button(u"图形按钮_关闭"_s)->pos(), QPoint(c.closeLeft, 2));
         EXPECT_EQ(button(u"图形按钮_最大化"_s)->pos(), QPoint(c.kept.width() - 72, 2));
         EXPECT_EQ(button(u"图形按钮_还原"_s)->pos(), QPoint(c.kept.width() - 72, 2));

@@ -62,24 +62,25 @@ TEST(ZoneTracking, ZoneNamesGiveTheirEdges)
     EXPECT_FALSE(zoneEdges({}));
 }
 
-TEST(LayoutStep, KeepsTheMinimumCentresTheTabsAndPinsTheButtons)
+TEST(LayoutStep, KeepsTheMinimumGrowsTheTabsAndPinsTheButtons)
 {
+    const QRect designed(1, 47, 798, 552);
     const struct
     {
         int width;
         int height;
         FrameLayout expected;
     } cases[] = {
-        {700, 600, {800, 600, true, true, 1, 754, 728, 701}},
-        {800, 500, {800, 600, true, true, 1, 754, 728, 701}},
-        {800, 600, {800, 600, true, true, 1, 754, 728, 701}},
-        {1001, 700, {1001, 700, true, true, 101, 955, 929, 902}},
+        {700, 600, {800, 600, true, true, designed, 754, 728, 701}},
+        {800, 500, {800, 600, true, true, designed, 754, 728, 701}},
+        {800, 600, {800, 600, true, true, designed, 754, 728, 701}},
+        {1001, 700, {1001, 700, true, true, QRect(1, 47, 999, 652), 955, 929, 902}},
     };
     for (const auto &c : cases) {
         const FrameLayout layout = layoutStep(c.width, c.height, WindowPlacement::Normal);
         EXPECT_EQ(layout.width, c.expected.width) << c.width;
         EXPECT_EQ(layout.height, c.expected.height) << c.width;
-        EXPECT_EQ(layout.tabControlLeft, c.expected.tabControlLeft) << c.width;
+        EXPECT_EQ(layout.tabControl, c.expected.tabControl) << c.width;
         EXPECT_EQ(layout.closeLeft, c.expected.closeLeft) << c.width;
         EXPECT_EQ(layout.maximiseLeft, c.expected.maximiseLeft) << c.width;
         EXPECT_EQ(layout.minimiseLeft, c.expected.minimiseLeft) << c.width;
