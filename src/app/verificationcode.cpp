@@ -27,16 +27,10 @@ VerificationDrawing drawVerificationCode(int width, int height, RandomSource &ra
         drawing.lines.append(QLine(x1, y1, x2, y2));
     }
 
-    struct Range
-    {
-        int low;
-        int high;
-    };
-    static constexpr Range kCharacterRanges[] = {{'0', '9'}, {'A', 'Z'}, {'0', '9'}, {'a', 'z'}};
     const int quarter = width / 4;
     for (int k = 1; k <= 4; ++k) {
-        const Range range = kCharacterRanges[k - 1];
-        const QChar character(random.between(range.low, range.high));
+        const QStringView alphabet = kCodeAlphabets[k - 1];
+        const QChar character = alphabet[random.between(0, int(alphabet.size()) - 1)];
         const int x = random.between((k - 1) * quarter, k * quarter - 15);
         const int y = random.between(2, 10);
         drawing.characters.append({character, QPoint(x, y)});

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringView>
 
 #include <random>
 
@@ -41,19 +42,28 @@ struct CodeCharacter
     QPoint topLeft;
 };
 
+// The characters a code is drawn from, in the order drawn: digit, upper-case
+// letter, digit, lower-case letter. Characters that pass for one another on
+// the crossed-out canvas are left out: 0 and 1, O and I, o and l.
+inline constexpr QStringView kCodeAlphabets[] = {
+    u"23456789",
+    u"ABCDEFGHJKLMNPQRSTUVWXYZ",
+    u"23456789",
+    u"abcdefghijkmnpqrstuvwxyz",
+};
+
 // What the canvas shows: five noise lines, then four characters.
 struct VerificationDrawing
 {
     QList<QLine> lines;
     QList<CodeCharacter> characters;
-    // The characters in the order drawn: digit, upper-case letter, digit,
-    // lower-case letter.
+    // The characters in the order drawn, one from each of kCodeAlphabets.
     QString code;
 };
 
 // Draws a new code for a canvas of the given size. The order of the random
 // draws is part of the rule: four per line (x1, y1, x2, y2), then per
-// character its code, left and top.
+// character its place in its alphabet, left and top.
 VerificationDrawing drawVerificationCode(int width, int height, RandomSource &random);
 
 } // namespace songtao

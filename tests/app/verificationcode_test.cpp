@@ -36,10 +36,11 @@ TEST(VerificationCode, DrawsFromTheExactRangesInOrder)
     QList<QPair<int, int>> expected = {{-1, -1}}; // reseeded first
     for (int line = 0; line < 5; ++line)
         expected << QPair(0, 108) << QPair(0, 33) << QPair(0, 108) << QPair(0, 33);
-    expected << QPair(48, 57) << QPair(0, 12) << QPair(2, 10);
-    expected << QPair(65, 90) << QPair(27, 39) << QPair(2, 10);
-    expected << QPair(48, 57) << QPair(54, 66) << QPair(2, 10);
-    expected << QPair(97, 122) << QPair(81, 93) << QPair(2, 10);
+    // Per character its place among 8 digits, 24 or 24 letters, then left and top.
+    expected << QPair(0, 7) << QPair(0, 12) << QPair(2, 10);
+    expected << QPair(0, 23) << QPair(27, 39) << QPair(2, 10);
+    expected << QPair(0, 7) << QPair(54, 66) << QPair(2, 10);
+    expected << QPair(0, 23) << QPair(81, 93) << QPair(2, 10);
     EXPECT_EQ(random.calls(), expected);
 }
 
@@ -47,7 +48,7 @@ TEST(VerificationCode, CodeIsTheCharactersDrawnWhereTheyWereDrawn)
 {
     RecordingRandom low(false);
     const VerificationDrawing first = drawVerificationCode(108, 33, low);
-    EXPECT_EQ(first.code, u"0A0a"_s);
+    EXPECT_EQ(first.code, u"2A2a"_s);
     ASSERT_EQ(first.lines.size(), 5);
     EXPECT_EQ(first.lines[0], QLine(0, 0, 0, 0));
     ASSERT_EQ(first.characters.size(), 4);
@@ -61,16 +62,28 @@ TEST(VerificationCode, CodeIsTheCharactersDrawnWhereTheyWereDrawn)
     EXPECT_EQ(last.characters[3].topLeft, QPoint(93, 10));
 }
 
-TEST(VerificationCode, ClockSeededCodesKeepTheirPattern)
+// Every character of its kind can come up, and none that passes for
+// another: no 0, 1, O, I, o or l.
+TEST(VerificationCode, CodesUseEveryCharacterOfTheirKindButLookAlikes)
 {
     ClockSeededRandom random;
-    for (int i = 0; i < 200; ++i) {
+    QString seen[4];
+    for (int i = 0; i < 2000; ++i) {
         const QString code = drawVerificationCode(108, 33, random).code;
         ASSERT_EQ(code.size(), 4);
         EXPECT_TRUE(code[0].isDigit() && code[2].isDigit()) << code.toStdString();
         EXPECT_TRUE(code[1] >= u'A' && code[1] <= u'Z') << code.toStdString();
         EXPECT_TRUE(code[3] >= u'a' && code[3] <= u'z') << code.toStdString();
+        for (const QChar lookAlike : u"01OIol"_s)
+            ASSERT_FALSE(code.contains(lookAlike)) << code.toStdString();
+        for (int k = 0; k < 4; ++k) {
+            if (!seen[k].contains(code[k]))
+                seen[k] += code[k];
+        }
     }
+    EXPECT_EQ(seen[0].size(), 8);
+    EXPECT_EQ(seen[1].size(), 24);
+    EXPECT_EQ(seen[3].size(), 24);
 }
 
 TEST(VerificationCode, ClockSeededRandomReachesBothEnds)
