@@ -100,7 +100,8 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
         if (!numbers.isEmpty())
             Q_EMIT labelsRequested(numbers);
     });
-    connect(view, &QTableView::doubleClicked, this, &SearchPage::showDetails);
+    // A double-click activates the row too: listening to both opened two
+    // windows. Enter activates it as well.
     connect(view, &QTableView::activated, this, &SearchPage::showDetails);
 
     QList<GrowthRule> rules = {

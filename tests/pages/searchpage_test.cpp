@@ -244,4 +244,27 @@ TEST_F(SearchPageTest, DoubleClickShowsTheBookWithItsLendings)
     details->close();
 }
 
+// A double-click on a row once opened the details twice (as a double-click
+// and as an activation); it opens one window, and Esc closes it.
+TEST_F(SearchPageTest, DoubleClickOpensOneDetailsWindowThatEscCloses)
+{
+    addBook(u"A00001"_s, u"红楼梦"_s);
+    page->show();
+    type(u"编辑框_要搜索的书名"_s, u"红楼"_s);
+    click(u"按钮_搜索图书"_s);
+    QTableView *results = list(u"超级列表框_显示图书搜索结果"_s);
+    const QPoint onRow = results->visualRect(results->model()->index(0, 1)).center();
+    ASSERT_EQ(results->model()->rowCount(), 1);
+    // As the window system delivers it: a click, then the second press as
+    // a double-click.
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, onRow);
+    QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, onRow);
+    QList<QDialog *> opened = page->findChildren<QDialog *>(u"图书详情"_s);
+    ASSERT_EQ(opened.size(), 1);
+    QDialog *details = opened.first();
+    EXPECT_TRUE(details->isVisible());
+    QTest::keyClick(details, Qt::Key_Escape);
+    EXPECT_FALSE(details->isVisible());
+}
+
 } // namespace
