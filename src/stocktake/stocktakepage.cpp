@@ -375,6 +375,20 @@ void StocktakePage::finishStocktake()
         m_context.dialogs.notify(m_stocktaking.lastMessage(), kWarningTitle);
         return;
     }
+    showReport();
+    if (!m_shownReport)
+        return;
+    // Nothing changes before the librarian agrees to finish: the returns and
+    // the lost books are asked about only then.
+    const int missing = m_shownReport->count(ReportKind::Missing);
+    QString question = u"结束本次盘点？结束后不能再扫描。"_s;
+    if (!loans->isEmpty())
+        question +=
+            u"\n记录为借出却在书架上找到 %1 册：接着询问是否办理归还。"_s.arg(loans->size());
+    if (missing > 0)
+        question += u"\n未找到 %1 册：接着询问是否登记为丢失。"_s.arg(missing);
+    if (!m_context.dialogs.confirm(question, kNoticeTitle))
+        return;
     if (!loans->isEmpty()) {
         QString text = u"以下图书记录为借出，但在书架上找到：\n"_s;
         for (const FoundLoan &loan : *loans)
@@ -391,17 +405,11 @@ void StocktakePage::finishStocktake()
             }
         }
     }
-    showReport();
-    if (!m_shownReport)
-        return;
-    const int missing = m_shownReport->count(ReportKind::Missing);
     bool markLost = false;
     if (missing > 0)
         markLost = m_context.dialogs.confirm(u"有 "_s + QString::number(missing)
                                                  + u" 册图书未找到。是否把它们登记为丢失？"_s,
                                              kNoticeTitle);
-    if (!m_context.dialogs.confirm(u"结束本次盘点？结束后不能再扫描。"_s, kNoticeTitle))
-        return;
     int marked = 0;
     const StocktakeOutcome outcome = m_stocktaking.finish(markLost, marked);
     m_context.dialogs.notify(m_stocktaking.lastMessage(),

@@ -105,12 +105,12 @@ TEST_F(StocktakePageTest, FinishingShowsTheReadersThenReturnsAndMarksLost)
     scanInto(u"P1"_s);
     scanInto(u"P3"_s);
     dialogs.clear();
-    dialogs.answerConfirmations({true, true, true}); // return, mark lost, end
+    dialogs.answerConfirmations({true, true, true}); // end, return, mark lost
     click(u"按钮_刷新报告"_s); // usable while open
     QTest::keyClick(page->focusWidget(), Qt::Key_F11);
 
-    ASSERT_GE(dialogs.shown().size(), 3);
-    const QString readers = dialogs.shown().at(0).text;
+    ASSERT_GE(dialogs.shown().size(), 4);
+    const QString readers = dialogs.shown().at(1).text;
     EXPECT_TRUE(readers.contains(u"P3"_s) && readers.contains(u"张三"_s)) << readers.toStdString();
     std::optional<LentRecord> p3;
     ASSERT_TRUE(LentTable(database).find(u"P3"_s, p3));
@@ -120,6 +120,31 @@ TEST_F(StocktakePageTest, FinishingShowsTheReadersThenReturnsAndMarksLost)
     EXPECT_EQ(label(u"标签_盘点状态"_s)->text(), u"没有正在进行的盘点"_s);
     EXPECT_TRUE(button(u"按钮_开始盘点"_s)->isEnabled());
     EXPECT_FALSE(button(u"按钮_结束盘点"_s)->isEnabled());
+}
+
+// Finishing asks first, saying what it does, and a "no" leaves everything
+// as it was: no loan returned, nothing marked lost, the sitting open.
+TEST_F(StocktakePageTest, FinishingAsksFirstAndANoChangesNothing)
+{
+    page->startStocktake({u"A架"_s});
+    scanInto(u"P1"_s);
+    scanInto(u"P3"_s);
+    dialogs.clear();
+    dialogs.answerConfirmations({false});
+    click(u"按钮_结束盘点"_s);
+
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().at(0).kind, test::ScriptedDialogs::Shown::Kind::Confirmation);
+    EXPECT_EQ(
+        dialogs.shown().at(0).text,
+        u"结束本次盘点？结束后不能再扫描。\n记录为借出却在书架上找到 1 册：接着询问是否办理归还。"
+        "\n未找到 1 册：接着询问是否登记为丢失。"_s);
+    std::optional<LentRecord> p3;
+    ASSERT_TRUE(LentTable(database).find(u"P3"_s, p3));
+    EXPECT_TRUE(p3->isOut());
+    EXPECT_EQ(BookStatusTable(database).isLost(u"P2"_s), false);
+    EXPECT_TRUE(button(u"按钮_结束盘点"_s)->isEnabled());
+    EXPECT_NE(label(u"标签_盘点状态"_s)->text(), u"没有正在进行的盘点"_s);
 }
 
 } // namespace
