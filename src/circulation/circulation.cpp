@@ -11,6 +11,7 @@
 #include "store/bookstatustable.h"
 #include "store/database.h"
 #include "store/duedatestable.h"
+#include "store/lendingreaderstable.h"
 #include "store/lenttable.h"
 #include "store/readerstable.h"
 #include "store/reporttable.h"
@@ -186,9 +187,13 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         return fail(u"更新读者数据失败"_s, kWarningTitle);
     m_view.showAvailability(u"成功记录所借图书！"_s);
 
+    const QString borrower = reader->className + u' ' + reader->name;
     if (!ReportTable(m_database)
-             .insertLending({QString::number(today.year()), bookNumber, title,
-                             reader->className + u' ' + reader->name, lentOn}))
+             .insertLending({QString::number(today.year()), bookNumber, title, borrower, lentOn}))
+        return fail(u"记录借阅报表失败"_s, kNoticeTitle);
+    // The report keeps the class and name of today, which the next school
+    // year renames; the card tells the statistics whose lending it was.
+    if (!LendingReadersTable(m_database).insert({bookNumber, lentOn, borrower, cardNumber}))
         return fail(u"记录借阅报表失败"_s, kNoticeTitle);
 
     LentTable lentBooks(m_database);

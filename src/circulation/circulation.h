@@ -87,8 +87,9 @@ inline const QString kLibraryBusyText =
     QStringLiteral("图书馆数据正被另一个程序使用，请稍后再试！");
 
 // Lending, returning and the loan enquiry. Each lending or return writes the
-// reader's loan strings, the lending report and the lent-out table in one
-// transaction: either all three writes last, or none does.
+// reader's loan strings, the lending report (with the lending's card in
+// 借阅读者) and the lent-out table in one transaction: either all the writes
+// last, or none does.
 class Circulation
 {
 public:

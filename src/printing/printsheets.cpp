@@ -1,13 +1,13 @@
 #include "printing/printsheets.h"
 
 #include "common/atomicfile.h"
+#include "common/classorder.h"
 #include "printing/code128.h"
 #include "store/bookstable.h"
 #include "store/database.h"
 #include "store/readerstable.h"
 
 #include <QBuffer>
-#include <QCollator>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -243,20 +243,7 @@ std::optional<QStringList> readerClasses(Database &database)
             classes.append(reader.className);
         }
     }
-    // Grades are written in Chinese numerals (初一, 高三, 六年级), which
-    // neither pinyin nor code points put in order: compare them as digits.
-    const auto key = [](QString className) {
-        static const QString numerals = u"一二三四五六七八九"_s;
-        for (QChar &c : className) {
-            if (const qsizetype digit = numerals.indexOf(c); digit >= 0)
-                c = QChar(char16_t(u'1' + digit));
-        }
-        return className;
-    };
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setNumericMode(true);
-    std::stable_sort(classes.begin(), classes.end(),
-                     [&](const QString &a, const QString &b) { return collator(key(a), key(b)); });
+    sortClasses(classes);
     return classes;
 }
 

@@ -53,8 +53,9 @@ struct LabelBooks
 };
 LabelBooks booksForLabels(Database &database, const QStringList &numbers);
 
-// The classes of the reader register, each once, in natural order
-// ("初一(2)班" before "初一(10)班"); nothing when it cannot be read.
+// The classes of the reader register, each once, in school-year order
+// (compareClasses: "初一(2)班" before "初一(10)班"); nothing when it cannot
+// be read.
 std::optional<QStringList> readerClasses(Database &database);
 
 // The readers of one class (exactly that 班别), in register order, ready for

@@ -2,6 +2,7 @@
 
 #include "circulation/circulation.h"
 #include "store/database.h"
+#include "store/lendingreaderstable.h"
 #include "store/lenttable.h"
 #include "store/readerstable.h"
 #include "store/schema.h"
@@ -62,7 +63,9 @@ ReaderEditOutcome checkAndWrite(Database &database, const QString &cardNumber,
     }
 
     if (!readers.updateIdentity(cardNumber, newClass, newName, newCard)
-        || (cardChanges && !LentTable(database).changeCardNumber(cardNumber, newCard)))
+        || (cardChanges && !LentTable(database).changeCardNumber(cardNumber, newCard))
+        // The reader's lendings stay the reader's in the statistics.
+        || (cardChanges && !LendingReadersTable(database).changeCardNumber(cardNumber, newCard)))
         return {ReaderEditResult::WriteFailed, u"修改读者信息失败"_s};
     written = true;
     QString message =

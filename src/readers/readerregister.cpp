@@ -1,6 +1,7 @@
 #include "readers/readerregister.h"
 
 #include "circulation/circulation.h"
+#include "common/classorder.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "store/readerstable.h"
@@ -90,6 +91,7 @@ QStringList readerClasses(const QList<ReaderListRow> &rows)
             classes << row.className;
         }
     }
+    sortClasses(classes);
     return classes;
 }
 

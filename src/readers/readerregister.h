@@ -40,7 +40,7 @@ std::optional<QList<ReaderListRow>> readReaderList(Database &database);
 QList<ReaderListRow> filterReaders(const QList<ReaderListRow> &rows, const QString &text,
                                    const QString &className = {});
 
-// The classes of the list, each once, in the order they first appear.
+// The classes of the list, each once, in school-year order (compareClasses).
 QStringList readerClasses(const QList<ReaderListRow> &rows);
 
 // "当前读者数量：" + count + "个"

@@ -1,9 +1,12 @@
 #include "readers/schoolyear.h"
 
 #include "circulation/loanstrings.h"
+#include "common/clock.h"
+#include "common/datetimetext.h"
 #include "common/numbertext.h"
 #include "maintenance/backups.h"
 #include "session/session.h"
+#include "store/classrenamestable.h"
 #include "store/database.h"
 #include "store/lenttable.h"
 #include "store/readerstable.h"
@@ -119,6 +122,13 @@ SchoolYearOutcome applySchoolYear(Session &session, const Clock &clock,
         written = readers.renameClass(moves[i].from, parked(i));
     for (qsizetype i = 0; written && i < moves.size(); ++i)
         written = readers.renameClass(parked(i), moves[i].to.trimmed());
+    // 借阅报表 keeps the classes of the day of each lending: the statistics
+    // follow them through every rename to the pupils' classes of today.
+    QList<std::pair<QString, QString>> renames;
+    for (const ClassMove &move : std::as_const(moves))
+        renames.append({move.from, move.to.trimmed()});
+    written =
+        written && ClassRenamesTable(database).insertBatch(renames, dateText(clock.now().date()));
     if (!written || !database.commitTransaction()) {
         database.rollbackTransaction();
         return {SchoolYearResult::WriteFailed, false, backup, u"更改班别失败，班别未作改动"_s};

@@ -54,7 +54,8 @@ struct SchoolYearOutcome
 
 // Makes a backup, then renames every class of the plan at once in one
 // transaction (a chain 一年级→二年级→三年级 never merges two classes). The
-// lending history keeps the classes it recorded. Refused (nothing changed)
+// lending history keeps the classes it recorded; the renames are recorded
+// with the day (班级变更) for the statistics. Refused (nothing changed)
 // when a new class is empty or the backup cannot be made.
 SchoolYearOutcome applySchoolYear(Session &session, const Clock &clock,
                                   const QList<ClassMove> &plan);

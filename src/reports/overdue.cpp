@@ -2,6 +2,7 @@
 
 #include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
+#include "common/classorder.h"
 #include "common/datetimetext.h"
 #include "store/readerrecord.h"
 #include "store/readerstable.h"
@@ -34,8 +35,8 @@ std::optional<QList<OverdueLoan>> overdueLoans(Database &database, QDate today)
         }
     }
     std::stable_sort(loans.begin(), loans.end(), [](const OverdueLoan &a, const OverdueLoan &b) {
-        if (const int byClass = a.className.compare(b.className))
-            return byClass < 0;
+        if (a.className != b.className)
+            return classBefore(a.className, b.className);
         if (const int byName = a.name.compare(b.name))
             return byName < 0;
         return a.lentOn < b.lentOn;

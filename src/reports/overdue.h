@@ -29,8 +29,9 @@ struct OverdueLoan
 };
 
 // Every overdue loan of the register as of `today`, under the school's loan
-// period, ordered by class, name and lending date (a pupil's loans of one
-// day in lending order). Nothing when the readers cannot be read.
+// period, ordered by class (school-year order, see compareClasses), name and
+// lending date (a pupil's loans of one day in lending order). Nothing when the readers cannot be
+// read.
 std::optional<QList<OverdueLoan>> overdueLoans(Database &database, QDate today);
 
 // The loans of one class (of the pupils without one for an empty text).

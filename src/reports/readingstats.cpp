@@ -1,7 +1,10 @@
 #include "reports/readingstats.h"
 
+#include "common/classorder.h"
 #include "common/gbk.h"
+#include "store/classrenamestable.h"
 #include "store/database.h"
+#include "store/lendingreaderstable.h"
 #include "store/readerrecord.h"
 #include "store/readerstable.h"
 #include "store/reporttable.h"
@@ -10,9 +13,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,12 +29,12 @@ QString classOrUnknown(const QString &className)
     return className.trimmed().isEmpty() ? kUnknownClass : className;
 }
 
-// Classes in text order, the unknown ones last.
-bool classBefore(const QString &a, const QString &b)
+// Classes in school-year order, the unknown ones last.
+bool classBeforeUnknown(const QString &a, const QString &b)
 {
     if ((a == kUnknownClass) != (b == kUnknownClass))
         return b == kUnknownClass;
-    return a < b;
+    return classBefore(a, b);
 }
 
 // Counts keyed by stored bytes, looked up without a copy of the key: the
@@ -66,43 +71,73 @@ DateRange currentTerm(QDate today)
     return {QDate(today.year() - 1, 9, 1), today};
 }
 
-BorrowerClasses::BorrowerClasses(const QList<ReaderRecord> &readers)
+namespace {
+
+// A lending as the report and 借阅读者 both name it: book, date text and
+// borrower text, each as stored.
+void lendingKey(std::string &key, QByteArrayView book, QByteArrayView lentOn,
+                QByteArrayView borrower)
 {
-    for (const ReaderRecord &reader : readers) {
-        // The first reader of a text wins, as the first row of a card does.
-        const QString text = reader.className + u' ' + reader.name;
-        if (!m_registered.contains(text))
-            m_registered.insert(text, {classOrUnknown(reader.className), reader.name});
-        if (!reader.className.trimmed().isEmpty())
-            m_classes.insert(reader.className);
-    }
+    key.assign(book.data(), size_t(book.size()))
+        .append(1, '\0')
+        .append(lentOn.data(), size_t(lentOn.size()))
+        .append(1, '\0')
+        .append(borrower.data(), size_t(borrower.size()));
 }
 
-Borrower BorrowerClasses::split(const QString &borrower) const
+// The cards recorded for the lendings of one key, in table order: the n-th
+// report row of a key goes with its n-th card (a pupil may lend a book,
+// bring it back and lend it again on one day).
+struct RecordedCards
 {
-    if (const auto found = m_registered.constFind(borrower); found != m_registered.constEnd())
-        return *found;
-    // The longest registered class before a space; a text holds few spaces.
-    for (qsizetype space = borrower.lastIndexOf(u' '); space > 0;
-         space = borrower.lastIndexOf(u' ', space - 1)) {
-        const QString className = borrower.left(space);
-        if (m_classes.contains(className))
-            return {className, borrower.mid(space + 1)};
+    std::vector<std::string> cards;
+    size_t next = 0;
+};
+
+// The cards 借阅读者 records for the lendings of `range`; false when the
+// table is there but cannot be read.
+bool readRecordedCards(Database &database, DateRange range, ByteCounts<RecordedCards> &cards)
+{
+    LendingReadersTable table(database);
+    if (!table.exists())
+        return true;
+    std::optional<TableRows> rows = table.between(range.from, range.to);
+    if (!rows)
+        return false;
+    std::string key;
+    while (rows->next()) {
+        lendingKey(key, rows->viewBytes(0), rows->viewBytes(1), rows->viewBytes(2));
+        const QByteArrayView card = rows->viewBytes(3);
+        counted(cards, std::string_view(key)).cards.emplace_back(card.data(), size_t(card.size()));
     }
-    const qsizetype space = borrower.lastIndexOf(u' ');
-    if (space < 0)
-        return {kUnknownClass, borrower};
-    return {classOrUnknown(borrower.left(space)), borrower.mid(space + 1)};
+    return !database.wasBusy();
 }
+
+// A borrower's count key: the lending's era (four bytes), its recorded card
+// (empty when none), a 0 byte and the borrower text.
+void borrowerKey(std::string &key, int era, std::string_view card, QByteArrayView borrower)
+{
+    key.assign(reinterpret_cast<const char *>(&era), sizeof era)
+        .append(card)
+        .append(1, '\0')
+        .append(borrower.data(), size_t(borrower.size()));
+}
+
+} // namespace
 
 std::optional<ReadingStats> readingStats(Database &database, DateRange range)
 {
     ReadingStats stats;
     stats.range = range;
     const std::optional<QList<ReaderRecord>> register_ = ReadersTable(database).all();
-    std::optional<TableRows> rows = ReportTable(database).lendingsBetween(range.from, range.to);
-    if (!register_ || !rows)
+    const std::optional<QList<ClassRename>> renames = ClassRenamesTable(database).all();
+    ByteCounts<RecordedCards> recordedCards;
+    if (!register_ || !renames || !readRecordedCards(database, range, recordedCards))
         return std::nullopt;
+    std::optional<TableRows> rows = ReportTable(database).lendingsBetween(range.from, range.to);
+    if (!rows)
+        return std::nullopt;
+    const LendingAttribution attribution(*register_, *renames);
 
     // SQL picks the range; the lendings are counted here, keyed by their
     // stored bytes and read as text once per key. SQLite would count by
@@ -116,10 +151,12 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
         int lastRow = 0; // tells the latest title of a renamed book
     };
     ByteCounts<PairCount> perBookTitle; // book bytes, 0, title bytes
+    // Borrowers by era, recorded card and text: each key tells one maker.
     ByteCounts<int> perBorrower;
     QList<int> perMonth(range.from.daysTo(range.to) / 28 + 2);
     const int firstMonth = range.from.year() * 12 + range.from.month() - 1;
     std::string key;
+    std::string lending;
     for (int row = 0; rows->next(); ++row) {
         const QByteArrayView book = rows->viewBytes(0);
         const QByteArrayView title = rows->viewBytes(1);
@@ -129,10 +166,18 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
         PairCount &pair = counted(perBookTitle, std::string_view(key));
         ++pair.lendings;
         pair.lastRow = row;
-        ++counted(perBorrower, rows->viewBytes(2));
         int day = 0;
         for (const char digit : rows->viewBytes(3))
             day = day * 10 + (digit - '0');
+        std::string_view card;
+        if (!recordedCards.empty()) {
+            lendingKey(lending, book, rows->viewBytes(4), rows->viewBytes(2));
+            if (const auto found = recordedCards.find(std::string_view(lending));
+                found != recordedCards.end() && found->second.next < found->second.cards.size())
+                card = found->second.cards[found->second.next++];
+        }
+        borrowerKey(key, attribution.eraOf(day), card, rows->viewBytes(2));
+        ++counted(perBorrower, std::string_view(key));
         const qsizetype month = (day / 10000) * 12 + (day / 100 % 100) - 1 - firstMonth;
         if (month >= 0 && month < perMonth.size())
             ++perMonth[month];
@@ -164,7 +209,6 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
     for (auto it = perTitle.cbegin(); it != perTitle.cend(); ++it)
         stats.titles.append({it.key(), it.value()});
 
-    const BorrowerClasses split(*register_);
     QHash<QString, ClassLendings> classes;
     const auto classEntry = [&](const QString &className) -> ClassLendings & {
         auto found = classes.find(className);
@@ -172,24 +216,37 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
             found = classes.insert(className, {className, 0, 0, 0});
         return *found;
     };
-    QSet<QString> borrowerTexts;
-    QHash<QString, qsizetype> readerIndex; // class and name: place in stats.readers
-    for (const auto &[borrowerKey, lendings] : perBorrower) {
-        const QString text =
-            fromGbk(QByteArrayView(borrowerKey.data(), qsizetype(borrowerKey.size())));
-        borrowerTexts.insert(text);
-        const Borrower who = split.split(text);
+    QSet<qsizetype> borrowed; // places in the register
+    QList<qsizetype> readerPlaces; // of stats.readers in the register, -1: none
+    QHash<QString, qsizetype> readerIndex; // maker: place in stats.readers
+    for (const auto &[countKey, lendings] : perBorrower) {
+        int era = 0;
+        std::memcpy(&era, countKey.data(), sizeof era);
+        const size_t cardEnd = countKey.find('\0', sizeof era);
+        const QString card =
+            fromGbk(QByteArrayView(countKey.data() + sizeof era, qsizetype(cardEnd - sizeof era)));
+        const QString text = fromGbk(QByteArrayView(countKey.data() + cardEnd + 1,
+                                                    qsizetype(countKey.size() - cardEnd - 1)));
+        const Borrower who = attribution.borrowerOf(text, era, card);
         stats.lendings += lendings;
         ClassLendings &entry = classEntry(who.className);
         entry.lendings += lendings;
-        // Texts can split alike (" 甲" and "甲" are both 甲 of no known
-        // class): one row and one borrower.
-        const QString readerKey = who.className + QChar(0) + who.name;
+        // A registered reader is one however the lendings name them; texts
+        // of no registered reader can split alike (" 甲" and "甲" are both
+        // 甲 of no known class): one row and one borrower.
+        QString readerKey;
+        if (who.reader >= 0) {
+            readerKey = QString::number(who.reader);
+            borrowed.insert(who.reader);
+        } else {
+            readerKey = who.className + QChar(0) + who.name;
+        }
         if (const auto found = readerIndex.constFind(readerKey); found != readerIndex.constEnd()) {
             stats.readers[*found].lendings += lendings;
         } else {
             readerIndex.insert(readerKey, stats.readers.size());
             stats.readers.append({who.className, who.name, lendings});
+            readerPlaces.append(who.reader);
             ++entry.borrowers;
         }
     }
@@ -204,21 +261,21 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
                   return a.lendings != b.lendings ? a.lendings > b.lendings : a.title < b.title;
               });
 
-    for (const ReaderRecord &reader : *register_) {
+    for (qsizetype i = 0; i < register_->size(); ++i) {
+        const ReaderRecord &reader = register_->at(i);
         ++classEntry(classOrUnknown(reader.className)).readers;
-        // Lending wrote this very text for the reader's every lending.
-        if (!borrowerTexts.contains(reader.className + u' ' + reader.name))
+        if (!borrowed.contains(i))
             stats.idle.append({classOrUnknown(reader.className), reader.name, reader.cardNumber});
     }
     stats.classes = classes.values();
     std::sort(stats.classes.begin(), stats.classes.end(),
               [](const ClassLendings &a, const ClassLendings &b) {
-                  return classBefore(a.className, b.className);
+                  return classBeforeUnknown(a.className, b.className);
               });
     std::stable_sort(stats.idle.begin(), stats.idle.end(),
                      [](const IdleReader &a, const IdleReader &b) {
                          if (a.className != b.className)
-                             return classBefore(a.className, b.className);
+                             return classBeforeUnknown(a.className, b.className);
                          if (a.name != b.name)
                              return a.name < b.name;
                          return a.cardNumber < b.cardNumber;
@@ -242,6 +299,13 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
             return a.first < b.first;
         if (const int byName = x.name.compare(y.name))
             return byName < 0;
+        // Two readers of one class and name: in register order, those no
+        // longer registered after them.
+        const auto place = [&](qsizetype index) {
+            return quint64(readerPlaces[index]); // -1 last
+        };
+        if (place(a.second) != place(b.second))
+            return place(a.second) < place(b.second);
         return a.second < b.second;
     });
     QList<ReaderLendings> readers;

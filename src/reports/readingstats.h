@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/lendingattribution.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -12,10 +14,6 @@
 namespace songtao {
 
 class Database;
-struct ReaderRecord;
-
-// Where the lendings of a reader whose class cannot be told are counted.
-inline const QString kUnknownClass = QStringLiteral("未知班级");
 
 // Days from `from` to `to`, both included.
 struct DateRange
@@ -30,33 +28,6 @@ struct DateRange
 // The school term `today` falls in, up to `today`: terms begin on
 // 1 September and on 1 March.
 DateRange currentTerm(QDate today);
-
-// A borrower text of 借阅报表 read back into class and name. Lending writes
-// the reader's class, a space and the name; classes and names may hold
-// spaces of their own, so the register decides where one ends.
-struct Borrower
-{
-    QString className;
-    QString name;
-
-    friend bool operator==(const Borrower &, const Borrower &) = default;
-};
-
-class BorrowerClasses
-{
-public:
-    explicit BorrowerClasses(const QList<ReaderRecord> &readers);
-
-    // A registered reader's own class and name; for a reader no longer
-    // registered, the longest registered class the text begins with, or
-    // else the text up to its last space. A class that is empty or blank, or
-    // a text with no class before a space, gives kUnknownClass.
-    Borrower split(const QString &borrower) const;
-
-private:
-    QHash<QString, Borrower> m_registered;
-    QSet<QString> m_classes;
-};
 
 struct BookLendings
 {
@@ -102,14 +73,16 @@ struct ReadingStats
     QList<BookLendings> books; // most lent first, ties by book number
     QList<TitleLendings> titles; // most lent first, ties by title
     QList<ReaderLendings> readers; // most lent first, ties by class, then name
+                                   // (two readers of one class and name are two)
     QList<ClassLendings> classes; // by class; kUnknownClass last
     QList<MonthLendings> months; // every month of the range, in order
     QList<IdleReader> idle; // by class, then name, then card number
     int lendings = 0;
 };
 
-// Counts the lendings of `range` in 借阅报表 (by 借书日期) against the
-// register; nothing when a table cannot be read.
+// Counts the lendings of `range` in 借阅报表 (by 借书日期), each for the
+// reader who made it (see LendingAttribution); nothing when a table cannot
+// be read.
 std::optional<ReadingStats> readingStats(Database &database, DateRange range);
 
 // The first `count` readers of one class (of all classes for an empty

@@ -43,13 +43,14 @@ std::optional<TableRows> ReportTable::lendingsBetween(QDate from, QDate to)
 {
     static const QString statement = u"select "_s + column::kBookNumber + u", "_s + column::kTitle
         + u", "_s + column::kBorrower + u", lent_day("_s + column::kLentOn + u") as "_s + kDayColumn
-        + u" from "_s + kReportTable + u" where "_s + kDayColumn
+        + u", "_s + column::kLentOn + u" from "_s + kReportTable + u" where "_s + kDayColumn
         + u" between cast(? as integer) and cast(? as integer)"_s;
     const auto day = [](QDate date) {
         return QString::number(date.year() * 10000 + date.month() * 100 + date.day());
     };
-    return TableRows::open(m_database, statement, {day(from), day(to)},
-                           {column::kBookNumber, column::kTitle, column::kBorrower, kDayColumn});
+    return TableRows::open(
+        m_database, statement, {day(from), day(to)},
+        {column::kBookNumber, column::kTitle, column::kBorrower, kDayColumn, column::kLentOn});
 }
 
 } // namespace songtao

@@ -43,8 +43,8 @@ public:
 
     // The lendings whose 借书日期 falls on the days `from` to `to` (both
     // included), in table order (oldest first), read as 图书编号, 书名,
-    // 借阅者 and kDayColumn (the day as yyyymmdd). A date text that is no
-    // date falls on no day.
+    // 借阅者, kDayColumn (the day as yyyymmdd) and 借书日期. A date text that
+    // is no date falls on no day.
     std::optional<TableRows> lendingsBetween(QDate from, QDate to);
 
     static inline const QString kDayColumn = QStringLiteral("day");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/circulation.h"
+#include "store/lendingreaderstable.h"
 #include "store/schema.h"
 #include "support/libraryfixture.h"
 
@@ -23,12 +24,15 @@ protected:
         addBook(QStringLiteral("A00003"), QStringLiteral("甲|乙"));
     }
 
-    // Everything the four tables hold, for before/after comparisons.
+    // Everything the four tables (and the cards of the lendings) hold, for
+    // before/after comparisons.
     QStringList allTables()
     {
         QStringList rows;
         for (const QString &table : {kReaderTable, kBookTable, kLentTable, kReportTable})
             rows << table << tableRows(table);
+        if (database.tableExists(kLendingReadersTable))
+            rows << kLendingReadersTable << tableRows(kLendingReadersTable);
         return rows;
     }
 

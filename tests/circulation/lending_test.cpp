@@ -21,6 +21,8 @@ TEST_F(LendingTest, FirstLendingWritesAllThreeTablesAndShowsTheLoan)
     EXPECT_EQ(tableRows(kReportTable),
               QStringList{u"2016|A00001|红楼梦|初一(3)班 张 三|2016年5月5日|"_s});
     EXPECT_EQ(tableRows(kLentTable), QStringList{u"A00001|201409001"_s});
+    EXPECT_EQ(tableRows(kLendingReadersTable),
+              QStringList{u"A00001|2016年5月5日|初一(3)班 张 三|201409001"_s});
     EXPECT_EQ(view.readerText, u"班别：初一(3)班  姓名：张 三  已借图书：1 本"_s);
     ASSERT_EQ(view.rows.size(), 1);
     EXPECT_EQ(view.rows[0],
@@ -124,6 +126,7 @@ TEST_F(LendingTest, AFailedWriteLeavesAllFourTablesAsTheyWere)
     expectEachFaultChangesNothing(
         {{u"UPDATE"_s, u"读者数据"_s, u"更新读者数据失败"_s},
          {u"INSERT"_s, u"借阅报表"_s, u"记录借阅报表失败"_s},
+         {u"INSERT"_s, u"借阅读者"_s, u"记录借阅报表失败"_s},
          {u"INSERT"_s, u"借出数据"_s, u"写入<是否借出>失败，请重新尝试借书操作！"_s}},
         [this] { circulation.lend(u"201409001"_s, u"A00001"_s); });
     // The update path of an earlier-returned book fails the same way.
@@ -144,6 +147,18 @@ TEST_F(LendingTest, AFailedWriteLeavesAllFourTablesAsTheyWere)
     ASSERT_TRUE(database.open(test::databaseFile(), false));
     EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00002|0"_s, u"A00001|201409001"_s}));
     EXPECT_EQ(tableRows(kReportTable).size(), 2);
+}
+
+// The first lending makes the table of the lendings' cards; when that
+// lending fails, the file is left without it, as it was.
+TEST_F(LendingTest, AFailedFirstLendingLeavesNoNewTable)
+{
+    ASSERT_TRUE(database.execute(
+        u"CREATE TRIGGER fault BEFORE INSERT ON 借出数据 BEGIN SELECT RAISE(ABORT, 'fault'); END"_s));
+    circulation.lend(u"201409001"_s, u"A00001"_s);
+    EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::Failed);
+    EXPECT_FALSE(database.tableExists(kLendingReadersTable));
+    EXPECT_TRUE(tableRows(kReportTable).isEmpty());
 }
 
 } // namespace

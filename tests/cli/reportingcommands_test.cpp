@@ -83,7 +83,7 @@ TEST_F(ReportingCommands, StatsCountTheRangeWithBothEndsIncluded)
     EXPECT_EQ(
         command(QStringList{u"stats"_s, u"classes"_s} + range).lines(),
         (QStringList{u"班别\t借阅次数\t借书人数\t读者人数"_s, u"初一(3)班\t3\t2\t2"_s,
-                     u"初三(2)班\t1\t1\t0"_s, u"初二 (1)班\t0\t0\t2"_s, u"未知班级\t1\t1\t0"_s}));
+                     u"初二 (1)班\t0\t0\t2"_s, u"初三(2)班\t1\t1\t0"_s, u"未知班级\t1\t1\t0"_s}));
     EXPECT_EQ(
         command(QStringList{u"stats"_s, u"readers"_s} + range).lines(),
         (QStringList{u"班别\t姓名\t借阅次数"_s, u"初一(3)班\t张三\t2"_s, u"初一(3)班\t李四\t1"_s,

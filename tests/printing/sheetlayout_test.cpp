@@ -214,8 +214,8 @@ TEST_F(LabelSources, BooksKeepTheAskedOrderAndNameWhatCannotBePrinted)
 TEST_F(LabelSources, CardsAreForExactlyOneClassAndClassesComeInNaturalOrder)
 {
     EXPECT_EQ(readerClasses(database),
-              (QStringList{u""_s, u"初一(2)班"_s, u"初一(2)班 "_s, u"初一(10)班"_s, u"初二(1)班"_s,
-                           u"初三(1)班"_s}));
+              (QStringList{u"初一(2)班"_s, u"初一(2)班 "_s, u"初一(10)班"_s, u"初二(1)班"_s,
+                           u"初三(1)班"_s, u""_s}));
     const ClassCards cards = cardsOfClass(database, u"初一(2)班"_s);
     ASSERT_EQ(cards.cards.size(), 2);
     EXPECT_EQ(cards.cards.at(0), (ReaderCard{u"张三"_s, u"初一(2)班"_s, u"201409001"_s}));

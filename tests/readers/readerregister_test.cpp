@@ -171,6 +171,14 @@ TEST(FilterReadersTest, FindsByNameClassOrCardNumber)
     EXPECT_EQ(numbersOf(u"an"_s, u"高一2班"_s), QList<int>{3});
     EXPECT_EQ(numbersOf({}, u"初二"_s), QList<int>{}); // part of a class is no class
     EXPECT_EQ(readerClasses(all + all), (QStringList{u"初一3班"_s, u"初二1班"_s, u"高一2班"_s}));
+    // The class filter lists the classes in school-year order, not as they
+    // stand in the register.
+    const QList<ReaderListRow> unordered{{1, u"高一2班"_s, u"甲"_s, u"1"_s, {}},
+                                         {2, u"初一10班"_s, u"乙"_s, u"2"_s, {}},
+                                         {3, u"六年级1班"_s, u"丙"_s, u"3"_s, {}},
+                                         {4, u"初一3班"_s, u"丁"_s, u"4"_s, {}}};
+    EXPECT_EQ(readerClasses(unordered),
+              (QStringList{u"六年级1班"_s, u"初一3班"_s, u"初一10班"_s, u"高一2班"_s}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "maintenance/backups.h"
 #include "readers/readeredit.h"
 #include "readers/schoolyear.h"
+#include "store/classrenamestable.h"
 #include "store/schema.h"
 #include "support/libraryfixture.h"
 
@@ -98,8 +99,12 @@ TEST_F(SchoolYearTest, ApplyingBacksUpThenRenamesAllClassesAtOnce)
     EXPECT_EQ(classes(),
               (QStringList{u"二年级|甲|1"_s, u"三年级|乙|2|A1|A2||d|d||t|t|"_s, u"二年级|丙|3"_s,
                            u"毕业|丁|4"_s, u"毕业|戊|5|A3||d||t|"_s, u"教职工|己|6"_s}));
-    // The history keeps the class of the day of lending.
+    // The history keeps the class of the day of lending; the renames are
+    // recorded with their day.
     EXPECT_EQ(tableRows(kReportTable).at(0).section(u'|', 3, 3), u"二年级 乙"_s);
+    EXPECT_EQ(tableRows(kClassRenamesTable),
+              (QStringList{u"1|一年级|二年级|2016年3月21日"_s, u"1|二年级|三年级|2016年3月21日"_s,
+                           u"1|六年级|毕业|2016年3月21日"_s, u"1|教师|教职工|2016年3月21日"_s}));
 
     // Graduates holding books stay, and are named.
     ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A3','5')"_s));
@@ -110,6 +115,28 @@ TEST_F(SchoolYearTest, ApplyingBacksUpThenRenamesAllClassesAtOnce)
     EXPECT_EQ(graduates.kept.at(0).cardNumber, u"5"_s);
     EXPECT_TRUE(graduates.message.contains(u"戊（借书证号 5，未还 1 本）"_s));
     EXPECT_EQ(classes().size(), 5);
+}
+
+// Each new school year is one batch of renames, written with the renaming
+// or not at all; the plan alone writes nothing.
+TEST_F(SchoolYearTest, EachYearRecordsItsRenamesInTheSameTransaction)
+{
+    ASSERT_TRUE(planSchoolYear(database));
+    EXPECT_FALSE(database.tableExists(kClassRenamesTable));
+    ASSERT_TRUE(applySchoolYear(session, clock, *planSchoolYear(database)).applied);
+    clock.set(QDateTime(QDate(2016, 9, 1), QTime(8, 0)));
+    ASSERT_TRUE(applySchoolYear(session, clock, *planSchoolYear(database)).applied);
+    const QStringList renames = tableRows(kClassRenamesTable);
+    EXPECT_EQ(renames.mid(3),
+              (QStringList{u"2|二年级|三年级|2016年9月1日"_s, u"2|三年级|四年级|2016年9月1日"_s}));
+
+    const QStringList before = classes();
+    ASSERT_TRUE(database.execute(
+        u"CREATE TRIGGER fault BEFORE INSERT ON 班级变更 BEGIN SELECT RAISE(ABORT, 'fault'); END"_s));
+    const SchoolYearOutcome failed = applySchoolYear(session, clock, *planSchoolYear(database));
+    EXPECT_EQ(failed.result, SchoolYearResult::WriteFailed);
+    EXPECT_EQ(classes(), before);
+    EXPECT_EQ(tableRows(kClassRenamesTable), renames);
 }
 
 TEST_F(SchoolYearTest, AnEmptyNewClassChangesNothing)

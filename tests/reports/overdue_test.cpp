@@ -39,8 +39,6 @@ TEST_F(OverdueTest, ListsEveryLateLoanByClassNameAndDate)
         fields << overdueFields(loan);
     EXPECT_EQ(fields,
               (QList<QStringList>{
-                  {u""_s, u"赵六"_s, u"4"_s, u"A7"_s, u"诗经"_s, u"2016-01-05"_s, u"2016-01-10"_s,
-                   u"71"_s},
                   {u"初一(3)班"_s, u"张三"_s, u"6"_s, u"A9"_s, u"史记"_s, u"2015-12-31"_s,
                    u"2016-01-05"_s, u"76"_s},
                   {u"初一(3)班"_s, u"张三"_s, u"1"_s, u"A1"_s, u"红楼梦"_s, u"2016-03-10"_s,
@@ -51,8 +49,11 @@ TEST_F(OverdueTest, ListsEveryLateLoanByClassNameAndDate)
                    u"2016-03-06"_s, u"15"_s},
                   {u"初二 (1)班"_s, u"王五"_s, u"3"_s, u"A6"_s, u"孟子"_s, u"2016-03-15"_s,
                    u"2016-03-20"_s, u"1"_s},
+                  // Pupils without a class last.
+                  {u""_s, u"赵六"_s, u"4"_s, u"A7"_s, u"诗经"_s, u"2016-01-05"_s, u"2016-01-10"_s,
+                   u"71"_s},
               }));
-    EXPECT_EQ(overdueClasses(*loans), (QStringList{u""_s, u"初一(3)班"_s, u"初二 (1)班"_s}));
+    EXPECT_EQ(overdueClasses(*loans), (QStringList{u"初一(3)班"_s, u"初二 (1)班"_s, u""_s}));
     const OverdueTotals school = overdueTotals(*loans);
     EXPECT_EQ(school.books, 6);
     EXPECT_EQ(school.readers, 5);
@@ -93,6 +94,20 @@ TEST_F(OverdueTest, AnUnreadableRegisterIsNoEmptyList)
 {
     ASSERT_TRUE(database.execute(u"drop table 读者数据"_s));
     EXPECT_FALSE(overdueLoans(database, clock.now().date()).has_value());
+}
+
+using OverdueClassOrder = test::LibraryFixture;
+
+TEST_F(OverdueClassOrder, ClassesComeInSchoolYearOrder)
+{
+    for (const QString &className :
+         {u"初三1班"_s, u"初一(10)班"_s, u"初一(3)班"_s, u"六年级2班"_s, u"六年级10班"_s})
+        addReader(className, u"甲"_s, className, u"A1|"_s, u"2016年1月5日|"_s, u"诗经|"_s);
+    const auto loans = overdueLoans(database, clock.now().date());
+    ASSERT_TRUE(loans.has_value());
+    EXPECT_EQ(overdueClasses(*loans),
+              (QStringList{u"六年级2班"_s, u"六年级10班"_s, u"初一(3)班"_s, u"初一(10)班"_s,
+                           u"初三1班"_s}));
 }
 
 } // namespace

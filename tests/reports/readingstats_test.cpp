@@ -72,25 +72,30 @@ TEST(BorrowerSplit, TheRegisterTellsWhereTheClassEnds)
         {u"初一(3)班"_s, u"Anna Li"_s, u"7"_s, {}, {}, {}},
         {u"初二"_s, u"甲"_s, u"8"_s, {}, {}, {}},
     };
-    const BorrowerClasses split(readers);
+    const LendingAttribution split(readers, {});
     const struct
     {
         QString borrower;
         Borrower expected;
     } cases[] = {
-        {u"初一(3)班 张三"_s, {u"初一(3)班"_s, u"张三"_s}},
-        {u"初二 (1)班 王五"_s, {u"初二 (1)班"_s, u"王五"_s}}, // a class with a space
+        {u"初一(3)班 张三"_s, {u"初一(3)班"_s, u"张三"_s, 0}},
+        {u"初二 (1)班 王五"_s, {u"初二 (1)班"_s, u"王五"_s, 1}}, // a class with a space
         {u"初二 (1)班 新生"_s, {u"初二 (1)班"_s, u"新生"_s}}, // not registered, class known
-        {u"初一(3)班 Anna Li"_s, {u"初一(3)班"_s, u"Anna Li"_s}}, // a name with a space
+        {u"初一(3)班 Anna Li"_s, {u"初一(3)班"_s, u"Anna Li"_s, 3}}, // a name with a space
         {u"初一(3)班 Tom Li"_s, {u"初一(3)班"_s, u"Tom Li"_s}},
         {u"初三(2)班 离校生"_s, {u"初三(2)班"_s, u"离校生"_s}}, // class no longer registered
-        {u" 赵六"_s, {kUnknownClass, u"赵六"_s}}, // registered without a class
+        {u" 赵六"_s, {kUnknownClass, u"赵六"_s, 2}}, // registered without a class
         {u"   钱八"_s, {kUnknownClass, u"钱八"_s}}, // a blank class
         {u"无名氏"_s, {kUnknownClass, u"无名氏"_s}}, // no space: no class to tell
         {u""_s, {kUnknownClass, u""_s}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(split.split(c.borrower), c.expected) << c.borrower.toStdString();
+        EXPECT_EQ(split.borrowerOf(c.borrower, 0), c.expected) << c.borrower.toStdString();
+    // A card that names a registered reader decides; one that names nobody
+    // leaves it to the text.
+    EXPECT_EQ(split.borrowerOf(u"初一(3)班 张三"_s, 0, u"8"_s), (Borrower{u"初二"_s, u"甲"_s, 4}));
+    EXPECT_EQ(split.borrowerOf(u"初一(3)班 张三"_s, 0, u"99"_s),
+              (Borrower{u"初一(3)班"_s, u"张三"_s, 0}));
 }
 
 // Lendings spread over two school years: every third day from 1 January 2015,
@@ -243,9 +248,10 @@ TEST_F(ReadingStatsTest, ClassesCountReadersAndBorrowersAndKeepTheUnknown)
     QStringList rows;
     for (const ClassLendings &entry : stats->classes)
         rows << u"%1 %2 %3"_s.arg(entry.className).arg(entry.borrowers).arg(entry.readers);
-    // Over the whole time every borrower text has lent something.
+    // Over the whole time every borrower text has lent something. Classes
+    // in school-year order.
     EXPECT_EQ(rows,
-              (QStringList{u"初一(3)班 3 4"_s, u"初三(2)班 1 0"_s, u"初二 (1)班 2 1"_s,
+              (QStringList{u"初一(3)班 3 4"_s, u"初二 (1)班 2 1"_s, u"初三(2)班 1 0"_s,
                            u"未知班级 2 2"_s}));
     // The unreadable date counts nowhere, and nothing else is left out.
     EXPECT_EQ(stats->lendings, 260);

@@ -1,0 +1,60 @@
+#include "store/classrenamestable.h"
+
+#include "store/database.h"
+#include "store/tablerows.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+const QString kBatchColumn = u"变更批次"_s;
+const QString kFromColumn = u"原班别"_s;
+const QString kToColumn = u"新班别"_s;
+const QString kDateColumn = u"变更日期"_s;
+
+} // namespace
+
+std::optional<QList<ClassRename>> ClassRenamesTable::all()
+{
+    QList<ClassRename> renames;
+    if (!m_database.tableExists(kClassRenamesTable))
+        return renames;
+    static const QString statement =
+        u"select * from "_s + kClassRenamesTable + u" order by rowid"_s;
+    std::optional<TableRows> rows = TableRows::open(
+        m_database, statement, {}, {kBatchColumn, kFromColumn, kToColumn, kDateColumn});
+    if (!rows)
+        return std::nullopt;
+    while (rows->next())
+        renames.append({rows->value(0), rows->value(1), rows->value(2), rows->value(3)});
+    if (m_database.wasBusy())
+        return std::nullopt;
+    return renames;
+}
+
+bool ClassRenamesTable::insertBatch(const QList<std::pair<QString, QString>> &renames,
+                                    const QString &changedOn)
+{
+    // Class columns as wide as the register's.
+    if (!m_database.tableExists(kClassRenamesTable)
+        && !m_database.createTable(kClassRenamesTable,
+                                   {{kBatchColumn, kTextFieldType, 20},
+                                    {kFromColumn, kTextFieldType, 20},
+                                    {kToColumn, kTextFieldType, 20},
+                                    {kDateColumn, kTextFieldType, 30}}))
+        return false;
+    static const QString last = u"select ifnull(max(cast("_s + kBatchColumn
+        + u" as integer)), 0) from "_s + kClassRenamesTable;
+    const std::optional<qint64> batches = m_database.queryInteger(last);
+    if (!batches)
+        return false;
+    const QString batch = QString::number(*batches + 1);
+    static const QString insert = u"insert into "_s + kClassRenamesTable + u" values(?,?,?,?)"_s;
+    for (const auto &[from, to] : renames)
+        if (!m_database.execute(insert, {batch, from, to, changedOn}))
+            return false;
+    return true;
+}
+
+} // namespace songtao
