@@ -82,7 +82,7 @@ PrintingPage::PrintingPage(PageContext &context, QWidget *parent)
     boxes->addWidget(makeLabelsBox(), 3);
     boxes->addWidget(makeCardsBox(), 2);
     layout->addLayout(boxes, 1);
-    m_status = new QLabel(u"状态"_s);
+    m_status = new QLabel;
     m_status->setObjectName(u"标签_打印状态"_s);
     layout->addWidget(m_status);
 

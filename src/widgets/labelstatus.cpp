@@ -8,6 +8,8 @@ namespace songtao {
 void LabelStatus::showStatus(const QString &text)
 {
     m_label->setText(text);
+    // A status line with nothing to say yet is not shown at all.
+    m_label->setVisible(!text.isEmpty());
     // Texts between two redraws are still set; the last one is drawn when
     // the handler returns at the latest.
     if (m_repaint.due())

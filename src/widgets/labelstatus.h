@@ -10,7 +10,8 @@ namespace songtao {
 
 // A page's status label (and the path box of an export) as the status view
 // of a long operation: every text is set, and drawn at once while the work
-// goes on, though not more often than every 30 ms.
+// goes on, though not more often than every 30 ms. The label, hidden while
+// it has nothing to say, shows with the first text.
 class LabelStatus final : public StatusView
 {
 public:

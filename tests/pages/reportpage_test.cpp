@@ -54,7 +54,10 @@ TEST_F(ReportPageTest, ViewAndExportOneYear)
     year()->stepBy(1);
     const QString out = folder.file(u"report.xls"_s);
     dialogs.answerFileChoices({out});
+    // The progress line shows only once there is progress to tell.
+    EXPECT_TRUE(label(u"标签_导出借阅报表进度"_s)->isHidden());
     click(u"按钮_导出借阅报表"_s);
+    EXPECT_FALSE(label(u"标签_导出借阅报表进度"_s)->isHidden());
     EXPECT_EQ(label(u"标签_导出借阅报表进度"_s)->text(), u"导出借阅报表成功！"_s);
     EXPECT_EQ(test::readWorkbook(out, u"Sheet1"_s, u"图书编号"_s, {u"书名"_s}),
               QList<QStringList>{{u"红楼梦"_s}});
