@@ -1,5 +1,7 @@
 #include "cli/commandrun.h"
 
+#include "common/outputguard.h"
+
 #include "cli/command.h"
 
 #include <QDir>
@@ -62,6 +64,16 @@ std::optional<int> CommandRun::yearAt(int index)
 QString CommandRun::absolutePath(const QString &path) const
 {
     return QFileInfo(path).absoluteFilePath();
+}
+
+QString CommandRun::outputPath(const QString &path)
+{
+    const QString absolute = absolutePath(path);
+    if (const QString refusal = outputRefusal(absolute); !refusal.isEmpty()) {
+        usage(refusal);
+        return {};
+    }
+    return absolute;
 }
 
 bool CommandRun::openLibrary()

@@ -38,6 +38,9 @@ public:
     std::optional<int> yearAt(int index);
     // A path given on the command line, made absolute.
     QString absolutePath(const QString &path) const;
+    // A file to write, made absolute; empty (with the reason shown) when no
+    // output may go there: the library's own files, a folder, a FIFO.
+    QString outputPath(const QString &path);
 
     // Opens the library, creating it when the folder holds none, as the
     // window does; false (with the message shown) when it cannot be opened.

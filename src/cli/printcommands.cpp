@@ -21,7 +21,7 @@ QString outputPath(CommandRun &run)
         run.usage(u"缺少 -o 文件.pdf"_s);
         return {};
     }
-    return run.absolutePath(path);
+    return run.outputPath(path);
 }
 
 int written(CommandRun &run, const QString &path, bool ok)

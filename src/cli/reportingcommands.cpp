@@ -80,7 +80,9 @@ int writeWorkbook(CommandRun &run, const QString &path, const QList<TableSheet> 
 
 int exportOverdue(CommandRun &run)
 {
-    const QString path = run.absolutePath(run.positional(0));
+    const QString path = run.outputPath(run.positional(0));
+    if (path.isEmpty())
+        return kUsage;
     int status = kDone;
     const std::optional<QList<OverdueLoan>> loans = overdueOfRun(run, status);
     if (!loans)
@@ -158,7 +160,9 @@ int stats(CommandRun &run)
 
 int exportStats(CommandRun &run)
 {
-    const QString path = run.absolutePath(run.positional(0));
+    const QString path = run.outputPath(run.positional(0));
+    if (path.isEmpty())
+        return kUsage;
     const std::optional<DateRange> range = rangeOf(run);
     if (!range)
         return kUsage;

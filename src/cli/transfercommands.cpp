@@ -96,9 +96,11 @@ using TableExport = std::optional<ExportResult> (*)(Database &, Dialogs &, Statu
 
 int exportTableCommand(CommandRun &run, TableExport exportTable)
 {
+    const QString path = run.outputPath(run.positional(0));
+    if (path.isEmpty())
+        return kUsage;
     if (!run.openLibrary())
         return kDataFault;
-    const QString path = run.absolutePath(run.positional(0));
     run.dialogs().setChosenFile(path);
     QuietStatus status;
     return exportEnd(run, exportTable(run.database(), run.dialogs(), status, {}), path);
@@ -109,9 +111,11 @@ int exportReportCommand(CommandRun &run)
     const std::optional<int> year = run.yearAt(0);
     if (!year)
         return kUsage;
+    const QString path = run.outputPath(run.positional(1));
+    if (path.isEmpty())
+        return kUsage;
     if (!run.openLibrary())
         return kDataFault;
-    const QString path = run.absolutePath(run.positional(1));
     run.dialogs().setChosenFile(path);
     // The report's own ending texts are its status line.
     class StatusToErr final : public StatusView

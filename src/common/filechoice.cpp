@@ -1,5 +1,7 @@
 #include "common/filechoice.h"
 
+#include "common/outputguard.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -52,11 +54,21 @@ QString fileChoiceStart(FileKind kind, const QString &fallbackFolder, const QStr
 QString chooseFileOf(Dialogs &dialogs, FileKind kind, FileChoiceMode mode,
                      const QString &fallbackFolder, const QString &suggestedName)
 {
-    const QString path =
-        dialogs.chooseFile(mode, fileChoiceStart(kind, fallbackFolder, suggestedName));
+    QString path = dialogs.chooseFile(mode, fileChoiceStart(kind, fallbackFolder, suggestedName));
+    if (mode == FileChoiceMode::Save)
+        path = savableChoice(dialogs, path);
     if (!path.isEmpty())
         QSettings().setValue(settingsKey(kind), QFileInfo(path).absolutePath());
     return path;
+}
+
+QString savableChoice(Dialogs &dialogs, const QString &path)
+{
+    const QString refusal = outputRefusal(path);
+    if (refusal.isEmpty())
+        return path;
+    dialogs.notify(refusal, kNoticeTitle, MessageIcon::Warning);
+    return {};
 }
 
 } // namespace songtao

@@ -21,8 +21,14 @@ QString fileChoiceStart(FileKind kind, const QString &fallbackFolder,
                         const QString &suggestedName = {});
 
 // Asks for a file of this kind, starting as above, and remembers the folder
-// of the file chosen. The empty text when the choice was cancelled.
+// of the file chosen. The empty text when the choice was cancelled, or when
+// a file to save is one no output may replace (see outputRefusal; the
+// librarian is told why).
 QString chooseFileOf(Dialogs &dialogs, FileKind kind, FileChoiceMode mode,
                      const QString &fallbackFolder, const QString &suggestedName = {});
+
+// `path` when something may be saved there; otherwise the empty text, after
+// the librarian was told why.
+QString savableChoice(Dialogs &dialogs, const QString &path);
 
 } // namespace songtao

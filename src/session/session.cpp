@@ -1,13 +1,22 @@
 #include "session/session.h"
 
+#include "common/outputguard.h"
 #include "common/programfolder.h"
+#include "session/libraryfiles.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
 
 namespace songtao {
 
 Session::Session(QString dataFolder) : m_dataFolder(std::move(dataFolder))
-{ }
+{
+    // No export, list or PDF may be written over this library's files,
+    // whichever page or command chose the name.
+    setLibraryFileGuard([folder = m_dataFolder](const QString &resolvedPath) {
+        return libraryFileRefusal(folder.isEmpty() ? programFolder() : folder, kDatabaseFileName,
+                                  resolvedPath);
+    });
+}
 
 Session::~Session()
 {

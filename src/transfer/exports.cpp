@@ -21,7 +21,7 @@ namespace {
 QString chooseSaveFile(Dialogs &dialogs, const SaveStart &start, FileKind kind, const QString &stem)
 {
     if (!start.day.isValid())
-        return dialogs.chooseFile(FileChoiceMode::Save, {});
+        return savableChoice(dialogs, dialogs.chooseFile(FileChoiceMode::Save, {}));
     return chooseFileOf(dialogs, kind, FileChoiceMode::Save, start.fallbackFolder,
                         datedFileName(stem, start.day, u"xls"_s));
 }

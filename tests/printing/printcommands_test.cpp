@@ -173,7 +173,8 @@ TEST_F(PrintCommands, RefusesUnknownOrUnprintableAndKeepsAnEarlierFile)
         {{u"labels"_s, u"--books"_s, u"A00001"_s, u"-o"_s, folder.path() + u"/无此文件夹/a.pdf"_s},
          3,
          u"无法写入"_s},
-        {{u"labels"_s, u"--books"_s, u"A00001"_s, u"-o"_s, folder.path()}, 3, u"无法写入"_s},
+        // A folder is refused before anything is read or written.
+        {{u"labels"_s, u"--books"_s, u"A00001"_s, u"-o"_s, folder.path()}, 2, u"不是普通文件"_s},
     };
     for (const Case &c : cases) {
         const Outcome outcome = command(c.arguments);

@@ -75,7 +75,8 @@ TEST_F(LendingReportTest, ExportStopsAtEachFailure)
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"dir.xls"_s));
     dialogs.answerFileChoices({folder.file(u"dir.xls"_s)});
     exportReport(database, dialogs, u"2016"_s, status);
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s});
+    EXPECT_EQ(dialogs.noticeTexts(),
+              QStringList{u"不是普通文件，不能写入："_s + folder.file(u"dir.xls"_s)});
 
     ASSERT_TRUE(database.execute(u"DROP TABLE 借阅报表"_s));
     status.statuses.clear();

@@ -269,12 +269,16 @@ TEST_F(BookTransferTest, ExportFailuresAreNeverReportedAsSuccess)
     // A template that cannot be written: a missing folder, a folder in the way.
     addBook(u"A1"_s, u"书"_s);
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"folder.xls"_s));
-    for (const QString &path : {workbook(u"no/such/folder/x.xls"_s), workbook(u"folder.xls"_s)}) {
-        dialogs.clear();
-        dialogs.answerFileChoices({path});
-        exportBooks(database, dialogs, status);
-        EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s}) << path.toStdString();
-    }
+    dialogs.clear();
+    dialogs.answerFileChoices({workbook(u"no/such/folder/x.xls"_s)});
+    exportBooks(database, dialogs, status);
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"数据库连接失败！"_s});
+    // A folder is no file to save to: said so when it is chosen.
+    dialogs.clear();
+    dialogs.answerFileChoices({workbook(u"folder.xls"_s)});
+    exportBooks(database, dialogs, status);
+    EXPECT_EQ(dialogs.noticeTexts(),
+              QStringList{u"不是普通文件，不能写入："_s + workbook(u"folder.xls"_s)});
 
     dialogs.clear();
     exportBooks(database, dialogs, status); // cancelled: nothing shown beyond the choice
