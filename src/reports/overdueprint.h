@@ -27,4 +27,13 @@ struct NoticeHeading
 int paintOverdueNotices(QPagedPaintDevice &device, const QList<OverdueLoan> &loans,
                         const NoticeHeading &heading);
 
+// The printed widths of a notice's columns within `total`: each column as
+// wide as it `needs` (the wider of its heading and its widest cell), the
+// `flexible` one (the title) taking what is left. Where that leaves the
+// flexible column less than `least` (its heading) needs, the others give up
+// room down to their own `least`, in proportion to what they can spare: a
+// heading is cut only when the headings alone are wider than the page.
+QList<double> noticeColumnWidths(const QList<double> &least, const QList<double> &needs,
+                                 qsizetype flexible, double total);
+
 } // namespace songtao

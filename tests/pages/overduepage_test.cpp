@@ -1,10 +1,12 @@
 #include "pagefixture.h"
 #include "reports/overduepage.h"
+#include "reports/overdueprint.h"
 #include "session/schoolname.h"
 #include "support/transferfixture.h"
 
 #include <QComboBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -112,6 +114,66 @@ TEST_F(OverduePageTest, PrintsOnePagePerClassHeadedForTheTeacher)
     dialogs.answerFileChoices({folder.file(u"no/such/folder/x.pdf"_s)});
     click(u"按钮_导出PDF"_s);
     EXPECT_EQ(dialogs.noticeTexts().constLast(), u"写入 PDF 文件失败！"_s);
+}
+
+// The heading of a notice is never cut: a school and a class too long for
+// one line go on over the next, every column heading and every date shows
+// whole. (The title ran off both sides of the page; 逾期天数 and the dates
+// were cut short with "…".)
+TEST_F(OverduePageTest, NoticeHeadingsAndDatesPrintWhole)
+{
+    const QString school =
+        u"松涛竹韵市第一实验中学暨松涛竹韵外国语学校（初中部、高中部及国际部）联合图书馆"_s;
+    const QString className = u"初二(12)班科技创新实验班（航模、机器人与编程兴趣小组）"_s;
+    ASSERT_TRUE(saveSchoolName(database, school));
+    addReader(className, u"欧阳娜娜娜娜"_s, u"20140900000012"_s, u"B1|"_s, u"2016年2月1日|"_s,
+              u"书|"_s);
+    page->reload();
+    classes()->setCurrentIndex(classes()->findText(className));
+    const QString path = folder.file(u"long.pdf"_s);
+    dialogs.answerFileChoices({path});
+    click(u"按钮_导出PDF"_s);
+    ASSERT_EQ(pdfPages(path), 1);
+    QString text = popplerOutput(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    text.remove(QRegularExpression(u"\\s"_s));
+    for (const QString &whole :
+         QStringList{school + u"逾期图书通知"_s, u"班别："_s + className, u"日期：2016年3月21日"_s,
+                     u"姓名借书证号图书编号书名借书日期应还书日期逾期天数"_s})
+        EXPECT_TRUE(text.contains(whole)) << whole.toStdString() << "\n" << text.toStdString();
+    // The loan's line: both dates whole and the days after them.
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        u"欧阳娜娜娜娜20140900000012B1书2016-02-012016-\\d\\d-\\d\\d\\d+本班"_s)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u'…')) << text.toStdString();
+}
+
+// Columns as wide as they need, the title's taking the rest; where that is
+// too little for the title's heading the others give up what they can spare.
+TEST(NoticeColumns, EveryHeadingKeepsItsRoom)
+{
+    const struct
+    {
+        QList<double> least;
+        QList<double> needs;
+        double total;
+        QList<double> expected;
+    } cases[] = {
+        {{10, 10, 10}, {20, 10, 30}, 100, {20, 50, 30}},
+        // 50 + 45 leave the title 5 of its 10: the others spare 40 and 35.
+        {{10, 10, 10}, {50, 10, 45}, 100, {47.3333, 10, 42.6667}},
+        // Headings wider than the page: each in proportion to its own.
+        {{40, 40, 40}, {50, 40, 40}, 60, {20, 20, 20}},
+    };
+    for (const auto &c : cases) {
+        const QList<double> widths = noticeColumnWidths(c.least, c.needs, 1, c.total);
+        ASSERT_EQ(widths.size(), c.expected.size());
+        double sum = 0;
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            EXPECT_NEAR(widths[i], c.expected[i], 0.001) << c.total << " " << i;
+            sum += widths[i];
+        }
+        EXPECT_NEAR(sum, c.total, 0.001);
+    }
 }
 
 TEST_F(OverduePageTest, ExportsTheShownListToAWorkbook)
