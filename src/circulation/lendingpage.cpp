@@ -4,6 +4,7 @@
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_lendingpage.h"
+#include "widgets/columnfit.h"
 #include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 #include "widgets/progressivetable.h"
@@ -22,6 +23,7 @@ LendingPage::LendingPage(PageContext &context, QWidget *parent)
 {
     m_ui->setupUi(this);
     m_loans = std::make_unique<ProgressiveTable>(m_ui->超级列表框_显示借书情况);
+    keepColumnsWhole(m_ui->超级列表框_显示借书情况);
 
     // Below the list, left of "还书": the one place the form leaves free.
     auto *rules = new QPushButton(u"借阅规则…"_s, this);

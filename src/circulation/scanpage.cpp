@@ -7,6 +7,7 @@
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "widgets/bells.h"
+#include "widgets/columnfit.h"
 #include "widgets/progressivetable.h"
 #include "widgets/scanlistview.h"
 
@@ -152,6 +153,9 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     m_loans = std::make_unique<ProgressiveTable>(m_loanView);
     ProgressiveTable actions(m_actionView);
     m_actions = &actions.model();
+    // A refusal's reason or a long title is read whole, never cut short.
+    keepColumnsWhole(m_loanView);
+    keepColumnsWhole(m_actionView);
 
     m_idle->setSingleShot(true);
     m_idle->setInterval(LendingRules().readerIdleSeconds * 1000);

@@ -9,6 +9,7 @@
 #include "session/pagecontext.h"
 #include "session/schoolname.h"
 #include "session/session.h"
+#include "widgets/columnfit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -84,6 +85,7 @@ OverduePage::OverduePage(PageContext &context, QWidget *parent)
     for (const auto &[column, width] :
          {std::pair{0, 120}, {1, 70}, {2, 90}, {3, 80}, {4, 160}, {5, 85}, {6, 85}, {7, 60}})
         m_tree->setColumnWidth(column, width);
+    keepColumnsWhole(m_tree);
     layout->addWidget(m_tree, 1);
     m_totals = new QLabel(this);
     m_totals->setObjectName(u"标签_合计"_s);

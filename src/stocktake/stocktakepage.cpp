@@ -8,6 +8,7 @@
 #include "stocktake/reportexport.h"
 #include "transfer/exportmessages.h"
 #include "widgets/bells.h"
+#include "widgets/columnfit.h"
 #include "widgets/progressivetable.h"
 #include "widgets/scanlistview.h"
 
@@ -183,6 +184,7 @@ StocktakePage::StocktakePage(PageContext &context, QWidget *parent)
     layout->addLayout(lists, 1);
 
     m_scans = &ProgressiveTable(m_scanView).model();
+    keepColumnsWhole(m_scanView);
     m_report = &ProgressiveTable(m_reportView).model();
 
     m_flashEnd->setSingleShot(true);

@@ -145,6 +145,16 @@ TEST_F(OverduePageTest, NoticeHeadingsAndDatesPrintWhole)
         u"欧阳娜娜娜娜20140900000012B1书2016-02-012016-\\d\\d-\\d\\d\\d+本班"_s)))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u'…')) << text.toStdString();
+
+    // On the page, too, every column after the class shows its texts whole.
+    const QFontMetrics metrics = tree()->fontMetrics();
+    QTreeWidgetItem *loan = tree()->topLevelItem(0)->child(0)->child(0);
+    for (int column = 1; column < tree()->columnCount(); ++column) {
+        const int needed = std::max(metrics.horizontalAdvance(tree()->headerItem()->text(column)),
+                                    metrics.horizontalAdvance(loan->text(column)));
+        EXPECT_GE(tree()->columnWidth(column), needed + 6) << column;
+    }
+    EXPECT_EQ(loan->text(3), u"B1"_s);
 }
 
 // Columns as wide as they need, the title's taking the rest; where that is

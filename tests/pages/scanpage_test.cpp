@@ -9,6 +9,7 @@
 #include "store/schema.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSet>
 
@@ -170,6 +171,44 @@ TEST_F(ScanPageTest, TheSchoolsRulesRefuseWithTheirReason)
     EXPECT_EQ(result(), u"该读者有超期未还的图书，按规定须先还书才能再借！"_s);
     EXPECT_EQ(rowTexts(u"列表_当前读者借阅"_s, 4), QStringList{u"-1"_s});
     EXPECT_EQ(heard.count(ScanKind::Refused), 2);
+}
+
+// Whether every heading and cell of a list shows whole in its column.
+void expectNothingCut(const QTableView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    const QFontMetrics metrics = view->fontMetrics();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString heading = model->headerData(column, Qt::Horizontal).toString();
+        int widest = metrics.horizontalAdvance(heading);
+        for (int row = 0; row < model->rowCount(); ++row)
+            widest = std::max(
+                widest, metrics.horizontalAdvance(model->index(row, column).data().toString()));
+        EXPECT_GE(view->columnWidth(column), widest + 6)
+            << view->objectName().toStdString() << ": " << heading.toStdString();
+    }
+}
+
+// A long title, a long unknown code and the refusal that names it show
+// whole in both lists (the log's 说明 was cut at the list's edge); a list
+// filled afresh narrows again to what it holds.
+TEST_F(ScanPageTest, ListsShowEveryTextWhole)
+{
+    addBook(u"A00003"_s, u"松涛竹韵：一部关于山林、书院与少年们读书生活的长篇小说（修订版）"_s);
+    scanInto(page.get(), u"201409001"_s);
+    scanInto(page.get(), u"A00003"_s);
+    scanInto(page.get(), u"X"_s + QString(60, u'9'));
+    ASSERT_EQ(actions(0).size(), 3);
+    const QTableView *loans = list(u"列表_当前读者借阅"_s);
+    const QTableView *log = list(u"列表_扫码记录"_s);
+    expectNothingCut(loans);
+    expectNothingCut(log);
+    EXPECT_GT(log->horizontalHeader()->length(), log->viewport()->width());
+
+    const int titleWidth = loans->columnWidth(1);
+    scanInto(page.get(), u"201409002"_s);
+    EXPECT_LT(loans->columnWidth(1), titleWidth);
+    expectNothingCut(loans);
 }
 
 class LendingKeysTest : public test::PageFixture<LendingPage>
