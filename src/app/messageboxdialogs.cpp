@@ -34,12 +34,28 @@ void MessageBoxDialogs::notify(const QString &text, const QString &title, Messag
     box.exec();
 }
 
-bool MessageBoxDialogs::confirm(const QString &text, const QString &title)
+namespace {
+
+bool askOkCancel(const QString &text, const QString &title, QMessageBox::StandardButton preset,
+                 QWidget *parent)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    m_parent);
+                    parent);
     box.setEscapeButton(QMessageBox::Cancel);
+    box.setDefaultButton(preset);
     return box.exec() == QMessageBox::Ok;
+}
+
+} // namespace
+
+bool MessageBoxDialogs::confirm(const QString &text, const QString &title)
+{
+    return askOkCancel(text, title, QMessageBox::Ok, m_parent);
+}
+
+bool MessageBoxDialogs::confirmCancelByDefault(const QString &text, const QString &title)
+{
+    return askOkCancel(text, title, QMessageBox::Cancel, m_parent);
 }
 
 int MessageBoxDialogs::choose(const QString &text, const QString &title, const QStringList &options)

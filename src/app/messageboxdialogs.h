@@ -15,6 +15,7 @@ public:
 
     void notify(const QString &text, const QString &title, MessageIcon icon) override;
     bool confirm(const QString &text, const QString &title) override;
+    bool confirmCancelByDefault(const QString &text, const QString &title) override;
     QString chooseFile(FileChoiceMode mode, const QString &start) override;
     int choose(const QString &text, const QString &title, const QStringList &options) override;
 

@@ -25,6 +25,14 @@ public:
     // OK and Cancel; true only for OK (closing the box counts as Cancel).
     virtual bool confirm(const QString &text, const QString &title) = 0;
 
+    // The same with Cancel as the default button, for a step that deletes or
+    // replaces data: an Enter pressed out of habit must not start it. Where
+    // nobody presses keys (a command line), an ordinary confirmation.
+    virtual bool confirmCancelByDefault(const QString &text, const QString &title)
+    {
+        return confirm(text, title);
+    }
+
     // The chosen file's path, or the empty text when the choice was cancelled.
     // Open mode accepts only existing files; save mode asks before replacing.
     // The choice starts at `start`: a folder, or a file whose folder is shown

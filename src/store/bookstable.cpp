@@ -22,6 +22,12 @@ int BooksTable::count()
     return int(m_database.queryInteger(statement).value_or(0));
 }
 
+std::optional<qint64> BooksTable::rowCount()
+{
+    static const QString statement = u"select count(*) from "_s + kBookTable;
+    return m_database.queryInteger(statement);
+}
+
 std::optional<TableRows> BooksTable::select(const QString &condition, const QStringList &values)
 {
     return TableRows::open(m_database, selectAll() + condition, values, bookColumns());

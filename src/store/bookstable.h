@@ -47,6 +47,9 @@ public:
 
     // Rows the table holds now; 0 when it cannot be counted.
     int count();
+    // The same, telling a table that cannot be counted (nothing) from an
+    // empty one: for a question that must say exactly what it deletes.
+    std::optional<qint64> rowCount();
 
     // `rows` books from `offset` on, in table order.
     std::optional<TableRows> page(int rows, int offset);

@@ -93,4 +93,10 @@ bool LentTable::clear()
     return m_database.deleteAllRows(kLentTable);
 }
 
+std::optional<qint64> LentTable::count()
+{
+    static const QString statement = u"select count(*) from "_s + kLentTable;
+    return m_database.queryInteger(statement);
+}
+
 } // namespace songtao

@@ -43,6 +43,9 @@ public:
     // Every row naming `from` as its borrower names `to` instead.
     bool changeCardNumber(const QString &from, const QString &to);
     bool clear();
+    // Rows the table holds, returned books' rows included; nothing when it
+    // cannot be counted.
+    std::optional<qint64> count();
 
 private:
     Database &m_database;

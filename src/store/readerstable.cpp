@@ -147,4 +147,29 @@ bool ReadersTable::clear()
     return m_database.deleteAllRows(kReaderTable);
 }
 
+namespace {
+
+// A string left NULL or empty by hand is not the marker either.
+QString holdsLoans()
+{
+    return u" where coalesce("_s + column::kBookNumbers + u",'')<>'0' or coalesce("_s
+        + column::kLendingDates + u",'')<>'0' or coalesce("_s + column::kTitles + u",'')<>'0'"_s;
+}
+
+} // namespace
+
+std::optional<qint64> ReadersTable::countWithLoans()
+{
+    static const QString statement = u"select count(*) from "_s + kReaderTable + holdsLoans();
+    return m_database.queryInteger(statement);
+}
+
+bool ReadersTable::clearAllLoans()
+{
+    static const QString statement = u"update "_s + kReaderTable + u" set "_s + column::kBookNumbers
+        + u"='0',"_s + column::kLendingDates + u"='0',"_s + column::kTitles + u"='0'"_s
+        + holdsLoans();
+    return m_database.execute(statement);
+}
+
 } // namespace songtao

@@ -44,6 +44,11 @@ public:
     // card that matches no row still succeeds, as the statement does.
     bool updateLoans(const QString &cardNumber, const LoanStrings &loans);
     bool clear();
+    // Readers whose loan strings hold anything but the no-loans marker;
+    // nothing when the table cannot be read.
+    std::optional<qint64> countWithLoans();
+    // Sets every reader's three loan strings to the no-loans marker.
+    bool clearAllLoans();
 
     // Class, name and card number of every row of `cardNumber`.
     bool updateIdentity(const QString &cardNumber, const QString &className, const QString &name,

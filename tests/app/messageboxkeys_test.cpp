@@ -38,4 +38,15 @@ TEST(MessageBoxKeys, EnterTakesTheFirstOptionAndEscClosesTheChoice)
     EXPECT_EQ(dialogs.choose(u"问题"_s, u"扫码借还"_s, options), -1);
 }
 
+// A step that deletes data presets Cancel: Enter out of habit must not
+// start it, while an ordinary question still takes OK.
+TEST(MessageBoxKeys, EnterAnswersCancelWhereCancelIsTheDefault)
+{
+    MessageBoxDialogs dialogs;
+    pressInNextBox(Qt::Key_Return);
+    EXPECT_TRUE(dialogs.confirm(u"继续吗？"_s, u"警告"_s));
+    pressInNextBox(Qt::Key_Return);
+    EXPECT_FALSE(dialogs.confirmCancelByDefault(u"确定要清空借出数据吗？"_s, u"警告"_s));
+}
+
 } // namespace

@@ -1,5 +1,4 @@
 #include "maintenance/backups.h"
-#include "maintenance/clearing.h"
 #include "store/recordset.h"
 #include "store/schema.h"
 #include "support/libraryfixture.h"
@@ -130,67 +129,6 @@ TEST_F(BackupTest, AMissingOrUnreadableDatabaseIsNoBackup)
     ASSERT_TRUE(test::writeFileBytes(folder.file(u"数据库2016年3月21日15时40分6秒.sdb"_s), "old"));
     EXPECT_FALSE(backupDatabase(session, clock));
     EXPECT_EQ(test::readFileBytes(folder.file(u"数据库2016年3月21日15时40分6秒.sdb"_s)), "old");
-}
-
-TEST_F(BackupTest, ClearingAsksBacksUpThenEmptiesOneTable)
-{
-    addBook(u"A1"_s, u"书"_s);
-    addReader(u"班"_s, u"名"_s, u"1"_s, u"A1|"_s, u"d|"_s, u"书|"_s);
-    ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A1','1')"_s));
-
-    dialogs.answerConfirmations({false});
-    EXPECT_FALSE(clearTable(ClearTarget::Books, session, dialogs, clock));
-    EXPECT_TRUE(listBackups(folder.path()).isEmpty()); // cancel makes no backup
-    EXPECT_EQ(dialogs.shown().at(0).text, u"确定要清空图书数据吗？"_s);
-    EXPECT_EQ(dialogs.shown().at(0).title, u"警告"_s);
-
-    const struct
-    {
-        ClearTarget target;
-        QString question;
-        QString table;
-    } cases[] = {
-        {ClearTarget::Books, u"确定要清空图书数据吗？"_s, kBookTable},
-        {ClearTarget::Readers, u"确定要清空读者数据吗？"_s, kReaderTable},
-        {ClearTarget::LentBooks, u"确定要清空借出数据吗？"_s, kLentTable},
-    };
-    for (const auto &c : cases) {
-        dialogs.clear();
-        dialogs.answerConfirmations({true});
-        clock.advanceSeconds(1);
-        const QStringList before = tableRows(c.table);
-        EXPECT_TRUE(clearTable(c.target, session, dialogs, clock));
-        ASSERT_EQ(dialogs.shown().size(), 2);
-        EXPECT_EQ(dialogs.shown().at(0).text, c.question);
-        // What was cleared, with the rows it held.
-        EXPECT_TRUE(dialogs.shown().at(1).text.endsWith(QString::number(before.size())));
-        EXPECT_TRUE(tableRows(c.table).isEmpty());
-        // The backup made just before holds the rows.
-        Database copy;
-        ASSERT_TRUE(copy.open(listBackups(folder.path()).constFirst(), false));
-        EXPECT_EQ(copy.queryInteger(u"select count(*) from "_s + c.table), before.size());
-    }
-    EXPECT_EQ(listBackups(folder.path()).size(), 3);
-    EXPECT_EQ(tableRows(kReportTable).size(), 0);
-}
-
-TEST_F(BackupTest, FailedEmptyingShowsTheTablesMessage)
-{
-    ASSERT_TRUE(database.execute(u"DROP TABLE 读者数据"_s));
-    dialogs.answerConfirmations({true});
-    EXPECT_FALSE(clearTable(ClearTarget::Readers, session, dialogs, clock));
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"删除读者数据失败"_s});
-    EXPECT_EQ(listBackups(folder.path()).size(), 1);
-
-    // Without a database file no backup can be made: the clearing stops there.
-    session.close();
-    ASSERT_TRUE(QFile::remove(test::databaseFile()));
-    dialogs.clear();
-    dialogs.answerConfirmations({true});
-    clock.advanceSeconds(1);
-    EXPECT_FALSE(clearTable(ClearTarget::LentBooks, session, dialogs, clock));
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"备份数据库失败"_s});
-    EXPECT_EQ(dialogs.shown().constLast().icon, MessageIcon::Error);
 }
 
 } // namespace

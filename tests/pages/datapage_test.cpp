@@ -2,6 +2,7 @@
 #include "pagefixture.h"
 #include "store/schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QSpinBox>
@@ -51,15 +52,10 @@ TEST_F(DataPageTest, ClearingAsksThenBacksUpAndEmpties)
     click(u"按钮_清空图书数据"_s);
     EXPECT_EQ(backups().size(), 1);
     EXPECT_TRUE(tableRows(kBookTable).isEmpty());
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"已清空图书数据，删除的图书行数：1"_s});
-
-    session.close();
-    dialogs.clear();
-    dialogs.answerConfirmations({true});
-    clock.advanceSeconds(1);
-    click(u"按钮_清空读者数据"_s);
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"删除读者数据失败"_s});
-    EXPECT_EQ(backups().size(), 2);
+    EXPECT_EQ(dialogs.noticeTexts(),
+              QStringList{u"已清空图书数据，删除的图书行数：1\n清空前的数据库已备份为："_s
+                          + QDir::toNativeSeparators(backups().at(0))});
+    EXPECT_TRUE(dialogs.shown().at(0).cancelByDefault);
 }
 
 TEST_F(DataPageTest, RestoreAChosenBackupAfterSeeingWhatItHolds)

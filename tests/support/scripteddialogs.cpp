@@ -4,7 +4,7 @@ namespace songtao::test {
 
 void ScriptedDialogs::notify(const QString &text, const QString &title, MessageIcon icon)
 {
-    m_shown.append({Shown::Kind::Notice, text, title, icon, FileChoiceMode::Open});
+    m_shown.append({Shown::Kind::Notice, text, title, icon, FileChoiceMode::Open, false});
     if (m_noticeHook)
         m_noticeHook(m_shown.constLast());
 }
@@ -12,21 +12,28 @@ void ScriptedDialogs::notify(const QString &text, const QString &title, MessageI
 bool ScriptedDialogs::confirm(const QString &text, const QString &title)
 {
     m_shown.append(
-        {Shown::Kind::Confirmation, text, title, MessageIcon::None, FileChoiceMode::Open});
+        {Shown::Kind::Confirmation, text, title, MessageIcon::None, FileChoiceMode::Open, false});
     return !m_confirmations.isEmpty() && m_confirmations.dequeue();
+}
+
+bool ScriptedDialogs::confirmCancelByDefault(const QString &text, const QString &title)
+{
+    const bool answer = confirm(text, title);
+    m_shown.last().cancelByDefault = true;
+    return answer;
 }
 
 QString ScriptedDialogs::chooseFile(FileChoiceMode mode, const QString &start)
 {
     m_lastStart = start;
-    m_shown.append({Shown::Kind::FileChoice, {}, {}, MessageIcon::None, mode});
+    m_shown.append({Shown::Kind::FileChoice, {}, {}, MessageIcon::None, mode, false});
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
 int ScriptedDialogs::choose(const QString &text, const QString &title, const QStringList &options)
 {
     m_shown.append({Shown::Kind::Confirmation, text + u'\n' + options.join(u'\n'), title,
-                    MessageIcon::None, FileChoiceMode::Open});
+                    MessageIcon::None, FileChoiceMode::Open, false});
     return m_choices.isEmpty() ? -1 : m_choices.dequeue();
 }
 

@@ -20,10 +20,13 @@ public:
         QString title;
         MessageIcon icon = MessageIcon::None;
         FileChoiceMode mode = FileChoiceMode::Open;
+        bool cancelByDefault = false; // a confirmation whose default button is Cancel
     };
 
     void notify(const QString &text, const QString &title, MessageIcon icon) override;
     bool confirm(const QString &text, const QString &title) override;
+    // Answered from the same script as confirm(), recorded as such.
+    bool confirmCancelByDefault(const QString &text, const QString &title) override;
     QString chooseFile(FileChoiceMode mode, const QString &start) override;
     // Recorded as a confirmation whose text ends with the options, one a line.
     int choose(const QString &text, const QString &title, const QStringList &options) override;
