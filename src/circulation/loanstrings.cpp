@@ -9,7 +9,13 @@ namespace {
 
 QString appended(const QString &loanString, const QString &item)
 {
-    return (loanString == kNoLoansMarker ? QString() : loanString) + item + u'|';
+    if (loanString == kNoLoansMarker || loanString.isEmpty())
+        return item + u'|';
+    // A string another program wrote without its last "|" reads as the same
+    // items; the new one must not run into the last of them.
+    if (!loanString.endsWith(u'|'))
+        return loanString + u'|' + item + u'|';
+    return loanString + item + u'|';
 }
 
 } // namespace

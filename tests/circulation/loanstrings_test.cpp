@@ -43,6 +43,17 @@ TEST(LoanStrings, AppendingTestsEachStringForTheMarkerOnItsOwn)
               (LoanStrings{u"A1|B2|"_s, u"2016年3月21日|2016年5月5日|"_s, u"西｜游｜记|"_s}));
 }
 
+// A string written elsewhere without its last "|" still reads as its items;
+// a loan added to it keeps them apart (it ran into the last one: "A1B2|").
+TEST(LoanStrings, AppendingAfterAStringWithoutItsLastSeparatorKeepsTheItemsApart)
+{
+    const ReaderRecord reader{u"班"_s, u"名"_s, u"1"_s, u"A1"_s, u"2016年3月21日"_s, u"红楼梦"_s};
+    const LoanStrings next = withLoanAppended(reader, u"B2"_s, u"2016年5月5日"_s, u"西游记"_s);
+    EXPECT_EQ(next,
+              (LoanStrings{u"A1|B2|"_s, u"2016年3月21日|2016年5月5日|"_s, u"红楼梦|西游记|"_s}));
+    EXPECT_EQ(loanItems(next.bookNumbers), (QStringList{u"A1"_s, u"B2"_s}));
+}
+
 TEST(LoanDisplay, DueDatesAndDaysLeftFollowTheCalendar)
 {
     const struct
