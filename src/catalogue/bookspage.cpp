@@ -12,6 +12,7 @@
 #include "transfer/bookimport.h"
 #include "transfer/exports.h"
 #include "ui_bookspage.h"
+#include "widgets/columnfit.h"
 #include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 #include "widgets/labelstatus.h"
@@ -38,6 +39,7 @@ BooksPage::BooksPage(PageContext &context, QWidget *parent)
     connect(m_ui->按钮_导入图书, &QPushButton::clicked, this, &BooksPage::importBooks);
     connect(m_ui->按钮_导出图书数据, &QPushButton::clicked, this, &BooksPage::exportBooks);
     addBookRow();
+    keepColumnsWhole(m_ui->超级列表框示例);
     // The sample keeps its height: the file's preview takes the room.
     growWithForm(this,
                  {
@@ -162,6 +164,7 @@ void BooksPage::prepareImportPreview()
         preview->setHorizontalHeaderItem(column, header);
         preview->setColumnWidth(column, 90);
     }
+    keepColumnsWhole(preview);
 }
 
 void BooksPage::chooseAndPreview()

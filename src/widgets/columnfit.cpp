@@ -31,6 +31,12 @@ public:
                     measure(parent, first, last);
                     widen();
                 });
+        // Cells set one by one into rows made empty (a QTableWidget's).
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                    measure(topLeft.parent(), topLeft.row(), bottomRight.row());
+                    widen();
+                });
         restart();
     }
 

@@ -200,6 +200,8 @@ struct ListColumns
     QString name;
     QStringList headings;
     QList<int> widths;
+    // Widened where a heading or a cell needs more, never cut.
+    bool keepsTextsWhole = false;
 };
 
 QStringList letters(int count)
@@ -216,8 +218,8 @@ const QList<ListColumns> &listColumns()
     // clang-format off
     static const QList<ListColumns> list = {
         {u"超级列表框示例"_s, letters(16),
-         {90, 60, 50, 60, 50, 195, 80, 100, 40, 40, 50, 50, 60, 60, 60, 60}},
-        {u"超级列表框_图书文件预览"_s, letters(26), QList<int>(26, 90)},
+         {90, 60, 50, 60, 50, 195, 80, 100, 40, 40, 50, 50, 60, 60, 60, 60}, true},
+        {u"超级列表框_图书文件预览"_s, letters(26), QList<int>(26, 90), true},
         {u"超级列表框_借阅报表显示"_s,
          {u"图书编号"_s, u"书名"_s, u"借阅者（班别－姓名）"_s, u"借书日期"_s, u"还书日期"_s},
          {80, 250, 150, 100, 100}},
@@ -229,7 +231,7 @@ const QList<ListColumns> &listColumns()
          {50, 350, 90, 80, 80, 110, 110}},
         {u"超级列表框_显示借书情况"_s,
          {u"图书编号"_s, u"书名"_s, u"借书日期"_s, u"应还书日期"_s, u"剩余天数"_s},
-         {80, 300, 100, 100, 80}},
+         {80, 300, 100, 100, 80}, true},
     };
     // clang-format on
     return list;
@@ -420,15 +422,26 @@ TEST_F(FormLayout, ListViewsShowReportColumnsWithGridAndWholeRows)
             EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(),
                       expected.headings[column])
                 << name;
+            const int width = list->columnWidth(column);
+            const bool isDate = expected.headings[column].endsWith(u"日期"_s);
             // A date column may be wider than designed: the longest date
             // must show whole.
-            if (expected.headings[column].endsWith(u"日期"_s)) {
-                EXPECT_GE(list->columnWidth(column), expected.widths[column]) << name << column;
-                EXPECT_GT(list->columnWidth(column),
-                          list->fontMetrics().horizontalAdvance(u"2026年12月12日"_s))
+            if (isDate) {
+                EXPECT_GT(width, list->fontMetrics().horizontalAdvance(u"2026年12月12日"_s))
                     << name << column;
+            }
+            if (expected.keepsTextsWhole) {
+                int widest = list->fontMetrics().horizontalAdvance(expected.headings[column]);
+                for (int row = 0; row < model->rowCount(); ++row)
+                    widest = std::max(widest,
+                                      list->fontMetrics().horizontalAdvance(
+                                          model->index(row, column).data().toString()));
+                EXPECT_GE(width, widest + 6) << name << column;
+            }
+            if (isDate || expected.keepsTextsWhole) {
+                EXPECT_GE(width, expected.widths[column]) << name << column;
             } else {
-                EXPECT_EQ(list->columnWidth(column), expected.widths[column]) << name << column;
+                EXPECT_EQ(width, expected.widths[column]) << name << column;
             }
         }
         EXPECT_TRUE(list->horizontalHeader()->isVisibleTo(list)) << name;
