@@ -57,6 +57,14 @@ LendingPage::~LendingPage() = default;
 void LendingPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The library changed while another page was in front (a restore, a
+    // clearing, a command beside the window): the reader's loans are read
+    // again rather than shown as they were.
+    if (!m_circulation.shownCardNumber().isEmpty()
+        && m_loansStamp != m_context.session.database().changeStamp()) {
+        clearLog();
+        m_circulation.showReaderLoans(m_circulation.shownCardNumber());
+    }
     focus(CirculationFocus::CardNumberBox);
 }
 
@@ -174,6 +182,7 @@ void LendingPage::showLoans(const QString &readerText, const QList<LoanRow> &row
 {
     m_ui->透明标签_读者信息->setText(readerText);
     fillLoanList(*m_loans, rows);
+    m_loansStamp = m_context.session.database().changeStamp();
 }
 
 } // namespace songtao

@@ -46,6 +46,8 @@ private:
     std::unique_ptr<Ui::LendingPage> m_ui;
     std::unique_ptr<ProgressiveTable> m_loans;
     Circulation m_circulation;
+    // The library as the shown loans were read (a change stamp).
+    qint64 m_loansStamp = -1;
 };
 
 // A reader's loans in a list of the pages: book, title, lending date, due

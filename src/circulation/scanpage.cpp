@@ -198,6 +198,11 @@ void ScanPage::setSignal(std::unique_ptr<ScanSignal> signal)
 void ScanPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The library changed while another page was in front (a restore, a
+    // clearing): the reader shown may hold other loans now, or be gone.
+    if (!m_desk.currentCard().isEmpty()
+        && m_loansStamp != m_context.session.database().changeStamp())
+        endReader();
     readIdlePause();
     m_box->setFocus();
     m_box->selectAll();
@@ -276,6 +281,7 @@ void ScanPage::showLoans(const QString &readerText, const QList<LoanRow> &rows)
                                 + u"; }"_s);
     }
     fillLoanList(*m_loans, rows);
+    m_loansStamp = m_context.session.database().changeStamp();
 }
 
 } // namespace songtao

@@ -78,6 +78,8 @@ private:
     std::unique_ptr<ProgressiveTable> m_loans;
     TextTableModel *m_actions;
     QTimer *m_idle;
+    // The library as the current reader's loans were read (a change stamp).
+    qint64 m_loansStamp = -1;
     QTimer *m_flashEnd;
     std::unique_ptr<ScanSignal> m_signal;
     ScanDesk m_desk;

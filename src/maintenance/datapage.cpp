@@ -127,7 +127,9 @@ void DataPage::restoreSelected()
                                  kNoticeTitle, MessageIcon::Warning);
         return;
     }
-    if (!m_context.dialogs.confirm(restoreQuestion(summary), kWarningTitle))
+    const std::optional<UndoneByRestore> undone =
+        undoneByRestore(m_context.session.database(), summary.path);
+    if (!m_context.dialogs.confirmCancelByDefault(restoreQuestion(summary, undone), kWarningTitle))
         return;
     const RestoreOutcome outcome = restoreBackup(m_context.session, m_context.clock, summary.path);
     refreshBackupList();

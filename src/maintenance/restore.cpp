@@ -8,6 +8,7 @@
 #include "store/bookstable.h"
 #include "store/database.h"
 #include "store/lenttable.h"
+#include "store/librarytally.h"
 #include "store/readerstable.h"
 #include "store/tablecheck.h"
 
@@ -70,10 +71,54 @@ QString backupDescription(const BackupSummary &summary)
         + u" 本"_s;
 }
 
-QString restoreQuestion(const BackupSummary &summary)
+std::optional<UndoneByRestore> undoneByRestore(Database &library, const QString &backupPath)
 {
-    return u"确定要用这个备份恢复数据库吗？\n"_s + QDir::toNativeSeparators(summary.path) + u'\n'
-        + backupDescription(summary) + u"\n当前的数据库会先备份，然后被替换为所选备份中的数据。"_s;
+    Database backup;
+    if (!backup.openReadOnly(backupPath))
+        return std::nullopt;
+    const std::optional<LibraryTally> now = tallyLibrary(library);
+    const std::optional<LibraryTally> then = tallyLibrary(backup);
+    if (!now || !then)
+        return std::nullopt;
+    UndoneByRestore undone;
+    // Counted per name, so that a book imported since and another deleted
+    // since are two changes, not none.
+    const auto differences = [](const QHash<QByteArray, qint64> &from,
+                                const QHash<QByteArray, qint64> &to) {
+        qint64 more = 0;
+        for (auto it = to.cbegin(); it != to.cend(); ++it)
+            more += std::max<qint64>(0, it.value() - from.value(it.key()));
+        return more;
+    };
+    undone.booksAdded = differences(then->books, now->books);
+    undone.booksBack = differences(now->books, then->books);
+    undone.readersAdded = differences(then->readers, now->readers);
+    undone.readersBack = differences(now->readers, then->readers);
+    for (auto it = now->lendings.cbegin(); it != now->lendings.cend(); ++it) {
+        const LibraryTally::Lendings before = then->lendings.value(it.key());
+        undone.lendings += std::max<qint64>(0, it->all - before.all);
+        undone.returns += std::max<qint64>(0, it->returned - before.returned);
+    }
+    return undone;
+}
+
+QString restoreQuestion(const BackupSummary &summary, const std::optional<UndoneByRestore> &undone)
+{
+    QString text = u"确定要用这个备份恢复数据库吗？\n"_s + QDir::toNativeSeparators(summary.path)
+        + u'\n' + backupDescription(summary) + u'\n';
+    if (!undone) {
+        text += u"（无法比较当前的数据库与该备份，不能列出恢复将撤销哪些操作）"_s;
+    } else {
+        text += u"恢复将撤销备份之后的：借书 "_s + integerText(undone->lendings) + u" 次，还书 "_s
+            + integerText(undone->returns) + u" 次，导入或添加的图书 "_s
+            + integerText(undone->booksAdded) + u" 本、读者 "_s + integerText(undone->readersAdded)
+            + u" 人"_s;
+        if (undone->booksBack > 0 || undone->readersBack > 0)
+            text += u"；备份之后删除的图书 "_s + integerText(undone->booksBack) + u" 本、读者 "_s
+                + integerText(undone->readersBack) + u" 人将重新出现"_s;
+        text += u'。';
+    }
+    return text + u"\n当前的数据库会先备份，然后被替换为所选备份中的数据。"_s;
 }
 
 RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString &backupPath)

@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace songtao {
 
 class Clock;
+class Database;
 class Session;
 
 // What a backup holds, read (without changing it) before it may replace
@@ -29,8 +32,24 @@ BackupSummary inspectBackup(const QString &path);
 // "备份时间 …，图书 N 本，读者 N 人，在借 N 本": what the librarian sees of a
 // backup in the list and in the confirmation.
 QString backupDescription(const BackupSummary &summary);
-// The confirmation asked before a restore.
-QString restoreQuestion(const BackupSummary &summary);
+// What a restore takes back: the work done on the library since the backup,
+// found by comparing the two files.
+struct UndoneByRestore
+{
+    qint64 lendings = 0; // lendings recorded since
+    qint64 returns = 0; // returns recorded since
+    qint64 booksAdded = 0; // books the backup lacks (imported or added since)
+    qint64 readersAdded = 0;
+    qint64 booksBack = 0; // books deleted since (or cleared), back again
+    qint64 readersBack = 0;
+};
+
+// Nothing when either file cannot be read whole.
+std::optional<UndoneByRestore> undoneByRestore(Database &library, const QString &backupPath);
+
+// The confirmation asked before a restore; `undone` as counted, or nothing
+// when the library could not be compared with the backup.
+QString restoreQuestion(const BackupSummary &summary, const std::optional<UndoneByRestore> &undone);
 
 enum class RestoreResult {
     Restored,

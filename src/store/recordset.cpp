@@ -82,6 +82,7 @@ bool RecordSet::step()
 {
     // SQLite would silently rerun a finished statement from the top.
     if (m_atEnd || !usable()) {
+        m_failed = m_failed || !usable();
         m_onRow = false;
         m_atEnd = true;
         return false;
@@ -89,6 +90,7 @@ bool RecordSet::step()
     const int rc = sqlite3_step(m_statement);
     m_database.noteResult(rc);
     m_onRow = rc == SQLITE_ROW;
+    m_failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
     m_atEnd = !m_onRow;
     return m_onRow;
 }
@@ -144,6 +146,7 @@ void RecordSet::close()
     m_count = 0;
     m_atEnd = true;
     m_onRow = false;
+    m_failed = false;
 }
 
 } // namespace songtao

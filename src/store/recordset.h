@@ -36,6 +36,9 @@ public:
     // fails, after which atEnd() is true.
     bool step();
     bool atEnd() const { return m_atEnd; }
+    // The last step failed (a damaged page, a lock given up on) rather than
+    // running out of rows: what was read is not the whole result.
+    bool failed() const { return m_failed; }
 
     // The named column of the current row as text. ASCII letters in the name
     // match regardless of case, everything else exactly. A NULL, a missing
@@ -65,6 +68,7 @@ private:
     int m_count = 0;
     bool m_atEnd = true;
     bool m_onRow = false;
+    bool m_failed = false;
 };
 
 } // namespace songtao

@@ -38,6 +38,11 @@ bool TableRows::next()
     return m_records->step();
 }
 
+bool TableRows::failed() const
+{
+    return m_records->failed();
+}
+
 QString TableRows::value(qsizetype index) const
 {
     return m_records->readColumn(m_indexes.value(index, -1));

@@ -35,6 +35,8 @@ public:
 
     // Moves to the next row; false past the last one.
     bool next();
+    // The walk stopped at a failed step, not at the last row.
+    bool failed() const;
     // Column `index` of the requested list on the current row.
     QString value(qsizetype index) const;
     QStringList values() const;

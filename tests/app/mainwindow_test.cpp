@@ -9,9 +9,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +22,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -303,6 +307,101 @@ TEST_F(MainWindowTest, PageVisitsShowTheReadersAsTheyNowAreAndTheBackupListEachT
     EXPECT_EQ(readers->model()->rowCount(), 2); // changed since the last visit
     tabs->setCurrentIndex(1);
     EXPECT_EQ(backups->count(), 2);
+}
+
+// Every text a page shows: labels, boxes, and every cell of its lists.
+QStringList shownTexts(QWidget *page)
+{
+    QStringList texts;
+    for (const auto *label : page->findChildren<QLabel *>())
+        texts << label->text();
+    for (const auto *box : page->findChildren<QLineEdit *>())
+        texts << box->text();
+    for (const auto *view : page->findChildren<QAbstractItemView *>()) {
+        const QAbstractItemModel *model = view->model();
+        if (model == nullptr)
+            continue;
+        // Two levels: the overdue page groups its loans under the classes.
+        const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                for (int column = 0; column < model->columnCount(parent); ++column)
+                    texts << model->index(row, column, parent).data().toString();
+                walk(model->index(row, 0, parent));
+            }
+        };
+        walk({});
+    }
+    return texts;
+}
+
+// A restore replaces the whole library: no page may go on showing what the
+// backup does not hold, whatever it showed before.
+TEST_F(MainWindowTest, AfterARestoreEveryPageShowsTheRestoredData)
+{
+    open();
+    show();
+    ASSERT_TRUE(database.execute(u"insert into 图书数据 (图书编号, 书名) values('A1','旧书')"_s));
+    ASSERT_TRUE(
+        database.execute(u"insert into 读者数据 values('初一(1)班','甲','1','0','0','0')"_s));
+    tabs->setCurrentIndex(1);
+    QTest::mouseClick(control<QPushButton>(window.get(), u"按钮_备份数据库"_s), Qt::LeftButton);
+
+    // Since the backup: a new book lent to a new reader, long overdue.
+    const QString marker = u"备份之后"_s;
+    ASSERT_TRUE(database.execute(u"insert into 图书数据 (图书编号, 书名) values('B9',?)"_s,
+                                 {marker + u"的书"_s}));
+    ASSERT_TRUE(database.execute(u"insert into 读者数据 values('初一(1)班',?,'9','B9|',"
+                                 u"'2016年1月4日|',?)"_s,
+                                 {marker + u"的读者"_s, marker + u"的书|"_s}));
+    ASSERT_TRUE(database.execute(u"insert into 借出数据 values('B9','9')"_s));
+    ASSERT_TRUE(
+        database.execute(u"insert into 借阅报表 values('2016','B9',?,?,'2016年1月4日','')"_s,
+                         {marker + u"的书"_s, u"初一(1)班 "_s + marker + u"的读者"_s}));
+
+    // Each page made to show it, as the librarian would have seen it.
+    for (int index = 0; index < tabs->count(); ++index)
+        tabs->setCurrentIndex(index);
+    tabs->setCurrentIndex(6);
+    control<QLineEdit>(window.get(), u"编辑框_借书证号_借书还书"_s)->setText(u"9"_s);
+    QTest::mouseClick(control<QPushButton>(window.get(), u"按钮_查询借书情况"_s), Qt::LeftButton);
+    tabs->setCurrentIndex(3);
+    QTest::mouseClick(control<QPushButton>(window.get(), u"按钮_查阅借阅报表"_s), Qt::LeftButton);
+    tabs->setCurrentIndex(5);
+    control<QComboBox>(window.get(), u"组合框1"_s)->setCurrentIndex(3); // every book
+    QTest::mouseClick(control<QPushButton>(window.get(), u"按钮_搜索图书"_s), Qt::LeftButton);
+    tabs->setCurrentIndex(7);
+    auto *scanBox = control<QLineEdit>(window.get(), u"编辑框_扫码"_s);
+    QApplication::processEvents();
+    scanBox->setText(u"9"_s);
+    QTest::keyClick(scanBox, Qt::Key_Return);
+    QApplication::processEvents();
+    QStringList showing;
+    for (int index = 0; index < tabs->count(); ++index) {
+        tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        if (shownTexts(tabs->page(index)).join(u'\n').contains(marker))
+            showing << tabs->tabText(index);
+    }
+    // The test's own check: these pages did show the data to be undone.
+    EXPECT_GE(showing.size(), 6) << showing.join(u' ').toStdString();
+
+    tabs->setCurrentIndex(1);
+    control<QListWidget>(window.get(), u"列表框1"_s)->setCurrentRow(0);
+    dialogs.answerConfirmations({true});
+    QTest::mouseClick(control<QPushButton>(window.get(), u"按钮_恢复备份"_s), Qt::LeftButton);
+    ASSERT_TRUE(dialogs.noticeTexts().constLast().startsWith(u"数据库已恢复为"_s));
+
+    // Still showing it: the search results until the next search, the scan
+    // page's log of this sitting, and 开放记录.
+    const QStringList keepTheirLists{u"搜索图书"_s, u"扫码借还"_s, u"开放记录"_s};
+    for (int index = 0; index < tabs->count(); ++index) {
+        tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        if (keepTheirLists.contains(tabs->tabText(index)))
+            continue;
+        const QString texts = shownTexts(tabs->page(index)).join(u'\n');
+        EXPECT_FALSE(texts.contains(marker)) << tabs->tabText(index).toStdString();
+    }
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab go round the pages and F2 opens the scan

@@ -195,4 +195,51 @@ TEST_F(RestoreTest, ALibraryInUseByAnotherProgramIsNotReplaced)
               QStringList());
 }
 
+// The question before a restore counts what it takes back: lendings and
+// returns recorded since the backup, books and readers added since, and
+// those deleted since that come back.
+TEST_F(RestoreTest, TheQuestionCountsWhatTheRestoreUndoes)
+{
+    const auto lend = [this](const QString &book, const QString &day, const QString &back) {
+        ASSERT_TRUE(database.execute(
+            u"insert into 借阅报表 values('2016',?,'书','初一(1)班 甲',?,?)"_s, {book, day, back}));
+    };
+    addBook(u"A1"_s, u"书一"_s);
+    addBook(u"A2"_s, u"书二"_s);
+    addReader(u"初一(1)班"_s, u"甲"_s, u"1"_s);
+    addReader(u"初一(1)班"_s, u"乙"_s, u"2"_s);
+    lend(u"A1"_s, u"2016年3月1日"_s, {}); // out when the backup is made
+    lend(u"A2"_s, u"2016年2月1日"_s, u"2016年2月9日"_s);
+    const QString backup = makeBackup(session, clock);
+    ASSERT_FALSE(backup.isEmpty());
+
+    ASSERT_TRUE(
+        database.execute(u"update 借阅报表 set 还书日期='2016年3月22日' where 图书编号='A1'"_s));
+    lend(u"A2"_s, u"2016年3月22日"_s, {});
+    lend(u"A1"_s, u"2016年3月22日"_s, u"2016年3月23日"_s); // lent and back since
+    for (int i = 0; i < 3; ++i)
+        addBook(u"B%1"_s.arg(i), u"新书"_s); // an import
+    addReader(u"初一(2)班"_s, u"丙"_s, u"3"_s);
+    ASSERT_TRUE(database.execute(u"delete from 读者数据 where 借书证号='2'"_s));
+
+    const std::optional<UndoneByRestore> undone = undoneByRestore(database, backup);
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->lendings, 2);
+    EXPECT_EQ(undone->returns, 2);
+    EXPECT_EQ(undone->booksAdded, 3);
+    EXPECT_EQ(undone->readersAdded, 1);
+    EXPECT_EQ(undone->booksBack, 0);
+    EXPECT_EQ(undone->readersBack, 1);
+    const QString question = restoreQuestion(inspectBackup(backup), undone);
+    EXPECT_TRUE(question.contains(
+        u"恢复将撤销备份之后的：借书 2 次，还书 2 次，导入或添加的图书 3 本、读者 1 人；"
+        u"备份之后删除的图书 0 本、读者 1 人将重新出现。"_s))
+        << question.toStdString();
+
+    // A library that cannot be compared says so rather than counting nothing.
+    EXPECT_FALSE(undoneByRestore(database, folder.file(u"无此文件.sdb"_s)));
+    EXPECT_TRUE(restoreQuestion(inspectBackup(backup), std::nullopt)
+                    .contains(u"不能列出恢复将撤销哪些操作"_s));
+}
+
 } // namespace
