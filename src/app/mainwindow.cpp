@@ -13,6 +13,7 @@
 #include "common/programend.h"
 #include "maintenance/damagedlibrary.h"
 #include "maintenance/datapage.h"
+#include "maintenance/rescuenote.h"
 #include "printing/printingpage.h"
 #include "readers/readerspage.h"
 #include "reports/overduepage.h"
@@ -25,13 +26,18 @@
 #include "widgets/formsettings.h"
 
 #include <QAbstractSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 
+#include <algorithm>
 #include <functional>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 namespace {
@@ -93,6 +99,7 @@ MainWindow::MainWindow(PageContext &context, const PasswordFile &passwordFile, Q
     connect(m_ui->图形按钮_还原, &QToolButton::clicked, this, &MainWindow::restore);
 
     addPages(passwordFile);
+    addRescueBanner();
     connect(m_ui->高级选择夹1, &TabControl::currentChanged, this, &MainWindow::pageChanged);
     addPageKeys();
     setUp(loginWindow);
@@ -118,6 +125,7 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
     connect(m_dataPage, &DataPage::libraryReplaced, this, [this] {
         m_readerListPending = true;
         m_searchPage->startBrowsing();
+        showRescueNote();
     });
     // In index order: the set-up selects by index, the page change step
     // compares names.
@@ -193,6 +201,39 @@ void MainWindow::setUp(QWidget *loginWindow)
     }
     for (const QString &message : start.messages)
         m_context.dialogs.notify(message, kNoticeTitle);
+    showRescueNote();
+}
+
+void MainWindow::addRescueBanner()
+{
+    m_rescueBanner = new QLabel(this);
+    m_rescueBanner->setObjectName(u"标签_抢救说明"_s);
+    m_rescueBanner->setStyleSheet(u"background: #fff3b0; color: #5a3c00; padding: 0 6px;"_s);
+    m_rescueBanner->setWordWrap(true);
+    m_rescueSeen = new QPushButton(u"知道了"_s, this);
+    m_rescueSeen->setObjectName(u"按钮_抢救说明知道了"_s);
+    m_rescueSeen->setToolTip(u"已核对数据，不再显示这条说明"_s);
+    connect(m_rescueSeen, &QPushButton::clicked, this, [this] {
+        if (!dismissRescueNote(m_context.session.database()))
+            m_context.dialogs.notify(u"保存设置失败"_s, kNoticeTitle, MessageIcon::Error);
+        showRescueNote();
+    });
+    m_rescueBanner->hide();
+    m_rescueSeen->hide();
+}
+
+void MainWindow::showRescueNote()
+{
+    const QString note = m_context.session.database().isOpen()
+        ? rescueNote(m_context.session.database())
+        : QString();
+    // The first line in the band, the whole note (what came back of each
+    // table, where the damaged file was kept) when the pointer rests on it.
+    m_rescueBanner->setText(note.section(u'\n', 0, 0));
+    m_rescueBanner->setToolTip(note);
+    m_rescueBanner->setVisible(!note.isEmpty());
+    m_rescueSeen->setVisible(!note.isEmpty());
+    runLayoutStep();
 }
 
 // The reader list is filled on the first visit to its page after login; the
@@ -268,6 +309,14 @@ void MainWindow::runLayoutStep()
     placeAt(m_ui->图形按钮_最大化, layout.maximiseLeft);
     placeAt(m_ui->图形按钮_还原, layout.maximiseLeft);
     placeAt(m_ui->图形按钮_最小化, layout.minimiseLeft);
+    // Between the title and the window's buttons, above the tabs.
+    if (m_rescueBanner != nullptr) {
+        constexpr int left = 276;
+        constexpr int seenWidth = 64;
+        const int seenLeft = layout.minimiseLeft - 6 - seenWidth;
+        m_rescueBanner->setGeometry(left, 2, std::max(0, seenLeft - 4 - left), 42);
+        m_rescueSeen->setGeometry(seenLeft, 20, seenWidth, 24);
+    }
 }
 
 void MainWindow::maximise()

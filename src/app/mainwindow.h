@@ -10,6 +10,9 @@ namespace Ui {
 class MainWindow;
 }
 
+class QLabel;
+class QPushButton;
+
 namespace songtao {
 
 struct PageContext;
@@ -61,6 +64,10 @@ private:
     void addPageKeys();
     void maximise();
     void restore();
+    // The band in the title row that says the library was rescued from a
+    // damaged file, until the librarian dismisses it.
+    void addRescueBanner();
+    void showRescueNote();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     PageContext &m_context;
@@ -81,6 +88,8 @@ private:
     QString m_resizeZone;
     qint64 m_readerListStamp = -1;
     bool m_readerListPending = false;
+    QLabel *m_rescueBanner = nullptr;
+    QPushButton *m_rescueSeen = nullptr;
 };
 
 } // namespace songtao

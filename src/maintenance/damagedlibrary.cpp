@@ -6,6 +6,7 @@
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "maintenance/backups.h"
+#include "maintenance/rescuenote.h"
 #include "maintenance/restore.h"
 #include "session/session.h"
 #include "store/database.h"
@@ -75,6 +76,9 @@ QString rescueSummary(const RescueReport &report)
         text += u"\n"_s + table.name + u"："_s + integerText(table.rows) + u" 行"_s
             + (table.whole ? QString() : u"（有部分行无法读出）"_s);
     }
+    if (report.unplacedRows > 0)
+        text += u"\n另有 "_s + integerText(report.unplacedRows)
+            + u" 行无法确定属于哪个数据表，已放在数据表“"_s + kUnplacedRowsTable + u"”中"_s;
     return text;
 }
 
@@ -201,7 +205,14 @@ StartOutcome openLibraryAtStart(Session &session, Dialogs &dialogs, const Clock 
         return {{}, true};
     }
     dialogs.notify(rescueSummary(report) + asideText, kNoticeTitle, MessageIcon::Information);
-    return {session.openLibrary(), false};
+    StartOutcome outcome{session.openLibrary(), false};
+    if (outcome.messages.isEmpty()) {
+        // A note kept in the file: the window shows it until it is dismissed.
+        const QString note = u"本数据库是 "_s + dateTimeText(clock.now())
+            + u" 从损坏的文件抢救出来的，请核对数据。\n"_s + rescueSummary(report) + asideText;
+        saveRescueNote(session.database(), note);
+    }
+    return outcome;
 }
 
 } // namespace songtao

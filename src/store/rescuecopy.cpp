@@ -3,6 +3,7 @@
 #include "common/atomicfile.h"
 #include "common/gbk.h"
 #include "store/database.h"
+#include "store/pagerecovery.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
 
@@ -10,6 +11,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -31,137 +36,198 @@ bool vacuumInto(sqlite3 *source, const QString &path)
     return done;
 }
 
-// The creation statement the damaged file holds for `table`; empty when it
-// cannot be read.
-QByteArray creationStatement(sqlite3 *source, const QString &table)
-{
-    sqlite3_stmt *query = nullptr;
-    QByteArray statement;
-    if (source == nullptr)
-        return statement;
-    const QByteArray name = toGbk(table);
-    if (sqlite3_prepare_v2(source,
-                           "select sql from sqlite_master where type = 'table' and name = ?", -1,
-                           &query, nullptr)
-            == SQLITE_OK
-        && sqlite3_bind_text(query, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT)
-            == SQLITE_OK
-        && sqlite3_step(query) == SQLITE_ROW)
-        statement = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(query, 0)));
-    sqlite3_finalize(query);
-    return statement;
-}
-
-class RowCopy
-{
-public:
-    RowCopy(sqlite3 *source, sqlite3 *target, const QByteArray &table)
-        : m_source(source), m_target(target), m_table(table)
-    { }
-    ~RowCopy() { sqlite3_finalize(m_insert); }
-    RowCopy(const RowCopy &) = delete;
-    RowCopy &operator=(const RowCopy &) = delete;
-
-    // Copies rows in rowid order (or its reverse) until the end or the first
-    // row that cannot be read; true when the end was reached.
-    bool copy(bool backwards)
-    {
-        if (m_source == nullptr)
-            return false;
-        const QByteArray select =
-            "select rowid, * from \"" + m_table + "\" order by rowid" + (backwards ? " desc" : "");
-        sqlite3_stmt *rows = nullptr;
-        if (sqlite3_prepare_v2(m_source, select.constData(), -1, &rows, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(rows);
-            return false;
-        }
-        int rc;
-        while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-            const sqlite3_int64 rowid = sqlite3_column_int64(rows, 0);
-            if (m_copied.contains(rowid))
-                break; // met the rows copied from the other end
-            if (!insert(rows))
-                break;
-            m_copied.insert(rowid);
-        }
-        sqlite3_finalize(rows);
-        return rc == SQLITE_DONE;
-    }
-
-    qint64 copied() const { return m_copied.size(); }
-
-private:
-    bool insert(sqlite3_stmt *row)
-    {
-        const int columns = sqlite3_column_count(row);
-        // Read every value whole before writing: a damaged overflow page
-        // fails here, not halfway through the new row.
-        for (int i = 1; i < columns; ++i)
-            sqlite3_column_bytes(row, i);
-        if (sqlite3_errcode(m_source) != SQLITE_ROW && sqlite3_errcode(m_source) != SQLITE_OK)
-            return false;
-        if (m_insert == nullptr) {
-            QByteArray insert = "insert into \"" + m_table + "\" (rowid";
-            for (int i = 1; i < columns; ++i)
-                insert += ", \"" + QByteArray(sqlite3_column_name(row, i)) + '"';
-            insert += ") values (?" + QByteArray(", ?").repeated(columns - 1) + ')';
-            if (sqlite3_prepare_v2(m_target, insert.constData(), -1, &m_insert, nullptr)
-                != SQLITE_OK)
-                return false;
-        }
-        bool ok = true;
-        for (int i = 0; ok && i < columns; ++i)
-            ok = sqlite3_bind_value(m_insert, i + 1, sqlite3_column_value(row, i)) == SQLITE_OK;
-        ok = ok && sqlite3_step(m_insert) == SQLITE_DONE;
-        sqlite3_reset(m_insert);
-        return ok;
-    }
-
-    sqlite3 *m_source;
-    sqlite3 *m_target;
-    QByteArray m_table;
-    sqlite3_stmt *m_insert = nullptr;
-    QSet<sqlite3_int64> m_copied;
-};
-
 bool execute(sqlite3 *connection, const QByteArray &statement)
 {
     return sqlite3_exec(connection, statement.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// The four tables, row by row, as far as each can be read.
-QList<RescuedTable> copyRows(sqlite3 *source, const QString &path)
+QByteArray quoted(const QByteArray &name)
 {
+    return '"' + QByteArray(name).replace('"', "\"\"") + '"';
+}
+
+// The insert of one table of the new file, by its columns as made there.
+class TableWriter
+{
+public:
+    TableWriter(sqlite3 *target, const QByteArray &table) : m_target(target)
+    {
+        sqlite3_stmt *probe = nullptr;
+        const QByteArray select = "select * from " + quoted(table);
+        if (sqlite3_prepare_v2(target, select.constData(), -1, &probe, nullptr) == SQLITE_OK) {
+            m_columns = sqlite3_column_count(probe);
+            QByteArray insert = "insert into " + quoted(table) + " (rowid";
+            for (int i = 0; i < m_columns; ++i)
+                insert += ", " + quoted(sqlite3_column_name(probe, i));
+            insert += ") values (?" + QByteArray(", ?").repeated(m_columns) + ')';
+            if (sqlite3_prepare_v2(target, insert.constData(), -1, &m_insert, nullptr)
+                != SQLITE_OK) {
+                sqlite3_finalize(m_insert);
+                m_insert = nullptr;
+            }
+        }
+        sqlite3_finalize(probe);
+    }
+    ~TableWriter() { sqlite3_finalize(m_insert); }
+    TableWriter(const TableWriter &) = delete;
+    TableWriter &operator=(const TableWriter &) = delete;
+
+    bool usable() const { return m_insert != nullptr; }
+    int columns() const { return m_columns; }
+
+    // The row under its own rowid, its bytes as they were; values past the
+    // table's columns are left out, missing ones stay NULL.
+    bool write(qint64 rowid, const QList<StoredValue> &values)
+    {
+        if (m_insert == nullptr)
+            return false;
+        sqlite3_reset(m_insert);
+        sqlite3_clear_bindings(m_insert);
+        bool ok = sqlite3_bind_int64(m_insert, 1, rowid) == SQLITE_OK;
+        for (int i = 0; ok && i < m_columns && i < values.size(); ++i) {
+            const StoredValue &value = values[i];
+            const int at = i + 2;
+            switch (value.kind) {
+            case StoredValue::Kind::Null:
+                break;
+            case StoredValue::Kind::Integer:
+                ok = sqlite3_bind_int64(m_insert, at, value.integer) == SQLITE_OK;
+                break;
+            case StoredValue::Kind::Real:
+                ok = sqlite3_bind_double(m_insert, at, value.real) == SQLITE_OK;
+                break;
+            case StoredValue::Kind::Text:
+                ok = sqlite3_bind_text(m_insert, at, value.bytes.constData(),
+                                       int(value.bytes.size()), SQLITE_TRANSIENT)
+                    == SQLITE_OK;
+                break;
+            case StoredValue::Kind::Blob:
+                ok = sqlite3_bind_blob(m_insert, at, value.bytes.constData(),
+                                       int(value.bytes.size()), SQLITE_TRANSIENT)
+                    == SQLITE_OK;
+                break;
+            }
+        }
+        return ok && sqlite3_step(m_insert) == SQLITE_DONE;
+    }
+
+private:
+    sqlite3 *m_target;
+    sqlite3_stmt *m_insert = nullptr;
+    int m_columns = 0;
+};
+
+// The declaration a new library gives one of its four tables.
+QByteArray libraryDeclaration(const TableLayout &table)
+{
+    QStringList columns;
+    const QStringList names = table.columnNames.split(u',');
+    const QStringList sizes = table.columnSizes.split(u',');
+    for (qsizetype i = 0; i < names.size(); ++i)
+        columns << names[i] + u" TEXT("_s + sizes.value(i) + u')';
+    return toGbk(QString(u"CREATE TABLE %1 (%2)"_s.arg(table.name, columns.join(u", "_s))));
+}
+
+// Every row the damaged file's pages still hold, table by table, into a
+// new file: the tables made as the damaged file declared them (or, for the
+// four of the library, as a new library declares them when that cannot be
+// read); rows whose table cannot be told go to a table of their own.
+bool rebuildFromPages(const QString &damaged, const QString &path, RescueReport &report)
+{
+    QList<QPair<QByteArray, int>> known;
+    for (const TableLayout &table : libraryTables())
+        known.append({toGbk(table.name), int(tableColumns(table).size())});
+    PageRecovery recovery(damaged, known);
+    const bool readable = recovery.open();
+
     sqlite3 *target = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    QList<RescuedTable> tables;
     if (sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr)
             != SQLITE_OK
         || !execute(target, "BEGIN")) {
         sqlite3_close_v2(target);
-        return {};
+        return false;
     }
+    const QList<FoundTable> found = readable ? recovery.tables() : QList<FoundTable>();
+    QList<QByteArray> names;
+    QList<bool> whole;
+    std::vector<std::unique_ptr<TableWriter>> writers;
+    const auto made = [&](const QByteArray &table, const QByteArray &statement, bool complete) {
+        // An empty text runs as nothing and would pass for a table made.
+        if (statement.trimmed().isEmpty() || !execute(target, statement))
+            return false;
+        names << table;
+        whole << complete;
+        writers.push_back(std::make_unique<TableWriter>(target, table));
+        return true;
+    };
+    QList<qsizetype> writerOf(found.size(), -1);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const FoundTable &table = found[i];
+        const auto layout =
+            std::find_if(libraryTables().cbegin(), libraryTables().cend(),
+                         [&](const TableLayout &l) { return toGbk(l.name) == table.name; });
+        if (made(table.name, table.statement, table.whole)
+            || (layout != libraryTables().cend()
+                && made(table.name, libraryDeclaration(*layout), table.whole)))
+            writerOf[i] = writers.size() - 1;
+    }
+    // A table of the library the file lacks altogether is made empty.
     for (const TableLayout &table : libraryTables()) {
-        QByteArray create = creationStatement(source, table.name);
-        if (create.isEmpty() || !execute(target, create)) {
-            QStringList columns;
-            const QStringList names = table.columnNames.split(u',');
-            const QStringList sizes = table.columnSizes.split(u',');
-            for (qsizetype i = 0; i < names.size(); ++i)
-                columns << names[i] + u" TEXT("_s + sizes.value(i) + u')';
-            create =
-                toGbk(QString(u"CREATE TABLE %1 (%2)"_s.arg(table.name, columns.join(u", "_s))));
-            if (!execute(target, create))
-                continue;
-        }
-        RowCopy rows(source, target, toGbk(table.name));
-        const bool whole = rows.copy(false) || rows.copy(true);
-        tables.append({table.name, rows.copied(), whole});
+        if (!names.contains(toGbk(table.name)))
+            made(toGbk(table.name), libraryDeclaration(table), false);
     }
+
+    QList<qint64> rows(writers.size(), 0);
+    QList<StoredRow> unplaced;
+    int unplacedColumns = 0;
+    if (readable) {
+        recovery.readRows([&](qsizetype table, const StoredRow &row) {
+            const qsizetype writer = table >= 0 ? writerOf[table] : -1;
+            if (writer < 0) {
+                unplacedColumns = std::max(unplacedColumns, int(row.values.size()));
+                unplaced.append(row);
+            } else if (writers[writer]->write(row.rowid, row.values)) {
+                ++rows[writer];
+            } else {
+                whole[writer] = false;
+            }
+        });
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            if (writerOf[i] >= 0)
+                whole[writerOf[i]] = whole[writerOf[i]] && recovery.tables()[i].whole;
+        }
+    }
+    if (!unplaced.isEmpty()) {
+        QByteArray create = "CREATE TABLE " + quoted(toGbk(kUnplacedRowsTable)) + " (";
+        for (int i = 1; i <= unplacedColumns; ++i)
+            create += (i > 1 ? ", " : "") + quoted(toGbk(QString(u"列"_s + QString::number(i))));
+        create += ')';
+        if (execute(target, create)) {
+            TableWriter writer(target, toGbk(kUnplacedRowsTable));
+            for (qsizetype i = 0; i < unplaced.size(); ++i)
+                report.unplacedRows += writer.write(i + 1, unplaced[i].values) ? 1 : 0;
+        }
+    }
+    writers.clear();
     const bool committed = execute(target, "COMMIT");
     sqlite3_close_v2(target);
-    return committed ? tables : QList<RescuedTable>();
+    if (!committed)
+        return false;
+    // The four tables of the library first, in their usual order.
+    for (const TableLayout &table : libraryTables()) {
+        const qsizetype at = names.indexOf(toGbk(table.name));
+        report.tables.append({table.name, rows.value(at), whole.value(at)});
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString table = fromGbk(names[i]);
+        const bool library = std::any_of(libraryTables().cbegin(), libraryTables().cend(),
+                                         [&](const TableLayout &l) { return l.name == table; });
+        if (!library && rows[i] > 0)
+            report.tables.append({table, rows[i], whole[i]});
+    }
+    return true;
 }
 
 } // namespace
@@ -186,7 +252,12 @@ RescueReport rescueLibrary(const QString &damaged, const QString &target)
         report.byVacuum = true;
     } else {
         QFile::remove(temporary);
-        report.tables = copyRows(readable ? source.connection() : nullptr, temporary);
+        source.close();
+        if (!rebuildFromPages(damaged, temporary, report)) {
+            QFile::remove(temporary);
+            report.tables.clear();
+            return report;
+        }
     }
     source.close();
 

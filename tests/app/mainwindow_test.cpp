@@ -131,6 +131,22 @@ TEST_F(MainWindowTest, ADamagedDatabaseIsToldOnceWithItsChoices)
     EXPECT_TRUE(dialogs.noticeTexts().constLast().contains(u"损坏的文件已改名保留为："_s));
     show();
     EXPECT_EQ(tabs->currentIndex(), 6);
+    // The window says the library was rescued until the librarian has seen
+    // it, after a restart too.
+    const auto *banner = control<QLabel>(window.get(), u"标签_抢救说明"_s);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(banner->text().contains(u"从损坏的文件抢救出来的"_s));
+    window.reset();
+    open();
+    show();
+    banner = control<QLabel>(window.get(), u"标签_抢救说明"_s);
+    EXPECT_TRUE(banner->isVisible());
+    QTest::mouseClick(control<QPushButton>(window.get(), u"按钮_抢救说明知道了"_s), Qt::LeftButton);
+    EXPECT_FALSE(banner->isVisible());
+    window.reset();
+    open();
+    show();
+    EXPECT_FALSE(control<QLabel>(window.get(), u"标签_抢救说明"_s)->isVisible());
 }
 
 TEST_F(MainWindowTest, ZoneTrackingSetsPointerAndZoneOnTheBackgroundOnly)

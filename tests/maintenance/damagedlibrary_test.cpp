@@ -1,5 +1,6 @@
 #include "maintenance/backups.h"
 #include "maintenance/damagedlibrary.h"
+#include "maintenance/rescuenote.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
 #include "support/libraryfixture.h"
@@ -208,6 +209,29 @@ TEST_F(DamagedLibraryTest, RescueCarriesOverWhatStillReads)
     EXPECT_EQ(count(kReaderTable), 1);
     EXPECT_EQ(asideNames().size(), 1);
     EXPECT_EQ(test::readFileBytes(folder.file(asideNames().at(0))), damaged);
+    // The rescued library says so until the librarian has seen it.
+    const QString note = rescueNote(database);
+    EXPECT_TRUE(note.startsWith(u"本数据库是 2016年3月21日15时40分6秒 从损坏的文件抢救出来的"_s))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(u"图书数据："_s + QString::number(books) + u" 行"_s));
+    EXPECT_TRUE(dismissRescueNote(database));
+    EXPECT_EQ(rescueNote(database), QString());
+}
+
+// SQLite refuses a file shorter than its header says: read page by page,
+// the rows on the pages that are left come back.
+TEST_F(DamagedLibraryTest, AFileCutShortGivesBackTheRowsOnItsPages)
+{
+    session.close();
+    // Cut at a page's end, half-way: what lies before is intact.
+    ASSERT_TRUE(QFile::resize(path(), QFileInfo(path()).size() / 2 / 4096 * 4096));
+    dialogs.answerChoices({0});
+    const StartOutcome start = openLibraryAtStart(session, dialogs, clock);
+    EXPECT_FALSE(start.quit);
+    ASSERT_TRUE(database.isOpen());
+    EXPECT_GT(count(kBookTable), 0);
+    EXPECT_TRUE(dialogs.noticeTexts().constLast().contains(
+        u"图书数据："_s + QString::number(count(kBookTable)) + u" 行"_s));
 }
 
 // A wrong count of free pages is damage SQLite's check reports, yet every
