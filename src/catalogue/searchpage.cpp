@@ -123,6 +123,14 @@ SearchPage::~SearchPage() = default;
 void SearchPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The library changed while another page was in front (a restore, a
+    // clearing, an import): the results are looked up again.
+    if (m_resultsStamp >= 0 && m_resultsStamp != m_context.session.database().changeStamp()) {
+        if (m_showingTyped)
+            typed(m_ui->编辑框_要搜索的书名->text());
+        else
+            search();
+    }
     // Read on the first visit: the library is opened after the pages are made.
     if (m_optionsRead)
         return;
@@ -169,6 +177,7 @@ void SearchPage::search()
         m_ui->编辑框_每页行数->setFocus();
         break;
     case SearchOutcome::Filled:
+        m_resultsStamp = m_context.session.database().changeStamp();
         break;
     }
     m_ui->按钮_搜索图书->setEnabled(true);
@@ -226,6 +235,7 @@ void SearchPage::typed(const QString &text)
     m_results->showHits(*hits);
     m_ui->超级列表框_显示图书搜索结果->scrollToTop();
     m_showingTyped = true;
+    m_resultsStamp = m_context.session.database().changeStamp();
     showPagePosition();
 }
 

@@ -67,6 +67,9 @@ private:
     QElapsedTimer m_sinceRedraw;
     // Rows of a typed search are shown, with "第 x / y 页，共 n 本".
     bool m_showingTyped = false;
+    // The library as the shown results were read (a change stamp); -1
+    // while none are shown.
+    qint64 m_resultsStamp = -1;
 };
 
 } // namespace songtao

@@ -42,11 +42,27 @@ QString ReportPage::yearText() const
     return QString::number(m_ui->编辑框1->value());
 }
 
+void ReportPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The library changed while another page was in front (a restore, a
+    // lending): the year shown is read again.
+    if (!m_shownYear.isEmpty() && m_shownStamp != m_context.session.database().changeStamp())
+        showYear(m_shownYear);
+}
+
 void ReportPage::view()
+{
+    showYear(yearText());
+}
+
+void ReportPage::showYear(const QString &year)
 {
     m_ui->按钮_查阅借阅报表->setEnabled(false);
     m_rows->clear();
-    if (const auto rows = readReport(m_context.session.database(), yearText())) {
+    m_shownYear = year;
+    m_shownStamp = m_context.session.database().changeStamp();
+    if (const auto rows = readReport(m_context.session.database(), year)) {
         for (const ReportRow &row : *rows)
             m_rows->append({row.bookNumber, row.title, row.borrower, row.lentOn, row.returnedOn});
     }

@@ -407,9 +407,9 @@ TEST_F(MainWindowTest, AfterARestoreEveryPageShowsTheRestoredData)
     QTest::mouseClick(control<QPushButton>(window.get(), u"按钮_恢复备份"_s), Qt::LeftButton);
     ASSERT_TRUE(dialogs.noticeTexts().constLast().startsWith(u"数据库已恢复为"_s));
 
-    // Still showing it: the search results until the next search, the scan
-    // page's log of this sitting, and 开放记录.
-    const QStringList keepTheirLists{u"搜索图书"_s, u"扫码借还"_s, u"开放记录"_s};
+    // The scan page's log is the record of this sitting: it keeps what was
+    // scanned.
+    const QStringList keepTheirLists{u"扫码借还"_s};
     for (int index = 0; index < tabs->count(); ++index) {
         tabs->setCurrentIndex(index);
         QApplication::processEvents();
