@@ -129,7 +129,11 @@ RegisterOutcome ReaderRegister::remove(const QString &cardNumber)
     } else if (reader->bookNumbers != kNoLoansMarker) {
         m_dialogs.notify(u"该读者有图书未还，不能删除！"_s, kWarningTitle);
     } else if (m_dialogs.confirm(u"确定要删除读者吗？ "_s + cardNumber, kNoticeTitle)) {
-        outcome.refillList = readers.remove(cardNumber);
+        // The question took its time: a book lent meanwhile keeps the reader.
+        const qint64 deleted = readers.removeHoldingNoBook(cardNumber);
+        if (deleted == 0)
+            m_dialogs.notify(u"该读者有图书未还，不能删除！"_s, kWarningTitle);
+        outcome.refillList = deleted > 0;
     }
     return outcome;
 }

@@ -1,5 +1,7 @@
 #include "readers/schoolyear.h"
 
+#include "circulation/circulation.h"
+
 #include "circulation/loanstrings.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
@@ -37,6 +39,18 @@ const std::array<YearSeries, 5> kSeries = {{
     {u"高"_s, {}, u"一二三"_s},
     {u"初中"_s, u"年级"_s, u"一二三"_s},
 }};
+
+// Whether every class the moves take from still has the readers the plan
+// counted, as `now` finds them.
+bool samePlanClasses(const QList<ClassMove> &moves, const QList<ClassMove> &now)
+{
+    QHash<QString, qint64> counts;
+    for (const ClassMove &move : now)
+        counts.insert(move.from, move.readers);
+    return std::all_of(moves.cbegin(), moves.cend(), [&counts](const ClassMove &move) {
+        return counts.value(move.from, -1) == move.readers;
+    });
+}
 
 // Whether the reader holds a book, by the record or by the lent-out table.
 bool holdsBooks(const ReaderRecord &reader, const QSet<QString> &cardsWithBooks)
@@ -111,7 +125,23 @@ SchoolYearOutcome applySchoolYear(Session &session, const Clock &clock,
 
     Database &database = session.database();
     ReadersTable readers(database);
-    bool written = database.beginTransaction();
+    // The plan was made from the classes as they were when it was shown; a
+    // promotion run meanwhile by another program (or a second command)
+    // would otherwise be applied on top of it, a year too far.
+    if (!database.beginWriteTransaction())
+        return {SchoolYearResult::WriteFailed, false, backup,
+                database.wasBusy() ? kLibraryBusyText : u"更改班别失败，班别未作改动"_s};
+    const std::optional<QList<ClassMove>> now = planSchoolYear(database);
+    if (!now || !samePlanClasses(moves, *now)) {
+        database.rollbackTransaction();
+        if (!now)
+            return {SchoolYearResult::WriteFailed, false, backup,
+                    u"读取读者数据失败，班别未作改动"_s};
+        return {
+            SchoolYearResult::Stale, false, backup,
+            u"读者的班别在此期间已经改变（也许新学年已经升级过），班别未作改动。请重新查看新学年计划"_s};
+    }
+    bool written = true;
     // Each class first takes a name no class can have (a control character
     // and its place in the plan), then its new one: renamed one after the
     // other, 一年级→二年级 would otherwise join the old 二年级 on its way on.
@@ -164,10 +194,19 @@ std::optional<GraduatesOutcome> findGraduates(Database &database)
 
 GraduatesOutcome deleteGraduates(Database &database)
 {
+    // Read under the write lock, and each deletion carries its condition: a
+    // graduate who borrowed a moment ago is kept with the book.
+    if (!database.beginWriteTransaction())
+        return {false,
+                0,
+                {},
+                database.wasBusy() ? kLibraryBusyText : u"删除毕业读者失败，未删除任何读者"_s};
     const std::optional<QList<ReaderRecord>> readers = ReadersTable(database).all();
     const std::optional<QHash<QString, QString>> out = LentTable(database).booksOut();
-    if (!readers || !out)
+    if (!readers || !out) {
+        database.rollbackTransaction();
         return {false, 0, {}, u"读取读者数据失败"_s};
+    }
     QSet<QString> cardsWithBooks;
     for (const QString &card : *out)
         cardsWithBooks.insert(card);
@@ -186,14 +225,17 @@ GraduatesOutcome deleteGraduates(Database &database)
         }
     }
     ReadersTable table(database);
-    bool written = database.beginTransaction();
+    bool written = true;
     for (const QString &card : std::as_const(leaving)) {
         // Deleting by card would also take another row of the same card
         // (the table does not keep card numbers unique) that holds books.
         if (keptCards.contains(card))
             continue;
-        written = written && table.remove(card);
-        if (written)
+        const qint64 deleted = table.removeHoldingNoBook(card);
+        written = deleted >= 0;
+        if (!written)
+            break;
+        if (deleted > 0)
             ++outcome.deleted;
     }
     if (!written || !database.commitTransaction()) {

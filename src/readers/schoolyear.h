@@ -42,7 +42,14 @@ struct ClassMove
 // suggestion; nothing when the register cannot be read.
 std::optional<QList<ClassMove>> planSchoolYear(Database &database);
 
-enum class SchoolYearResult { Applied, NothingToChange, EmptyClass, BackupFailed, WriteFailed };
+enum class SchoolYearResult {
+    Applied,
+    NothingToChange,
+    EmptyClass,
+    BackupFailed,
+    Stale, // the classes changed since the plan was made: nothing written
+    WriteFailed
+};
 
 struct SchoolYearOutcome
 {

@@ -225,8 +225,24 @@ int Stocktaking::countExpected() const
 
 StocktakeOutcome Stocktaking::refuse(const QString &message)
 {
+    m_database.rollbackTransaction();
     m_lastMessage = message;
     return StocktakeOutcome::Refused;
+}
+
+bool Stocktaking::lockAndRefresh()
+{
+    // Under the write lock nothing changes but by us: what refresh() reads
+    // now is what the write below decides from, whoever wrote before.
+    if (!m_database.beginWriteTransaction()) {
+        fail(m_database.wasBusy() ? kLibraryBusyText : u"无法写入盘点数据"_s);
+        return false;
+    }
+    if (!refresh()) {
+        m_database.rollbackTransaction();
+        return false;
+    }
+    return true;
 }
 
 StocktakeOutcome Stocktaking::fail(const QString &message)
@@ -252,7 +268,7 @@ QStringList Stocktaking::shelfNames()
 StocktakeOutcome Stocktaking::start(const QStringList &shelves)
 {
     m_lastMessage.clear();
-    if (!refresh())
+    if (!lockAndRefresh())
         return StocktakeOutcome::Failed;
     if (m_record)
         return refuse(u"已有一次盘点正在进行（"_s + m_record->startedAt
@@ -269,8 +285,6 @@ StocktakeOutcome Stocktaking::start(const QStringList &shelves)
         if (!known.contains(shelf))
             return refuse(u"没有图书在此书架上："_s + shelf);
 
-    if (!m_database.beginTransaction())
-        return fail(u"无法开始盘点"_s);
     QString id;
     const QString startedAt = dateTimeText(m_clock.now());
     if (!StocktakesTable(m_database).insertOpen(taken, startedAt, id)
@@ -291,12 +305,15 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
     m_lastMessage.clear();
     const QString code = rawCode.trimmed();
     outcome.code = code;
-    if (!refresh())
+    if (code.isEmpty())
+        return refuse(u"请扫描图书编号或条形码"_s);
+    // A scan that waited for another program's finish must not land in the
+    // finished stock-taking, nor read a book as on the shelf that the finish
+    // has just marked lost.
+    if (!lockAndRefresh())
         return StocktakeOutcome::Failed;
     if (!m_record)
         return refuse(kNoneOpenText + u"，请先开始盘点"_s);
-    if (code.isEmpty())
-        return refuse(u"请扫描图书编号或条形码"_s);
 
     bool shared = false;
     const int at = bookFor(code, &shared);
@@ -336,7 +353,7 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
     if (wasLost) {
         // A lost book in the hand is lost no more: the scan and the undoing
         // of the mark last together or not at all.
-        if (!m_database.beginTransaction() || !BookStatusTable(m_database).clear(book->number)
+        if (!BookStatusTable(m_database).clear(book->number)
             || !StocktakeScansTable(m_database).insert(m_record->id, record)
             || !m_database.commitTransaction())
             return fail(u"扫描未能记录，请重新扫描："_s + code);
@@ -345,7 +362,8 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
             ++m_expected;
         outcome.lostUndone = true;
         outcome.message += u"（已撤销丢失登记）"_s;
-    } else if (!StocktakeScansTable(m_database).insert(m_record->id, record)) {
+    } else if (!StocktakeScansTable(m_database).insert(m_record->id, record)
+               || !m_database.commitTransaction()) {
         return fail(u"扫描未能记录，请重新扫描："_s + code);
     }
     noteOwnWrite();
@@ -464,8 +482,6 @@ StocktakeOutcome Stocktaking::returnFoundLoans(Dialogs &dialogs, QList<FoundLoan
 
 StocktakeOutcome Stocktaking::endOpen(const QString &state, const QStringList &lost)
 {
-    if (!m_database.beginTransaction())
-        return fail(u"无法结束盘点"_s);
     if (!BookStatusTable(m_database).markLost(lost, dateTimeText(m_clock.now()))
         || !StocktakesTable(m_database).close(m_record->id, state, dateTimeText(m_clock.now()))
         || !m_database.commitTransaction())
@@ -482,7 +498,9 @@ StocktakeOutcome Stocktaking::finish(bool markLost, int &marked)
 {
     marked = 0;
     m_lastMessage.clear();
-    if (!refresh())
+    // The books to mark lost are those missing now, under the lock: a book
+    // another desk scanned a moment ago is on the shelf.
+    if (!lockAndRefresh())
         return StocktakeOutcome::Failed;
     if (!m_record)
         return refuse(kNoneOpenText);
@@ -507,7 +525,7 @@ StocktakeOutcome Stocktaking::finish(bool markLost, int &marked)
 StocktakeOutcome Stocktaking::abandon()
 {
     m_lastMessage.clear();
-    if (!refresh())
+    if (!lockAndRefresh())
         return StocktakeOutcome::Failed;
     if (!m_record)
         return refuse(kNoneOpenText);

@@ -150,6 +150,9 @@ private:
     // Sets the open stock-taking (or none) and counts its scans afresh.
     void beginSitting(std::optional<StocktakeRecord> record, QList<StocktakeScanRecord> scans);
     void countScan(const StocktakeScanRecord &scan);
+    // Takes the write lock and reads what changed since; false (with the
+    // reason as the last message) when either fails.
+    bool lockAndRefresh();
     StocktakeOutcome refuse(const QString &message);
     StocktakeOutcome fail(const QString &message);
     StocktakeOutcome endOpen(const QString &state, const QStringList &lost);

@@ -208,6 +208,11 @@ bool Database::execute(const QString &statement, const QStringList &values)
     return ok;
 }
 
+qint64 Database::lastChanges() const
+{
+    return m_connection ? sqlite3_changes64(m_connection) : 0;
+}
+
 bool Database::beginTransaction()
 {
     if (inTransaction())

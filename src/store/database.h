@@ -52,6 +52,8 @@ public:
     // its own (a full disk, an I/O error): run outside it, it would last
     // alone, and the all-or-nothing of the transaction would be gone.
     bool execute(const QString &statement, const QStringList &values = {});
+    // Rows the last successful insert, update or delete changed.
+    qint64 lastChanges() const;
 
     // A deferred transaction; fails while one is already open.
     bool beginTransaction();

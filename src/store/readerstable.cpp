@@ -97,6 +97,17 @@ bool ReadersTable::remove(const QString &cardNumber)
     return m_database.execute(statement, {cardNumber});
 }
 
+qint64 ReadersTable::removeHoldingNoBook(const QString &cardNumber)
+{
+    static const QString statement = u"delete from "_s + kReaderTable + u" where "_s
+        + column::kCardNumber + u" = ? and "_s + column::kBookNumbers + u" = '"_s + kNoLoansMarker
+        + u"' and not exists (select 1 from "_s + kLentTable + u" where "_s + kLentTable + u'.'
+        + column::kCardNumber + u" = "_s + kReaderTable + u'.' + column::kCardNumber + u')';
+    if (!m_database.execute(statement, {cardNumber}))
+        return -1;
+    return m_database.lastChanges();
+}
+
 bool ReadersTable::updateLoans(const QString &cardNumber, const LoanStrings &loans)
 {
     static const QString statement = u"update "_s + kReaderTable + u" set "_s + column::kBookNumbers

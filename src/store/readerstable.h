@@ -40,6 +40,11 @@ public:
     bool insert(const ReaderRecord &reader);
     // Deletes every row of the card number; none matching still succeeds.
     bool remove(const QString &cardNumber);
+    // Deletes the reader's rows only while they hold no book, by their own
+    // loan strings or by the lent-out table: the condition is in the
+    // statement, so a lending committed a moment before is never orphaned.
+    // The rows deleted, or -1 when the statement failed.
+    qint64 removeHoldingNoBook(const QString &cardNumber);
     // Writes the three loan strings of the reader with this card number; a
     // card that matches no row still succeeds, as the statement does.
     bool updateLoans(const QString &cardNumber, const LoanStrings &loans);

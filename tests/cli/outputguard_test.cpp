@@ -51,8 +51,7 @@ TEST_F(OutputGuard, EveryWayToTheLibrarysFilesIsRefusedBeforeAnythingIsWritten)
     const QString library = folder.file(u"数据库.sdb"_s);
     ASSERT_EQ(library, session.databasePath());
     ASSERT_EQ(command({u"backup"_s}).status, 0);
-    const QStringList backups =
-        QDir(folder.path()).entryList({u"数据库?*.sdb"_s}, QDir::Files);
+    const QStringList backups = QDir(folder.path()).entryList({u"数据库?*.sdb"_s}, QDir::Files);
     ASSERT_EQ(backups.size(), 1);
     const QString backup = folder.file(backups.constFirst());
     ASSERT_TRUE(QFile::link(library, elsewhere.file(u"link.xls"_s)));
@@ -72,8 +71,8 @@ TEST_F(OutputGuard, EveryWayToTheLibrarysFilesIsRefusedBeforeAnythingIsWritten)
     } cases[] = {
         {{u"export-books"_s, library}, u"不能写到图书馆的数据文件上"_s},
         {{u"export-books"_s, elsewhere.file(u"link.xls"_s)}, u"不能写到图书馆的数据文件上"_s},
-        {{u"export-books"_s, folder.path() + u"/./../"_s + QDir(folder.path()).dirName()
-                                 + u"/数据库.sdb"_s},
+        {{u"export-books"_s,
+          folder.path() + u"/./../"_s + QDir(folder.path()).dirName() + u"/数据库.sdb"_s},
          u"不能写到图书馆的数据文件上"_s},
         {{u"export-books"_s, library + u"-journal"_s}, u"不能写到图书馆的数据文件上"_s},
         {{u"export-books"_s, backup}, u"不能写到图书馆的备份文件上"_s},

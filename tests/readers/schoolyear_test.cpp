@@ -139,6 +139,24 @@ TEST_F(SchoolYearTest, EachYearRecordsItsRenamesInTheSameTransaction)
     EXPECT_EQ(tableRows(kClassRenamesTable), renames);
 }
 
+// A plan made before another promotion (a second window, a command) is
+// refused under the write lock: applied on top, it would move every pupil
+// a year too far.
+TEST_F(SchoolYearTest, AStalePlanIsRefusedNotAppliedTwice)
+{
+    const QList<ClassMove> shown = *planSchoolYear(database);
+    ASSERT_TRUE(applySchoolYear(session, clock, *planSchoolYear(database)).applied);
+    const QStringList once = classes();
+    const SchoolYearOutcome twice = applySchoolYear(session, clock, shown);
+    EXPECT_EQ(twice.result, SchoolYearResult::Stale);
+    EXPECT_FALSE(twice.applied);
+    EXPECT_EQ(
+        twice.message,
+        u"读者的班别在此期间已经改变（也许新学年已经升级过），班别未作改动。请重新查看新学年计划"_s);
+    EXPECT_EQ(classes(), once);
+    EXPECT_FALSE(database.inTransaction());
+}
+
 TEST_F(SchoolYearTest, AnEmptyNewClassChangesNothing)
 {
     auto plan = *planSchoolYear(database);
