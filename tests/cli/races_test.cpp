@@ -38,10 +38,9 @@ protected:
         std::vector<std::unique_ptr<QProcess>> running;
         for (const QStringList &arguments : commands) {
             running.push_back(std::make_unique<QProcess>());
-            running.back()->start(QStringLiteral(LIBRARY_PROGRAM),
-                                  QStringList{u"--data"_s, folder.path(), u"--date"_s,
-                                              u"2016-03-21"_s}
-                                      + arguments);
+            running.back()->start(
+                QStringLiteral(LIBRARY_PROGRAM),
+                QStringList{u"--data"_s, folder.path(), u"--date"_s, u"2016-03-21"_s} + arguments);
         }
         std::vector<int> codes;
         for (const auto &process : running) {
