@@ -3,6 +3,7 @@
 #include "cli/commandrun.h"
 #include "cli/tsv.h"
 #include "maintenance/backups.h"
+#include "maintenance/clearing.h"
 #include "maintenance/restore.h"
 #include "store/tablecheck.h"
 
@@ -78,9 +79,39 @@ int restore(CommandRun &run)
         return run.usage(u"备份文件不存在："_s + source);
     if (!run.openLibrary())
         return kDataFault;
+    // What the page's question says, said before the library is replaced.
+    const std::optional<UndoneByRestore> undone = undoneByRestore(run.database(), source);
+    if (undone)
+        run.err() << undoneText(*undone) << u'\n';
     const RestoreOutcome outcome = restoreBackup(run.session(), run.clock(), source);
     if (outcome.result != RestoreResult::Restored)
         return run.dataFault(outcome.message);
+    run.err() << outcome.message << u'\n';
+    return kDone;
+}
+
+// The data page's clearing: the library is backed up first; the backup's
+// path goes to standard output.
+int clear(CommandRun &run)
+{
+    static const QHash<QString, ClearTarget> targets = {
+        {u"books"_s, ClearTarget::Books},
+        {u"readers"_s, ClearTarget::Readers},
+        {u"loans"_s, ClearTarget::LentBooks},
+    };
+    const QString name = run.positional(0);
+    if (!targets.contains(name))
+        return run.usage(
+            u"请给出要清空的数据：books（图书数据）、readers（读者数据）或 loans（借出数据）"_s);
+    if (!run.openLibrary())
+        return kDataFault;
+    const std::optional<ClearPlan> plan = planClearing(targets.value(name), run.database());
+    if (!plan)
+        return run.dataFault(u"无法读取要清空的数据表，未清空"_s);
+    const ClearOutcome outcome = runClearing(targets.value(name), run.session(), run.clock());
+    if (!outcome.cleared)
+        return run.dataFault(outcome.message);
+    run.out() << QFileInfo(outcome.backupPath).absoluteFilePath() << u'\n';
     run.err() << outcome.message << u'\n';
     return kDone;
 }
@@ -99,6 +130,12 @@ QList<Command> dataCommands()
          {},
          1,
          restore},
+        {u"clear"_s,
+         u"books|readers|loans"_s,
+         u"先备份数据库，再清空图书数据、读者数据或借出数据（清空借出数据时读者的借书记录一并清除），输出备份文件的路径"_s,
+         {},
+         1,
+         clear},
     };
 }
 

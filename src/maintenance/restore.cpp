@@ -102,6 +102,18 @@ std::optional<UndoneByRestore> undoneByRestore(Database &library, const QString 
     return undone;
 }
 
+QString undoneText(const UndoneByRestore &undone)
+{
+    QString text;
+    text += u"恢复将撤销备份之后的：借书 "_s + integerText(undone.lendings) + u" 次，还书 "_s
+        + integerText(undone.returns) + u" 次，导入或添加的图书 "_s + integerText(undone.booksAdded)
+        + u" 本、读者 "_s + integerText(undone.readersAdded) + u" 人"_s;
+    if (undone.booksBack > 0 || undone.readersBack > 0)
+        text += u"；备份之后删除的图书 "_s + integerText(undone.booksBack) + u" 本、读者 "_s
+            + integerText(undone.readersBack) + u" 人将重新出现"_s;
+    return text + u'。';
+}
+
 QString restoreQuestion(const BackupSummary &summary, const std::optional<UndoneByRestore> &undone)
 {
     QString text = u"确定要用这个备份恢复数据库吗？\n"_s + QDir::toNativeSeparators(summary.path)
@@ -109,14 +121,7 @@ QString restoreQuestion(const BackupSummary &summary, const std::optional<Undone
     if (!undone) {
         text += u"（无法比较当前的数据库与该备份，不能列出恢复将撤销哪些操作）"_s;
     } else {
-        text += u"恢复将撤销备份之后的：借书 "_s + integerText(undone->lendings) + u" 次，还书 "_s
-            + integerText(undone->returns) + u" 次，导入或添加的图书 "_s
-            + integerText(undone->booksAdded) + u" 本、读者 "_s + integerText(undone->readersAdded)
-            + u" 人"_s;
-        if (undone->booksBack > 0 || undone->readersBack > 0)
-            text += u"；备份之后删除的图书 "_s + integerText(undone->booksBack) + u" 本、读者 "_s
-                + integerText(undone->readersBack) + u" 人将重新出现"_s;
-        text += u'。';
+        text += undoneText(*undone);
     }
     return text + u"\n当前的数据库会先备份，然后被替换为所选备份中的数据。"_s;
 }

@@ -47,6 +47,9 @@ struct UndoneByRestore
 // Nothing when either file cannot be read whole.
 std::optional<UndoneByRestore> undoneByRestore(Database &library, const QString &backupPath);
 
+// "恢复将撤销备份之后的：借书 N 次，…": one line of the counts.
+QString undoneText(const UndoneByRestore &undone);
+
 // The confirmation asked before a restore; `undone` as counted, or nothing
 // when the library could not be compared with the backup.
 QString restoreQuestion(const BackupSummary &summary, const std::optional<UndoneByRestore> &undone);

@@ -93,6 +93,9 @@ TEST_F(UpkeepCommands, EditReaderAndRestore)
     addReader(u"新班"_s, u"新人"_s, u"5"_s);
     const Outcome restored = command({u"restore"_s, backup});
     ASSERT_EQ(restored.status, 0) << restored.err.toStdString();
+    EXPECT_TRUE(restored.err.contains(u"恢复将撤销备份之后的：借书 0 次，还书 0 次，"
+                                      u"导入或添加的图书 0 本、读者 1 人。"_s))
+        << restored.err.toStdString();
     // The file was replaced under this connection: the window's would be
     // reopened by the restore itself.
     session.close();
@@ -105,6 +108,22 @@ TEST_F(UpkeepCommands, EditReaderAndRestore)
     EXPECT_EQ(refused.status, 3);
     EXPECT_TRUE(refused.err.contains(u"数据库未作任何改变"_s));
     EXPECT_EQ(command({u"restore"_s, folder.file(u"missing.sdb"_s)}).status, 2);
+}
+
+// The data page's clearing: a backup first, its path on standard output;
+// the loans go with the readers' loan strings.
+TEST_F(UpkeepCommands, ClearBacksUpThenEmptiesOneTable)
+{
+    EXPECT_EQ(command({u"clear"_s, u"everything"_s}).status, 2);
+    const Outcome cleared = command({u"clear"_s, u"loans"_s});
+    ASSERT_EQ(cleared.status, 0) << cleared.err.toStdString();
+    const QStringList backups = listBackups(folder.path());
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(cleared.out, QFileInfo(backups.at(0)).absoluteFilePath() + u'\n');
+    EXPECT_TRUE(cleared.err.startsWith(u"已清空借出数据，删除的借出记录行数：1"_s));
+    EXPECT_TRUE(tableRows(kLentTable).isEmpty());
+    EXPECT_EQ(tableRows(kReaderTable).at(0), u"三年级1班|张三|1|0|0|0"_s);
+    EXPECT_EQ(tableRows(kBookTable).size(), 1);
 }
 
 TEST_F(UpkeepCommands, AddBookTakesOneOptionPerColumn)
