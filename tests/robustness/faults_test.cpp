@@ -242,11 +242,14 @@ TEST_F(Faults, AReadOnlyDatabaseFileIsUsedForReadingAndNothingIsLost)
     EXPECT_TRUE(dialogs.shown().isEmpty());
     tryEveryWrite();
     EXPECT_EQ(successMessages(), QStringList{});
+    // The clearing's failure names the backup it made first.
+    const QStringList backups = listBackups(programFolder());
+    ASSERT_EQ(backups.size(), 2); // reading goes on: the import's and the clearing's backup
     EXPECT_EQ(dialogs.noticeTexts(),
               (QStringList{u"更新读者数据失败"_s, u"更新还书信息失败"_s, kImportFailed,
-                           u"共导入 0 个读者信息"_s, u"添加读者表失败"_s, u"清空图书数据失败"_s}));
-    // Reading goes on: the book import's backup and an export work.
-    EXPECT_EQ(listBackups(programFolder()).size(), 2);
+                           u"共导入 0 个读者信息"_s, u"添加读者表失败"_s,
+                           u"清空图书数据失败\n清空前的数据库已备份为："_s
+                               + QDir::toNativeSeparators(backups.constFirst())}));
     dialogs.answerFileChoices({folder.file(u"export.xls"_s)});
     exportBooks(database, dialogs, status);
     EXPECT_EQ(dialogs.noticeTexts().constLast(), u"导出图书数据成功！"_s);
@@ -271,7 +274,8 @@ TEST_F(Faults, AReadOnlyFolderRefusesWritesBackupsAndExports)
     // The book import and the clearing stop at their backup, and say so.
     EXPECT_EQ(dialogs.noticeTexts(),
               (QStringList{u"更新读者数据失败"_s, u"更新还书信息失败"_s, u"备份数据库失败"_s,
-                           u"共导入 0 个读者信息"_s, u"添加读者表失败"_s, u"备份数据库失败"_s}));
+                           u"共导入 0 个读者信息"_s, u"添加读者表失败"_s,
+                           u"备份数据库失败，未清空图书数据"_s}));
     EXPECT_TRUE(listBackups(programFolder()).isEmpty());
     EXPECT_FALSE(backupDatabase(session, clock));
 
