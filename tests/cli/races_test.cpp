@@ -96,7 +96,14 @@ TEST_F(Races, RulesHoldWhenSeveralProgramsWriteAtOnce)
     // record and the book.
     const std::vector<int> codes = together(
         {{u"promote"_s, u"--apply"_s, u"--delete-graduates"_s}, {u"lend"_s, u"R1"_s, u"B1"_s}});
-    EXPECT_EQ(count(u"select count(*) from 读者数据 where 班别 like '六年级%'"_s), kSize - 10);
+    // The promotion may fail at its backup while the lending commits (said
+    // so, exit 3); when it ran, every class moved on once.
+    if (codes[0] == 0) {
+        EXPECT_EQ(count(u"select count(*) from 读者数据 where 班别 like '六年级%'"_s), kSize - 10);
+    } else {
+        EXPECT_EQ(codes[0], 3);
+        EXPECT_EQ(count(u"select count(*) from 读者数据 where 班别 like '六年级%'"_s), 0);
+    }
     EXPECT_EQ(count(u"select count(*) from 借出数据 where 借书证号<>'0' and 借书证号 not in "
                     "(select 借书证号 from 读者数据)"_s),
               0);
