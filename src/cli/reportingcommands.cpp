@@ -111,6 +111,26 @@ std::optional<DateRange> rangeOf(CommandRun &run)
     return range;
 }
 
+// The statistics of the run's date range, or nothing with the exit status
+// already reported.
+std::optional<ReadingStats> statsOfRun(CommandRun &run, int &status)
+{
+    status = kDone;
+    const std::optional<DateRange> range = rangeOf(run);
+    if (!range) {
+        status = kUsage;
+        return std::nullopt;
+    }
+    if (!run.openLibrary()) {
+        status = kDataFault;
+        return std::nullopt;
+    }
+    std::optional<ReadingStats> stats = readingStats(run.database(), *range);
+    if (!stats)
+        status = run.dataFault(u"无法读取借阅报表或读者数据"_s);
+    return stats;
+}
+
 int stats(CommandRun &run)
 {
     const QString kind = run.positional(0);
@@ -118,14 +138,10 @@ int stats(CommandRun &run)
                                       u"classes"_s, u"months"_s, u"idle"_s};
     if (!kinds.contains(kind))
         return run.usage(u"统计种类应为 "_s + kinds.join(u'|') + u"："_s + kind);
-    const std::optional<DateRange> range = rangeOf(run);
-    if (!range)
-        return kUsage;
-    if (!run.openLibrary())
-        return kDataFault;
-    const std::optional<ReadingStats> stats = readingStats(run.database(), *range);
+    int status = kDone;
+    const std::optional<ReadingStats> stats = statsOfRun(run, status);
     if (!stats)
-        return run.dataFault(u"无法读取借阅报表或读者数据"_s);
+        return status;
 
     TsvWriter table(run.out());
     const QString count = u"借阅次数"_s;
@@ -163,14 +179,10 @@ int exportStats(CommandRun &run)
     const QString path = run.outputPath(run.positional(0));
     if (path.isEmpty())
         return kUsage;
-    const std::optional<DateRange> range = rangeOf(run);
-    if (!range)
-        return kUsage;
-    if (!run.openLibrary())
-        return kDataFault;
-    const std::optional<ReadingStats> stats = readingStats(run.database(), *range);
+    int status = kDone;
+    const std::optional<ReadingStats> stats = statsOfRun(run, status);
     if (!stats)
-        return run.dataFault(u"无法读取借阅报表或读者数据"_s);
+        return status;
     return writeWorkbook(run, path, statsTables(*stats, run.value(u"class"_s), kTopListLength));
 }
 
