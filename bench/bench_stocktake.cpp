@@ -1,5 +1,6 @@
 // Stock-taking over 100,000 books: 5,000 scans, each committed on its own,
 // and the report, on an open sitting and read afresh from the file.
+#include "benchdialogs.h"
 #include "benchmark.h"
 #include "synthetic.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kBooks = 100000;
 constexpr int kScans = 5000;
+constexpr int kLoans = 2000;
 
 std::vector<BenchResult> stocktakeCases(const BenchContext &context)
 {
@@ -24,7 +26,7 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
         return {{u"stock-taking set-up"_s, -1, 0, {}}};
     SyntheticLibrary library;
     if (!library.addBooks(database, kBooks) || !library.addReaders(database, 5000)
-        || !library.addLoans(database, 2000))
+        || !library.addLoans(database, kLoans))
         return {{u"stock-taking set-up"_s, -1, 0, {}}};
 
     ManualClock clock(QDateTime(QDate(2016, 3, 21), QTime(9, 0)));
@@ -94,6 +96,42 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
                  return StocktakeScansTable(database).insert(id, {u"X"_s, {}, u"未知条码"_s, {}});
              }),
          0, u"the commit's syncs to the disk"_s});
+
+    // The books out that were found on the shelf go back in one finish, as
+    // the counter would return them one by one.
+    for (int i = 1; i <= kLoans; ++i) {
+        ScanOutcome outcome;
+        if (stocktaking.scan(SyntheticLibrary::bookNumber(i), outcome) != StocktakeOutcome::Done)
+            return results;
+    }
+    QList<FoundLoan> returned;
+    BenchDialogs dialogs;
+    const double returning = medianMs(
+        1, [] {},
+        [&] {
+            return stocktaking.returnFoundLoans(dialogs, returned) == StocktakeOutcome::Done
+                && returned.size() == kLoans;
+        });
+    results.push_back({u"stock-taking: finish returns 2,000 books found lent"_s, returning, 2000,
+                       u"%1 returned"_s.arg(returned.size())});
+    int marked = 0;
+    if (stocktaking.finish(false, marked) != StocktakeOutcome::Done)
+        return results;
+
+    // A sitting with nothing scanned: every book on the shelves is missing.
+    results.push_back({u"stock-taking: finish marking 100,000 missing books lost"_s,
+                       medianMs(
+                           context.runs,
+                           [&] {
+                               database.execute(u"delete from 图书状态"_s);
+                               Stocktaking(database, clock).start({});
+                           },
+                           [&] {
+                               Stocktaking sitting(database, clock);
+                               return sitting.finish(true, marked) == StocktakeOutcome::Done
+                                   && marked > 90000;
+                           }),
+                       2000, u"%1 marked lost"_s.arg(marked)});
     return results;
 }
 

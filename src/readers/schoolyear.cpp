@@ -141,24 +141,13 @@ SchoolYearOutcome applySchoolYear(Session &session, const Clock &clock,
             SchoolYearResult::Stale, false, backup,
             u"读者的班别在此期间已经改变（也许新学年已经升级过），班别未作改动。请重新查看新学年计划"_s};
     }
-    bool written = true;
-    // Each class first takes a name no class can have (a control character
-    // and its place in the plan), then its new one: renamed one after the
-    // other, 一年级→二年级 would otherwise join the old 二年级 on its way on.
-    const auto parked = [](qsizetype i) -> QString {
-        return u"\u0001"_s + QString::number(i);
-    };
-    for (qsizetype i = 0; written && i < moves.size(); ++i)
-        written = readers.renameClass(moves[i].from, parked(i));
-    for (qsizetype i = 0; written && i < moves.size(); ++i)
-        written = readers.renameClass(parked(i), moves[i].to.trimmed());
     // 借阅报表 keeps the classes of the day of each lending: the statistics
     // follow them through every rename to the pupils' classes of today.
-    QList<std::pair<QString, QString>> renames;
+    QList<QPair<QString, QString>> renames;
     for (const ClassMove &move : std::as_const(moves))
         renames.append({move.from, move.to.trimmed()});
-    written =
-        written && ClassRenamesTable(database).insertBatch(renames, dateText(clock.now().date()));
+    const bool written = readers.renameClasses(renames)
+        && ClassRenamesTable(database).insertBatch(renames, dateText(clock.now().date()));
     if (!written || !database.commitTransaction()) {
         database.rollbackTransaction();
         return {SchoolYearResult::WriteFailed, false, backup, u"更改班别失败，班别未作改动"_s};
@@ -224,20 +213,12 @@ GraduatesOutcome deleteGraduates(Database &database)
             leaving << reader.cardNumber;
         }
     }
-    ReadersTable table(database);
-    bool written = true;
-    for (const QString &card : std::as_const(leaving)) {
-        // Deleting by card would also take another row of the same card
-        // (the table does not keep card numbers unique) that holds books.
-        if (keptCards.contains(card))
-            continue;
-        const qint64 deleted = table.removeHoldingNoBook(card);
-        written = deleted >= 0;
-        if (!written)
-            break;
-        if (deleted > 0)
-            ++outcome.deleted;
-    }
+    // Deleting by card would also take another row of the same card (the
+    // table does not keep card numbers unique) that holds books.
+    leaving.removeIf([&keptCards](const QString &card) { return keptCards.contains(card); });
+    const qint64 deleted = ReadersTable(database).removeAllHoldingNoBook(leaving);
+    const bool written = deleted >= 0;
+    outcome.deleted = std::max<qint64>(deleted, 0);
     if (!written || !database.commitTransaction()) {
         database.rollbackTransaction();
         return {false, 0, outcome.kept, u"删除毕业读者失败，未删除任何读者"_s};

@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/tablerows.h"
+#include "store/temporarykeys.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -52,15 +53,16 @@ bool BookStatusTable::markLost(const QStringList &bookNumbers, const QString &ma
                                     {kStatusColumn, kTextFieldType, 10},
                                     {kMarkedColumn, kTextFieldType, 30}}))
         return false;
-    static const QString remove =
-        u"delete from "_s + kBookStatusTable + u" where "_s + column::kBookNumber + u" = ?"_s;
-    static const QString insert = u"insert into "_s + kBookStatusTable + u" values(?,?,?)"_s;
-    for (const QString &number : bookNumbers) {
-        if (!m_database.execute(remove, {number})
-            || !m_database.execute(insert, {number, kLostStatus, markedOn}))
-            return false;
-    }
-    return true;
+    // Two statements for the whole list: one per book would read the table
+    // once per book, and a stock-taking may mark a hundred thousand.
+    TemporaryKeys numbers(m_database, u"登记丢失"_s);
+    if (!numbers.fill(bookNumbers))
+        return false;
+    const QString remove = u"delete from "_s + kBookStatusTable + u" where "_s + column::kBookNumber
+        + u" in (select 键 from "_s + numbers.table() + u')';
+    const QString insert = u"insert into "_s + kBookStatusTable + u" select 键, ?, ? from "_s
+        + numbers.table() + u" order by rowid"_s;
+    return m_database.execute(remove) && m_database.execute(insert, {kLostStatus, markedOn});
 }
 
 bool BookStatusTable::clear(const QString &bookNumber)

@@ -2,6 +2,7 @@
 
 #include "store/database.h"
 #include "store/schema.h"
+#include "store/temporarykeys.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,13 +98,36 @@ bool ReadersTable::remove(const QString &cardNumber)
     return m_database.execute(statement, {cardNumber});
 }
 
+namespace {
+
+// A reader holds no book by the loan strings nor by the lent-out table.
+// (`not in` over the lent-out table reads it once for the whole statement.)
+QString holdingNoBook()
+{
+    return column::kBookNumbers + u" = '"_s + kNoLoansMarker + u"' and "_s + column::kCardNumber
+        + u" not in (select "_s + column::kCardNumber + u" from "_s + kLentTable + u" where "_s
+        + column::kCardNumber + u" is not null)"_s;
+}
+
+} // namespace
+
 qint64 ReadersTable::removeHoldingNoBook(const QString &cardNumber)
 {
     static const QString statement = u"delete from "_s + kReaderTable + u" where "_s
-        + column::kCardNumber + u" = ? and "_s + column::kBookNumbers + u" = '"_s + kNoLoansMarker
-        + u"' and not exists (select 1 from "_s + kLentTable + u" where "_s + kLentTable + u'.'
-        + column::kCardNumber + u" = "_s + kReaderTable + u'.' + column::kCardNumber + u')';
+        + column::kCardNumber + u" = ? and "_s + holdingNoBook();
     if (!m_database.execute(statement, {cardNumber}))
+        return -1;
+    return m_database.lastChanges();
+}
+
+qint64 ReadersTable::removeAllHoldingNoBook(const QStringList &cardNumbers)
+{
+    TemporaryKeys cards(m_database, u"待删读者"_s);
+    if (!cards.fill(cardNumbers))
+        return -1;
+    const QString statement = u"delete from "_s + kReaderTable + u" where "_s + column::kCardNumber
+        + u" in (select 键 from "_s + cards.table() + u") and "_s + holdingNoBook();
+    if (!m_database.execute(statement))
         return -1;
     return m_database.lastChanges();
 }
@@ -126,11 +150,17 @@ bool ReadersTable::updateIdentity(const QString &cardNumber, const QString &clas
     return m_database.execute(statement, {className, name, newCardNumber, cardNumber});
 }
 
-bool ReadersTable::renameClass(const QString &from, const QString &to)
+bool ReadersTable::renameClasses(const QList<QPair<QString, QString>> &renames)
 {
-    static const QString statement = u"update "_s + kReaderTable + u" set "_s + column::kClass
-        + u"=? where "_s + column::kClass + u"=?"_s;
-    return m_database.execute(statement, {to, from});
+    TemporaryKeys classes(m_database, u"班别改名"_s);
+    if (!classes.fill(renames))
+        return false;
+    // One statement: every row is read once and sees its class as it was.
+    const QString statement = u"update "_s + kReaderTable + u" set "_s + column::kClass
+        + u" = (select 值 from "_s + classes.table() + u" where 键 = "_s + kReaderTable + u'.'
+        + column::kClass + u") where "_s + column::kClass + u" in (select 键 from "_s
+        + classes.table() + u')';
+    return m_database.execute(statement);
 }
 
 std::optional<QList<QPair<QString, qint64>>> ReadersTable::classSizes()

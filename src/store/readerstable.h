@@ -45,6 +45,8 @@ public:
     // statement, so a lending committed a moment before is never orphaned.
     // The rows deleted, or -1 when the statement failed.
     qint64 removeHoldingNoBook(const QString &cardNumber);
+    // The same for a whole list of cards in one statement.
+    qint64 removeAllHoldingNoBook(const QStringList &cardNumbers);
     // Writes the three loan strings of the reader with this card number; a
     // card that matches no row still succeeds, as the statement does.
     bool updateLoans(const QString &cardNumber, const LoanStrings &loans);
@@ -58,8 +60,9 @@ public:
     // Class, name and card number of every row of `cardNumber`.
     bool updateIdentity(const QString &cardNumber, const QString &className, const QString &name,
                         const QString &newCardNumber);
-    // Every reader of class `from` moves to class `to`.
-    bool renameClass(const QString &from, const QString &to);
+    // Every reader of each pair's first class moves to its second, all at
+    // once: a class renamed to one that is itself renamed moves only once.
+    bool renameClasses(const QList<QPair<QString, QString>> &renames);
     // Each class with its number of readers, in the order the classes first
     // appear; nothing when the table cannot be read.
     std::optional<QList<QPair<QString, qint64>>> classSizes();

@@ -1,0 +1,57 @@
+#include "store/temporarykeys.h"
+
+#include "store/database.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+
+TemporaryKeys::TemporaryKeys(Database &database, const QString &name)
+    : m_database(database), m_name(name)
+{ }
+
+TemporaryKeys::~TemporaryKeys()
+{
+    if (m_made)
+        m_database.execute(u"drop table if exists "_s + table());
+}
+
+QString TemporaryKeys::table() const
+{
+    return u"temp."_s + m_name;
+}
+
+bool TemporaryKeys::make(bool withValues)
+{
+    // A table left by an earlier use on this connection is emptied, not
+    // trusted: it may hold another list.
+    if (!m_database.execute(u"drop table if exists "_s + table()))
+        return false;
+    m_made = m_database.execute(u"create table "_s + table() + u"(键 text primary key"_s
+                                + (withValues ? u", 值 text)"_s : u")"_s));
+    return m_made;
+}
+
+bool TemporaryKeys::fill(const QStringList &keys)
+{
+    if (!make(false))
+        return false;
+    const QString insert = u"insert or ignore into "_s + table() + u" values(?)"_s;
+    for (const QString &key : keys)
+        if (!m_database.execute(insert, {key}))
+            return false;
+    return true;
+}
+
+bool TemporaryKeys::fill(const QList<QPair<QString, QString>> &pairs)
+{
+    if (!make(true))
+        return false;
+    const QString insert = u"insert or ignore into "_s + table() + u" values(?,?)"_s;
+    for (const auto &[key, value] : pairs)
+        if (!m_database.execute(insert, {key, value}))
+            return false;
+    return true;
+}
+
+} // namespace songtao
