@@ -20,10 +20,14 @@ namespace {
 int check(CommandRun &run)
 {
     const QString path = run.session().databasePath();
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return run.dataFault(u"数据库文件不存在："_s + path);
+    if (!QFileInfo(path).isFile())
+        return run.dataFault(u"不是文件："_s + path);
+    // Read as any file from outside is: its own triggers and views never
+    // run, and no reading of it runs without end.
     Database &database = run.database();
-    if (!database.openReadOnly(path)) {
+    if (!database.openForeign(path, false)) {
         if (database.wasBusy())
             return run.dataFault({});
         const QString journal = path + u"-journal"_s;
@@ -35,9 +39,11 @@ int check(CommandRun &run)
         run.out() << u"数据库文件已损坏，无法打开："_s << path << u'\n';
         return kDataFault;
     }
-    const QStringList problems = libraryProblems(database);
+    QStringList problems = libraryProblems(database);
     if (database.wasBusy())
         return run.dataFault({});
+    if (database.timedOut())
+        problems.prepend(u"检查超时，该文件含有读不完的内容"_s);
     if (!problems.isEmpty()) {
         for (const QString &problem : problems)
             run.out() << problem << u'\n';
@@ -75,10 +81,17 @@ int backups(CommandRun &run)
 int restore(CommandRun &run)
 {
     const QString source = run.absolutePath(run.positional(0));
-    if (!QFileInfo(source).isFile())
-        return run.usage(u"备份文件不存在："_s + source);
+    if (const QString problem = backupFileProblem(source, run.session().databasePath());
+        !problem.isEmpty())
+        return run.usage(problem);
     if (!run.openLibrary())
         return kDataFault;
+    // A backup that will be refused is refused before anything is counted
+    // in it, as the page refuses it before its question.
+    const BackupSummary summary = inspectBackup(source, run.session().databasePath());
+    if (!summary.usable)
+        return run.dataFault(u"所选备份不能使用，数据库未作任何改变：\n"_s
+                             + summary.problems.join(u'\n'));
     // What the page's question says, said before the library is replaced.
     const std::optional<UndoneByRestore> undone = undoneByRestore(run.database(), source);
     if (undone)

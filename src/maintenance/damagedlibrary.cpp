@@ -48,10 +48,10 @@ QString copyAsBackup(const QString &databasePath, const QDateTime &moment)
     return out.commit() ? target : QString();
 }
 
-QString newestGoodBackup(const QString &folder, BackupSummary &summary)
+QString newestGoodBackup(const QString &folder, const QString &databasePath, BackupSummary &summary)
 {
     for (const QString &path : listBackups(folder)) {
-        summary = inspectBackup(path);
+        summary = inspectBackup(path, databasePath);
         if (summary.usable)
             return path;
     }
@@ -105,7 +105,9 @@ LibraryDiagnosis diagnoseLibrary(const QString &databasePath)
     }
     if (probe.wasBusy())
         return {LibraryCondition::Busy, {}};
-    if (probe.openUnchecked(databasePath, true)) {
+    // A damaged file is read with its schema distrusted and in bounded
+    // time: what it declares may be as damaged as the rest.
+    if (probe.openUnchecked(databasePath, true) && probe.distrust()) {
         QStringList problems = probe.integrityProblems().mid(0, 5);
         if (tablesReadCompletely(probe))
             return {LibraryCondition::Faulty, problems};
@@ -161,7 +163,7 @@ StartOutcome openLibraryAtStart(Session &session, Dialogs &dialogs, const Clock 
     }
 
     BackupSummary good;
-    const QString backup = newestGoodBackup(session.dataFolder(), good);
+    const QString backup = newestGoodBackup(session.dataFolder(), path, good);
     QString text = u"数据库文件已损坏，无法打开：\n"_s + QDir::toNativeSeparators(path) + u"\n（"_s
         + diagnosis.problems.value(0) + u"）\n\n"_s;
     text += backup.isEmpty() ? u"没有可用的备份。"_s

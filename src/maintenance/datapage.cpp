@@ -121,7 +121,7 @@ void DataPage::restoreSelected()
     const QListWidgetItem *item = m_ui->列表框1->currentItem();
     if (item == nullptr)
         return;
-    const BackupSummary summary = inspectBackup(item->text());
+    const BackupSummary summary = inspectBackup(item->text(), m_context.session.databasePath());
     if (!summary.usable) {
         m_context.dialogs.notify(u"所选备份不能使用：\n"_s + summary.problems.join(u'\n'),
                                  kNoticeTitle, MessageIcon::Warning);

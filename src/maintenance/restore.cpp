@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
@@ -35,17 +37,50 @@ void removeStaleCopies(const QString &folder)
 
 } // namespace
 
-BackupSummary inspectBackup(const QString &path)
+QString backupFileProblem(const QString &path, const QString &libraryPath)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo file(path);
+    if (file.isSymLink())
+        return u"不是文件（是符号链接）："_s + shown;
+    if (!file.exists())
+        return u"文件不存在："_s + shown;
+    if (!file.isFile())
+        return u"不是文件："_s + shown;
+    // The same file under another name (a hard link) too: by device and inode.
+    struct stat chosen = {};
+    struct stat library = {};
+    if (!libraryPath.isEmpty() && ::stat(QFile::encodeName(path).constData(), &chosen) == 0
+        && ::stat(QFile::encodeName(libraryPath).constData(), &library) == 0
+        && chosen.st_dev == library.st_dev && chosen.st_ino == library.st_ino)
+        return u"所选文件就是当前的数据库文件，不能用它恢复："_s + shown;
+    return {};
+}
+
+BackupSummary inspectBackup(const QString &path, const QString &libraryPath)
 {
     BackupSummary summary;
     summary.path = path;
     summary.moment = backupMoment(path).time;
+    if (const QString problem = backupFileProblem(path, libraryPath); !problem.isEmpty()) {
+        summary.problems << problem;
+        return summary;
+    }
+    // What was written to a WAL-mode file last lies in its -wal; the file
+    // alone (all that is read of a backup) would silently lack it.
+    if (hasWalBeside(path)) {
+        summary.problems << u"备份旁有尚未并入的预写日志文件（可能仍有程序在使用该备份）："_s
+                + QDir::toNativeSeparators(path + u"-wal"_s);
+        return summary;
+    }
     Database backup;
-    if (!QFileInfo(path).isFile() || !backup.openReadOnly(path)) {
+    if (!backup.openForeign(path, true)) {
         summary.problems << u"文件已损坏或不是数据库文件"_s;
         return summary;
     }
     summary.problems = libraryProblems(backup);
+    if (backup.timedOut())
+        summary.problems.prepend(u"检查超时，该文件含有读不完的内容"_s);
     if (!summary.problems.isEmpty())
         return summary;
     const std::optional<qint64> readers = ReadersTable(backup).count();
@@ -74,7 +109,7 @@ QString backupDescription(const BackupSummary &summary)
 std::optional<UndoneByRestore> undoneByRestore(Database &library, const QString &backupPath)
 {
     Database backup;
-    if (!backup.openReadOnly(backupPath))
+    if (!backup.openForeign(backupPath, true))
         return std::nullopt;
     const std::optional<LibraryTally> now = tallyLibrary(library);
     const std::optional<LibraryTally> then = tallyLibrary(backup);
@@ -128,11 +163,14 @@ QString restoreQuestion(const BackupSummary &summary, const std::optional<Undone
 
 RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString &backupPath)
 {
-    const BackupSummary summary = inspectBackup(backupPath);
+    const auto unusable = [](const QStringList &problems) {
+        return RestoreOutcome{RestoreResult::Unusable,
+                              u"所选备份不能使用，数据库未作任何改变：\n"_s + problems.join(u'\n'),
+                              {}};
+    };
+    const BackupSummary summary = inspectBackup(backupPath, session.databasePath());
     if (!summary.usable)
-        return {RestoreResult::Unusable,
-                u"所选备份不能使用，数据库未作任何改变：\n"_s + summary.problems.join(u'\n'),
-                {}};
+        return unusable(summary.problems);
 
     const QString folder = session.dataFolder();
     removeStaleCopies(folder);
@@ -140,7 +178,7 @@ RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString
         folder + u'/' + kStagePrefix + QString::number(QRandomGenerator::global()->generate(), 16);
     {
         Database backup;
-        if (!backup.openReadOnly(backupPath) || !copyLibrary(backup, stage))
+        if (!backup.openForeign(backupPath, true) || !copyLibrary(backup, stage))
             return {RestoreResult::SwapFailed,
                     u"无法复制所选备份（磁盘已满或文件夹不可写），数据库未作任何改变"_s,
                     {}};
@@ -148,9 +186,30 @@ RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString
     const auto dropStage = [&stage] {
         QFile::remove(stage);
     };
+    // The copy is what takes the library's place: checked again, in case
+    // the chosen file changed since it was inspected.
+    {
+        Database staged;
+        const QStringList problems = staged.openForeign(stage, true) ? libraryProblems(staged)
+                                                                     : QStringList{u"文件已损坏"_s};
+        if (!problems.isEmpty()) {
+            staged.close();
+            dropStage();
+            return unusable(problems);
+        }
+    }
 
+    const QString library = session.databasePath();
+    LibraryWriteLock lock;
     QString safety;
-    if (QFileInfo::exists(session.databasePath())) {
+    const bool present = QFileInfo::exists(library);
+    if (present) {
+        if (!lock.take(library)) {
+            dropStage();
+            return {RestoreResult::SwapFailed,
+                    u"无法替换数据库文件（可能正被其他程序使用），数据库未作任何改变"_s,
+                    {}};
+        }
         safety = makeBackup(session, clock);
         if (safety.isEmpty()) {
             dropStage();
@@ -159,7 +218,7 @@ RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString
     }
 
     session.close();
-    const bool swapped = swapInLibraryFile(session.databasePath(), stage);
+    const bool swapped = present ? lock.swapIn(stage) : swapInLibraryFile(library, stage);
     if (!swapped)
         dropStage();
     // A library moved aside as damaged is not made anew here: the caller

@@ -18,8 +18,9 @@ struct BackupSummary
 {
     QString path;
     QDateTime moment; // from its name, or the file's own time
-    // SQLite's integrity check passes and the four tables are there with
-    // their columns; otherwise `problems` says what is wrong.
+    // A file, not the library itself; nothing in it the program does not
+    // make; SQLite's integrity check passes and the four tables are there
+    // with their columns. Otherwise `problems` says what is wrong.
     bool usable = false;
     QStringList problems;
     qint64 books = 0;
@@ -27,7 +28,16 @@ struct BackupSummary
     qint64 openLoans = 0;
 };
 
-BackupSummary inspectBackup(const QString &path);
+// What keeps the file at `path` from being a backup to restore into the
+// library at `libraryPath`, or the empty text: "文件不存在：…", "不是文件：…"
+// (a folder, a FIFO, a device; a symbolic link too, which could lead
+// anywhere), or the library file itself under any name.
+QString backupFileProblem(const QString &path, const QString &libraryPath);
+
+// Read as it lies on disk, nothing made beside it, its own schema never run,
+// and every reading bounded in time (Database::openForeign). `libraryPath`:
+// the library it would replace, which is never a backup of itself.
+BackupSummary inspectBackup(const QString &path, const QString &libraryPath = {});
 
 // "备份时间 …，图书 N 本，读者 N 人，在借 N 本": what the librarian sees of a
 // backup in the list and in the confirmation.
@@ -71,11 +81,14 @@ struct RestoreOutcome
 
 // Replaces the library with the backup at `backupPath`. The backup is
 // checked first and copied beside the library (so that pruning old backups
-// cannot take it away mid-way), the current library is backed up, then the
-// copy takes the library's name in one rename while the session's
-// connection is closed; the session is open again afterwards, on the
-// restored file when it worked, on the old one otherwise. A library file
-// that does not exist (moved aside as damaged) is not backed up.
+// cannot take it away mid-way), the copy put in rollback-journal mode and
+// checked again (it is what takes the library's place). Then the library's
+// write lock is taken, the library backed up under it (so no lending of
+// another program falls between that backup and the swap), and the copy
+// takes the library's name in one rename while the session's connection is
+// closed; the session is open again afterwards, on the restored file when
+// it worked, on the old one otherwise. A library file that does not exist
+// (moved aside as damaged) is not backed up.
 RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString &backupPath);
 
 } // namespace songtao

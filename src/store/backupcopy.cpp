@@ -47,6 +47,37 @@ bool copyPages(sqlite3 *source, const QString &path)
     return sqlite3_close(copy) == SQLITE_OK && done;
 }
 
+// SQLite's backup carries the source's header, its journal mode included.
+bool inWalMode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && (header.at(18) == 2 || header.at(19) == 2);
+}
+
+// Only this program knows the copy yet: switching it back writes the
+// header and removes the -wal and -shm the switch opened.
+bool toRollbackJournal(const QString &path)
+{
+    if (!inWalMode(path))
+        return true;
+    sqlite3 *copy = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    bool switched = false;
+    if (sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *mode = nullptr;
+        switched = sqlite3_prepare_v2(copy, "PRAGMA journal_mode = DELETE", -1, &mode, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(mode) == SQLITE_ROW
+            && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "delete") == 0;
+        sqlite3_finalize(mode);
+    }
+    switched = sqlite3_close(copy) == SQLITE_OK && switched;
+    return switched && !inWalMode(path) && !QFileInfo::exists(path + u"-wal"_s);
+}
+
 // SQLite finds the copy sound, and it holds the tables the library holds
 // (the four of a library in order; a damaged one's as they are).
 bool isFaithfulCopy(Database &source, const QString &path)
@@ -68,13 +99,53 @@ bool copyLibrary(Database &source, const QString &target)
     // Hidden, and outside the backups' name pattern, until it is checked.
     const QString temporary = final.absolutePath() + u"/."_s + final.fileName() + u'.'
         + QString::number(QRandomGenerator::global()->generate(), 16) + u".tmp"_s;
-    const bool good = copyPages(source.connection(), temporary) && isFaithfulCopy(source, temporary)
-        && placeNewFile(temporary, target);
+    const bool good = copyPages(source.connection(), temporary) && toRollbackJournal(temporary)
+        && isFaithfulCopy(source, temporary) && placeNewFile(temporary, target);
     if (!good) {
-        QFile::remove(temporary);
-        QFile::remove(temporary + u"-journal"_s);
+        for (const QString &suffix : {u""_s, u"-journal"_s, u"-wal"_s, u"-shm"_s})
+            QFile::remove(temporary + suffix);
     }
     return good;
+}
+
+bool hasWalBeside(const QString &path)
+{
+    return inWalMode(path) && QFileInfo(path + u"-wal"_s).size() > 0;
+}
+
+LibraryWriteLock::LibraryWriteLock() = default;
+
+LibraryWriteLock::~LibraryWriteLock()
+{
+    if (m_guard)
+        m_guard->rollbackTransaction();
+}
+
+bool LibraryWriteLock::take(const QString &databasePath)
+{
+    // Opening rolls back a journal a crash left. The write lock (not the
+    // exclusive one) leaves reading to others: the backup made under it
+    // reads through another connection.
+    auto guard = std::make_unique<Database>();
+    if (!guard->open(databasePath, false) || !guard->beginWriteTransaction())
+        return false;
+    m_guard = std::move(guard);
+    m_path = databasePath;
+    return true;
+}
+
+bool LibraryWriteLock::swapIn(const QString &replacement)
+{
+    if (!m_guard || !QFileInfo(replacement).isFile())
+        return false;
+    const bool journalLeft =
+        QFileInfo::exists(m_path + u"-journal"_s) || QFileInfo::exists(m_path + u"-wal"_s);
+    const bool swapped = !journalLeft && replaceWithFile(replacement, m_path);
+    // The lock was on the old file, which is no longer the library's:
+    // nothing was written under it, so nothing is rolled back into anything.
+    m_guard->rollbackTransaction();
+    m_guard.reset();
+    return swapped;
 }
 
 bool swapInLibraryFile(const QString &databasePath, const QString &replacement)
@@ -87,17 +158,8 @@ bool swapInLibraryFile(const QString &databasePath, const QString &replacement)
         return false;
     if (!QFileInfo::exists(databasePath))
         return !journalLeft() && replaceWithFile(replacement, databasePath);
-    // Opening rolls back a journal a crash left; the exclusive lock then
-    // keeps every other program out until the new file has the name.
-    Database guard;
-    if (!guard.open(databasePath, false) || !guard.execute(u"BEGIN EXCLUSIVE"_s))
-        return false;
-    const bool swapped = !journalLeft() && replaceWithFile(replacement, databasePath);
-    // The lock was on the old file, which is no longer the library's:
-    // nothing was written under it, so nothing is rolled back into anything.
-    guard.rollbackTransaction();
-    guard.close();
-    return swapped;
+    LibraryWriteLock lock;
+    return lock.take(databasePath) && lock.swapIn(replacement);
 }
 
 } // namespace songtao

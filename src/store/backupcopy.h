@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace songtao {
 
 class Database;
@@ -12,18 +14,51 @@ class Database;
 // crash was rolled back when the library was opened. The copy is made under
 // a hidden temporary name, opened and checked (SQLite's integrity check, and
 // the same tables as the library) and only then given its name; a copy that fails the
-// check is deleted. False when no good copy could be made.
+// check is deleted. The copy is always in rollback-journal mode, whatever
+// the source's: a WAL-mode file would leave -wal and -shm files beside it at
+// every reading, and one in the library's place would keep every later
+// restore from replacing it. False when no good copy could be made.
 bool copyLibrary(Database &source, const QString &target);
+
+// A WAL-mode file with a -wal file beside it holding what was written to it
+// last: the file alone is not all of it.
+bool hasWalBeside(const QString &path);
+
+// The library file's write lock, held from take() until swapIn() or the
+// object goes: no other program can begin a write meanwhile, while reading
+// stays open to all. A backup made under it (through another connection)
+// is then the last state of the library, and a lending acknowledged to
+// another program is either in that backup or refused: once the file has
+// been swapped out, SQLite refuses to write into it (SQLITE_READONLY_DBMOVED).
+class LibraryWriteLock
+{
+public:
+    LibraryWriteLock();
+    ~LibraryWriteLock();
+    LibraryWriteLock(const LibraryWriteLock &) = delete;
+    LibraryWriteLock &operator=(const LibraryWriteLock &) = delete;
+
+    // Waits for another program's write as a statement does; false when it
+    // did not end in time or the file cannot be opened.
+    bool take(const QString &databasePath);
+    // Puts `replacement` (a finished library file in the same folder, made
+    // by copyLibrary) in place of the locked library with one rename, then
+    // lets the lock go. This program's other connections to the library
+    // must be closed first. A file with a journal left beside it is never
+    // replaced, since SQLite would play that journal back into the new one.
+    bool swapIn(const QString &replacement);
+
+private:
+    std::unique_ptr<Database> m_guard;
+    QString m_path;
+};
 
 // Puts `replacement` (a finished library file in the same folder, made by
 // copyLibrary) in place of the library file at `databasePath` with one
 // rename, so that after a crash the name holds the old library or the new
-// one, never a mix. This program's own connection must be closed first.
-// Another program inside a transaction on the file is waited for (as a
-// statement waits) by taking the file's exclusive lock for the rename; a
-// file with a journal left beside it is never replaced, since SQLite would
-// play that journal back into the new file. False, with both files as they
-// were, when the lock or the rename fails.
+// one, never a mix: a LibraryWriteLock taken and swapped in at once, or,
+// when no library is there, the rename alone. False, with both files as
+// they were, when the lock or the rename fails.
 bool swapInLibraryFile(const QString &databasePath, const QString &replacement);
 
 } // namespace songtao

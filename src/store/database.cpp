@@ -6,6 +6,7 @@
 #include "store/recordset.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -91,23 +92,74 @@ bool Database::openUnchecked(const QString &path, bool readOnly)
     return openWith(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, false);
 }
 
-bool Database::openWith(const QString &path, int flags, bool checked)
+bool Database::openForeign(const QString &path, bool asStored, std::chrono::milliseconds limit)
+{
+    return openWith(path, SQLITE_OPEN_READONLY | (asStored ? SQLITE_OPEN_URI : 0), true, limit);
+}
+
+bool Database::distrust(std::chrono::milliseconds limit)
+{
+    if (m_connection == nullptr)
+        return false;
+    m_deadline = std::chrono::steady_clock::now() + limit;
+    sqlite3_progress_handler(m_connection, 1000, &Database::pastDeadline, this);
+    // Each setting is read back: a connection that kept trusting the file
+    // must not be taken for one that does not.
+    for (const auto &[option, value] :
+         {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+          std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+          std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}}) {
+        int now = -1;
+        if (sqlite3_db_config(m_connection, option, value, &now) != SQLITE_OK || now != value)
+            return false;
+    }
+    return true;
+}
+
+int Database::pastDeadline(void *database)
+{
+    auto *self = static_cast<Database *>(database);
+    if (std::chrono::steady_clock::now() < self->m_deadline)
+        return 0;
+    self->m_timedOut = true;
+    return 1;
+}
+
+bool Database::openWith(const QString &path, int flags, bool checked,
+                        std::optional<std::chrono::milliseconds> distrusted)
 {
     close();
     m_wasBusy = false;
+    m_timedOut = false;
     if (path.isEmpty())
         return false;
-    // SQLite would open a directory "successfully" and only fail on first use.
-    if (QFileInfo(path).isDir())
+    // SQLite would open a directory "successfully" and only fail on first
+    // use, and opening a FIFO would wait for a writer that never comes.
+    const QFileInfo file(path);
+    if (file.isDir() || (file.exists() && !file.isFile()))
         return false;
 
     sqlite3 *connection = nullptr;
-    const QByteArray fileName = path.toUtf8(); // the platform's own file name
+    QByteArray fileName = path.toUtf8(); // the platform's own file name
+    if (flags & SQLITE_OPEN_URI) {
+        // immutable: the file is read as it lies, with no lock and nothing
+        // made or read beside it (a WAL-mode file's -wal and -shm).
+        fileName = "file:" + QUrl::toPercentEncoding(file.absoluteFilePath(), "/") + "?immutable=1";
+    }
     if (sqlite3_open_v2(fileName.constData(), &connection, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(connection);
         return false;
     }
     sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    if (distrusted) {
+        m_connection = connection;
+        const bool distrustful = distrust(*distrusted);
+        m_connection = nullptr;
+        if (!distrustful) {
+            sqlite3_close_v2(connection);
+            return false;
+        }
+    }
     // The four tables have no index of their own (their shape is fixed), so
     // lookups at the counter scan the book table; with SQLite's default 2 MB
     // cache every such scan reads the whole table again from the system.

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 struct sqlite3;
@@ -24,6 +25,9 @@ public:
     // How long a statement waits for another program's lock on the file
     // (a window and a command on one library) before it gives up.
     static constexpr int kBusyTimeoutMs = 3000;
+    // How long any one reading of a file from outside may run before it is
+    // given up: far more than a whole check of a large library takes.
+    static constexpr std::chrono::milliseconds kForeignLimit{60000};
 
 public:
     Database() = default;
@@ -42,6 +46,21 @@ public:
     // file whose tables all read whole although SQLite's check finds fault
     // in it. Never used for an ordinary opening.
     bool openUnchecked(const QString &path, bool readOnly);
+    // A file from outside (a backup to restore, a library to check), for
+    // reading only, its own schema distrusted (see distrust()). `asStored`
+    // reads the file alone as it lies on disk: no lock taken, no journal or
+    // WAL beside it read or made; for a finished file no program writes to.
+    // Otherwise it is read as a library is, under its locks.
+    bool openForeign(const QString &path, bool asStored,
+                     std::chrono::milliseconds limit = kForeignLimit);
+    // From now on the open connection runs nothing the file itself declares
+    // (no trigger, no view, no function in its schema; SQLite's defensive
+    // mode) and every statement stops once `limit` has passed: a hostile
+    // file can neither act nor keep a check running forever. False when
+    // SQLite cannot be told so.
+    bool distrust(std::chrono::milliseconds limit = kForeignLimit);
+    // A statement stopped by that limit since the connection opened.
+    bool timedOut() const { return m_timedOut; }
     bool isOpen() const { return m_connection != nullptr; }
     // Changes of an uncommitted transaction are discarded here.
     bool close();
@@ -111,7 +130,9 @@ public:
     sqlite3 *connection() const { return m_connection; }
 
 private:
-    bool openWith(const QString &path, int flags, bool checked = true);
+    bool openWith(const QString &path, int flags, bool checked = true,
+                  std::optional<std::chrono::milliseconds> distrusted = std::nullopt);
+    static int pastDeadline(void *database);
     sqlite3_stmt *cachedStatement(const QString &statement);
     void clearStatementCache();
 
@@ -122,6 +143,8 @@ private:
     // Set by beginTransaction(), cleared when it is committed or rolled back.
     bool m_transactionBegun = false;
     bool m_wasBusy = false;
+    bool m_timedOut = false;
+    std::chrono::steady_clock::time_point m_deadline;
     qint64 m_stamp = 0; // 0: none given out on this connection yet
     std::array<qint64, 2> m_stampSeen{};
     // Per table (by its stored name's bytes): the stamp of its last row

@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/fielddefinition.h"
 #include "store/recordset.h"
+#include "store/schemacheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,8 @@ bool checkTable(Database &database, const QString &databasePath, const TableLayo
 
 QStringList libraryProblems(Database &database)
 {
-    return database.integrityProblems() + tableProblems(database);
+    // What is not ours comes first: it is why such a file is refused.
+    return foreignSchemaProblems(database) + database.integrityProblems() + tableProblems(database);
 }
 
 bool tablesReadCompletely(Database &database)

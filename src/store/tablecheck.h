@@ -17,6 +17,7 @@ bool checkTable(Database &database, const QString &databasePath, const TableLayo
                 QStringList &messages);
 
 // What is wrong with an open library, found without changing anything:
+// whatever it holds that the program does not make (foreignSchemaProblems),
 // SQLite's full integrity check, then each of the four tables missing or
 // lacking a column. Empty when all is well.
 QStringList libraryProblems(Database &database);
