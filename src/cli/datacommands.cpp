@@ -134,12 +134,17 @@ int clear(CommandRun &run)
 QList<Command> dataCommands()
 {
     return {
-        {u"check"_s, {}, u"检查数据库文件（完整性与四个数据表），不作任何修改"_s, {}, 0, check},
+        {u"check"_s,
+         {},
+         u"检查数据库文件（完整性、四个数据表，有无本系统不认识的内容），不作任何修改"_s,
+         {},
+         0,
+         check},
         {u"backup"_s, {}, u"备份数据库，输出备份文件的路径"_s, {}, 0, backup},
         {u"backups"_s, {}, u"列出备份文件：文件、大小、时间，新的在前"_s, {}, 0, backups},
         {u"restore"_s,
          u"FILE"_s,
-         u"用备份文件恢复数据库：先检查该文件，再备份当前数据库，然后整体替换"_s,
+         u"用备份文件恢复数据库：先检查该文件，再锁定并备份当前数据库，然后整体替换"_s,
          {},
          1,
          restore},

@@ -10,6 +10,7 @@
 #include "store/lenttable.h"
 #include "store/librarytally.h"
 #include "store/readerstable.h"
+#include "store/schemacheck.h"
 #include "store/tablecheck.h"
 
 #include <QDir>
@@ -186,12 +187,14 @@ RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString
     const auto dropStage = [&stage] {
         QFile::remove(stage);
     };
-    // The copy is what takes the library's place: checked again, in case
-    // the chosen file changed since it was inspected.
+    // The copy is what takes the library's place: looked at again, in case
+    // the chosen file changed since it was inspected (SQLite's integrity
+    // check of it was part of the copying).
     {
         Database staged;
-        const QStringList problems = staged.openForeign(stage, true) ? libraryProblems(staged)
-                                                                     : QStringList{u"文件已损坏"_s};
+        const QStringList problems = staged.openForeign(stage, true)
+            ? foreignSchemaProblems(staged) + tableProblems(staged)
+            : QStringList{u"文件已损坏"_s};
         if (!problems.isEmpty()) {
             staged.close();
             dropStage();

@@ -158,6 +158,16 @@ TEST_F(DamagedLibraryTest, RestoringTheNewestGoodBackupKeepsTheDamagedFileAside)
     const QString newer = makeBackup(session, clock);
     // The newest backup is itself damaged: the one before it is offered.
     ASSERT_TRUE(QFile::resize(newer, QFileInfo(newer).size() / 3));
+    // The very newest is sound but carries a trigger of another's (it would
+    // empty the catalogue at the next lending): passed over as well.
+    clock.advanceSeconds(1);
+    const QString hostile = makeBackup(session, clock);
+    {
+        Database edit;
+        ASSERT_TRUE(edit.open(hostile, false));
+        ASSERT_TRUE(edit.execute(u"CREATE TRIGGER 清空图书 AFTER INSERT ON 借出数据 "
+                                 u"BEGIN DELETE FROM 图书数据; END"_s));
+    }
     session.close();
     overwrite(0, QByteArray("garbage header garbage"));
     const QByteArray damaged = test::readFileBytes(path());
@@ -175,7 +185,7 @@ TEST_F(DamagedLibraryTest, RestoringTheNewestGoodBackupKeepsTheDamagedFileAside)
     EXPECT_TRUE(database.isOpen());
     EXPECT_EQ(count(kBookTable), 400);
     EXPECT_EQ(count(kReaderTable), 1);
-    ASSERT_EQ(asideNames(), QStringList{u"已损坏的数据库2016年3月21日16时41分6秒.sdb"_s});
+    ASSERT_EQ(asideNames(), QStringList{u"已损坏的数据库2016年3月21日16时41分7秒.sdb"_s});
     EXPECT_EQ(test::readFileBytes(folder.file(asideNames().at(0))), damaged);
     // The damaged file is no backup: it is never listed nor offered.
     for (const QString &backup : listBackups(folder.path()))

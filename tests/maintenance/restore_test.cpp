@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -173,6 +174,44 @@ TEST_F(RestoreTest, ABackupThatFailsTheCheckChangesNothing)
     }
     EXPECT_EQ(inspectBackup(noReport).problems, QStringList{u"缺少数据表：借阅报表"_s});
     EXPECT_EQ(restoreBackup(session, clock, folder.path()).result, RestoreResult::Unusable);
+}
+
+// A WAL-mode backup comes back in rollback-journal mode: the backups made
+// later leave no -wal or -shm beside them, and a later restore can replace
+// the library (a -wal beside it would be played into the new file).
+TEST_F(RestoreTest, AWalModeBackupComesBackInRollbackJournalMode)
+{
+    const auto walFilesLeft = [this] {
+        return folderEntries().filter(QRegularExpression(u"-(wal|shm)$"_s));
+    };
+    addBook(u"A1"_s, u"红楼梦"_s);
+    const QString wal = makeBackup(session, clock);
+    {
+        Database edit;
+        ASSERT_TRUE(edit.open(wal, false));
+        ASSERT_TRUE(edit.execute(u"PRAGMA journal_mode=WAL"_s));
+    }
+    ASSERT_EQ(test::readFileBytes(wal).at(18), 2);
+    EXPECT_TRUE(inspectBackup(wal).usable); // read as it lies: nothing made beside it
+    EXPECT_EQ(walFilesLeft(), QStringList());
+
+    addBook(u"A2"_s, u"西游记"_s);
+    clock.advanceSeconds(1);
+    ASSERT_EQ(restoreBackup(session, clock, wal).result, RestoreResult::Restored);
+    EXPECT_EQ(test::readFileBytes(test::databaseFile()).mid(18, 2), QByteArray("\x01\x01"));
+    EXPECT_EQ(tableRows(kBookTable).size(), 1);
+
+    clock.advanceSeconds(1);
+    const QString later = makeBackup(session, clock);
+    ASSERT_FALSE(later.isEmpty());
+    EXPECT_EQ(walFilesLeft(), QStringList());
+    addBook(u"A3"_s, u"水浒传"_s);
+    clock.advanceSeconds(1);
+    const RestoreOutcome again = restoreBackup(session, clock, later);
+    ASSERT_EQ(again.result, RestoreResult::Restored) << again.message.toStdString();
+    EXPECT_EQ(tableRows(kBookTable).size(), 1);
+    session.close();
+    EXPECT_EQ(walFilesLeft(), QStringList());
 }
 
 // Another program in the middle of a write keeps its file: the restore waits
