@@ -1,6 +1,7 @@
 #include "catalogue/bookedit.h"
 
 #include "circulation/circulation.h"
+#include "common/cleankey.h"
 #include "store/bookstable.h"
 #include "store/database.h"
 #include "store/lenttable.h"
@@ -60,6 +61,8 @@ BookEditOutcome checkBookValues(const QStringList &values)
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (values[i].contains(u'|') || values[i].contains(u','))
             return {BookEditResult::ForbiddenText, names.at(i) + u"中不能有“|”或“,”"_s};
+        if (QString refusal = textRefusal(values[i], names.at(i)); !refusal.isEmpty())
+            return {BookEditResult::ForbiddenText, refusal};
     }
     return {BookEditResult::Done, {}};
 }

@@ -11,7 +11,7 @@ enum class BookEditResult {
     Done,
     NoNumber, // the book number is empty
     ZeroNumber,
-    ForbiddenText, // a value holds "|" or ","
+    ForbiddenText, // a value holds "|", "," or a control character, or is too long
     NumberExists, // asks for the librarian's confirmation; nothing written
     NoSuchBook,
     Lent, // a lent book is neither deleted nor renumbered
@@ -28,7 +28,8 @@ struct BookEditOutcome
 // Why the sixteen values of a book (in the column order of 图书数据) cannot
 // be stored, or nothing when they can: the book number is required and not
 // "0"; no value may hold "|" or ",", which separate the items of a
-// reader's loans and of the lists the book is carried in.
+// reader's loans and of the lists the book is carried in, nor what
+// textRefusal() refuses.
 BookEditOutcome checkBookValues(const QStringList &values);
 
 // Each of the three writes below reads what its rules depend on under the

@@ -1,5 +1,6 @@
 #include "catalogue/bookformpage.h"
 
+#include "common/cleankey.h"
 #include "store/bookstable.h"
 #include "store/schema.h"
 
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,6 +31,9 @@ BookFormDialog::BookFormDialog(const QString &title, const QStringList &values, 
         auto *edit = new QLineEdit(values.value(i), this);
         edit->setObjectName(u"编辑框_"_s + names.at(i));
         edit->setMinimumWidth(180);
+        // Nothing longer is stored; a longer value from an older file is
+        // shown whole (the save then says which column is too long).
+        edit->setMaxLength(int(std::max(kMaxTextCharacters, values.value(i).size())));
         auto *label = new QLabel(
             names.at(i) + (i == fieldIndex(BookField::BookNumber) ? u"（必填）"_s : QString()),
             this);

@@ -4,6 +4,7 @@
 #include "cli/commandrun.h"
 #include "cli/exitcode.h"
 #include "common/clock.h"
+#include "common/datetimetext.h"
 #include "session/libraryfolder.h"
 
 #include <QCommandLineParser>
@@ -147,6 +148,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         const QDate day = QDate::fromString(parser.value(date), u"yyyy-MM-dd"_s);
         if (!day.isValid()) {
             err << u"日期应写作YYYY-MM-DD："_s << parser.value(date) << u'\n';
+            return kUsage;
+        }
+        if (!isEnteredDateInRange(day)) {
+            err << dateOutOfRangeText(parser.value(date)) << u'\n';
             return kUsage;
         }
         clock = std::make_unique<DayClock>(day);

@@ -1,5 +1,6 @@
 #include "cli/commandrun.h"
 
+#include "common/cleankey.h"
 #include "common/outputguard.h"
 
 #include "cli/command.h"
@@ -38,6 +39,17 @@ std::optional<int> CommandRun::parse(const QStringList &arguments)
     if (m_parser.isSet(help)) {
         m_out << commandHelp(m_command);
         return kDone;
+    }
+    // No value of the library is longer; a huge argument would be looked
+    // up, copied and stored whole before any rule could refuse it.
+    QStringList given = m_parser.positionalArguments();
+    for (const CommandOption &option : m_command.options)
+        if (!option.valueName.isEmpty())
+            given << m_parser.values(option.name);
+    for (const QString &value : std::as_const(given)) {
+        if (value.size() > kMaxTextCharacters)
+            return usage(u"参数超过 "_s + QString::number(kMaxTextCharacters) + u" 字："_s
+                         + value.left(20) + u'…');
     }
     if (m_command.positionalCount != kAnyPositionals
         && m_parser.positionalArguments().size() != m_command.positionalCount) {

@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "cli/commandrun.h"
 #include "cli/tsv.h"
+#include "common/datetimetext.h"
 #include "reports/overdue.h"
 #include "reports/readingstats.h"
 #include "reports/statstables.h"
@@ -101,6 +102,10 @@ std::optional<DateRange> rangeOf(CommandRun &run)
         *day = QDate::fromString(run.value(option), u"yyyy-MM-dd"_s);
         if (!day->isValid()) {
             run.usage(u"日期应为 YYYY-MM-DD："_s + run.value(option));
+            return std::nullopt;
+        }
+        if (!isEnteredDateInRange(*day)) {
+            run.usage(dateOutOfRangeText(run.value(option)));
             return std::nullopt;
         }
     }

@@ -1,14 +1,16 @@
 // Stock-taking: start, scan, report, finish, abandon.
+#include "cli/boundedlines.h"
 #include "cli/command.h"
 #include "cli/commandrun.h"
 #include "cli/tsv.h"
+#include "common/cleankey.h"
 #include "stocktake/stocktaking.h"
 
-#include <QFile>
 #include <QTextStream>
 
-#include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,23 +99,44 @@ int scan(CommandRun &run)
                 run.out().flush();
                 return std::nullopt;
             };
+            // A code that is no code is named and left out; the others
+            // are scanned, and the command ends refused.
+            qint64 leftOut = 0;
+            const auto leaveOut = [&](const QString &message) {
+                run.err() << message << u'\n';
+                run.err().flush();
+                ++leftOut;
+            };
             const QStringList codes = run.positionals();
             if (!codes.isEmpty()) {
-                for (const QString &code : codes)
-                    if (const std::optional<int> ended = scanOne(code))
+                for (const QString &code : codes) {
+                    if (const QString refusal = scanCodeRefusal(code); !refusal.isEmpty())
+                        leaveOut(refusal);
+                    else if (const std::optional<int> ended = scanOne(code))
                         return *ended;
+                }
             } else {
-                QFile standardInput;
-                if (!standardInput.open(stdin, QIODevice::ReadOnly))
-                    return run.dataFault(u"无法读取标准输入"_s);
-                QTextStream in(&standardInput);
-                in.setEncoding(QStringConverter::Utf8);
+                BoundedLines in(STDIN_FILENO, kMaxTextCharacters);
                 QString line;
-                while (in.readLineInto(&line))
-                    if (const std::optional<int> ended = scanOne(line))
+                for (;;) {
+                    const BoundedLines::Next next = in.next(line);
+                    if (next == BoundedLines::Next::End)
+                        break;
+                    if (next == BoundedLines::Next::Failed)
+                        return run.dataFault(u"无法读取标准输入"_s);
+                    const QString at = u"第 "_s + QString::number(in.lineNumber()) + u" 行："_s;
+                    if (next == BoundedLines::Next::TooLong)
+                        leaveOut(at + u"扫描码超过 "_s + QString::number(kMaxTextCharacters)
+                                 + u" 字，未记录"_s);
+                    else if (const QString refusal = scanCodeRefusal(line); !refusal.isEmpty())
+                        leaveOut(at + refusal + u"，未记录"_s);
+                    else if (const std::optional<int> ended = scanOne(line))
                         return *ended;
+                }
             }
             run.err() << progressText(stocktaking) << u'\n';
+            if (leftOut > 0)
+                return run.refused(QString::number(leftOut) + u" 个扫描码未记录"_s);
             return kDone;
         });
 }

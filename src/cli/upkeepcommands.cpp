@@ -133,6 +133,7 @@ int promote(CommandRun &run)
         run.err() << outcome.message << u'\n';
         return kDone;
     case SchoolYearResult::EmptyClass:
+    case SchoolYearResult::ForbiddenClass:
     case SchoolYearResult::Stale:
         return run.refused(outcome.message);
     case SchoolYearResult::BackupFailed:

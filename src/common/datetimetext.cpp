@@ -88,6 +88,17 @@ QDateTime parseDateTimeText(const QString &text)
     return QDateTime(date, time);
 }
 
+bool isEnteredDateInRange(QDate date)
+{
+    return date.isValid() && date.year() >= kFirstEnteredYear && date.year() <= kLastEnteredYear;
+}
+
+QString dateOutOfRangeText(const QString &text)
+{
+    return u"日期应在 "_s + number(kFirstEnteredYear) + u"-01-01 至 "_s + number(kLastEnteredYear)
+        + u"-12-31 之间："_s + text;
+}
+
 qint64 elapsedWholeSeconds(const QDateTime &from, const QDateTime &to)
 {
     return from.msecsTo(to) / 1000;

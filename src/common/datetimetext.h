@@ -24,6 +24,16 @@ QDateTime parseDateTimeText(const QString &text);
 // What parseDateTimeText() gives for a text that does not fit.
 QDateTime invalidDateTime();
 
+// The years a date may have where one is typed or imported: those of a
+// school library's books, pupils and lendings, with room on either side.
+// Year 1 was taken and printed in the lending report as 100年1月1日.
+inline constexpr int kFirstEnteredYear = 1900;
+inline constexpr int kLastEnteredYear = 2199;
+bool isEnteredDateInRange(QDate date);
+
+// What a librarian is told of a date `text` outside those years.
+QString dateOutOfRangeText(const QString &text);
+
 // Whole seconds from `from` to `to`, any fraction dropped.
 qint64 elapsedWholeSeconds(const QDateTime &from, const QDateTime &to);
 

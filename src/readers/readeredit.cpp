@@ -1,6 +1,7 @@
 #include "readers/readeredit.h"
 
 #include "circulation/circulation.h"
+#include "common/cleankey.h"
 #include "store/database.h"
 #include "store/lendingreaderstable.h"
 #include "store/lenttable.h"
@@ -89,6 +90,14 @@ ReaderEditOutcome editReader(Database &database, const QString &cardNumber,
         return {ReaderEditResult::Incomplete, u"请输入完整的读者信息"_s};
     if (change.cardNumber && change.cardNumber->trimmed() == kNoLoansMarker)
         return {ReaderEditResult::ZeroCardNumber, kZeroCardNumberText};
+    for (const auto &[value, name] : {std::pair{&change.className, u"班别"_s},
+                                      {&change.name, u"姓名"_s},
+                                      {&change.cardNumber, u"借书证号"_s}}) {
+        if (!*value)
+            continue;
+        if (QString refusal = textRefusal((*value)->trimmed(), name); !refusal.isEmpty())
+            return {ReaderEditResult::ForbiddenText, refusal};
+    }
 
     if (!database.beginWriteTransaction())
         return {ReaderEditResult::WriteFailed,

@@ -13,6 +13,7 @@ enum class ReaderEditResult {
     Unchanged, // the new values are the old ones: nothing written
     NoSuchReader,
     Incomplete, // class, name or card number empty
+    ForbiddenText, // a control character, or longer than any column holds
     ZeroCardNumber,
     CardNumberTaken,
     HoldsBooks, // a new card number for a reader with books out

@@ -2,6 +2,7 @@
 
 #include "circulation/circulation.h"
 #include "common/classorder.h"
+#include "common/cleankey.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
 #include "store/readerstable.h"
@@ -149,6 +150,13 @@ RegisterOutcome ReaderRegister::add(const QString &className, const QString &nam
     if (cardNumber == kNoLoansMarker) {
         m_dialogs.notify(kZeroCardNumberText, kNoticeTitle);
         return outcome;
+    }
+    for (const QString &refusal : {textRefusal(className, u"班别"_s), textRefusal(name, u"姓名"_s),
+                                   keyRefusal(cardNumber, u"借书证号"_s)}) {
+        if (!refusal.isEmpty()) {
+            m_dialogs.notify(refusal, kNoticeTitle);
+            return outcome;
+        }
     }
     ReadersTable readers(m_database);
     std::optional<ReaderRecord> existing;

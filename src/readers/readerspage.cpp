@@ -2,6 +2,7 @@
 
 #include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
+#include "common/cleankey.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/filechoice.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -170,10 +172,16 @@ void ReadersPage::editSelectedReader()
 void ReadersPage::showInForm(const QString &className, const QString &name,
                              const QString &cardNumber)
 {
-    m_ui->编辑框_班别->setText(className);
-    m_ui->编辑框_姓名->setText(name);
-    m_ui->编辑框_借书证号_添加->setText(cardNumber);
-    m_ui->编辑框_转到借书证号->setText(cardNumber);
+    // A longer value from an older file is shown whole, never cut short
+    // by the boxes' cap and written back so.
+    const auto show = [](QLineEdit *edit, const QString &text) {
+        edit->setMaxLength(int(std::max(kMaxTextCharacters, text.size())));
+        edit->setText(text);
+    };
+    show(m_ui->编辑框_班别, className);
+    show(m_ui->编辑框_姓名, name);
+    show(m_ui->编辑框_借书证号_添加, cardNumber);
+    show(m_ui->编辑框_转到借书证号, cardNumber);
     m_formRecord = FormRecord{className, name, cardNumber};
 }
 

@@ -3,6 +3,7 @@
 #include "circulation/circulation.h"
 
 #include "circulation/loanstrings.h"
+#include "common/cleankey.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "common/numbertext.h"
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
@@ -115,6 +117,9 @@ SchoolYearOutcome applySchoolYear(Session &session, const Clock &clock,
         if (move.to.trimmed().isEmpty())
             return {
                 SchoolYearResult::EmptyClass, false, {}, u"新班别不能为空：原班别 "_s + move.from};
+        if (QString refusal = textRefusal(move.to.trimmed(), u"新班别"_s); !refusal.isEmpty())
+            return {
+                SchoolYearResult::ForbiddenClass, false, {}, refusal + u"：原班别 "_s + move.from};
         moves.append(move);
     }
     if (moves.isEmpty())

@@ -46,6 +46,7 @@ enum class SchoolYearResult {
     Applied,
     NothingToChange,
     EmptyClass,
+    ForbiddenClass, // a new class with a control character, or too long
     BackupFailed,
     Stale, // the classes changed since the plan was made: nothing written
     WriteFailed
@@ -63,7 +64,8 @@ struct SchoolYearOutcome
 // transaction (a chain 一年级→二年级→三年级 never merges two classes). The
 // lending history keeps the classes it recorded; the renames are recorded
 // with the day (班级变更) for the statistics. Refused (nothing changed)
-// when a new class is empty or the backup cannot be made.
+// when a new class is empty or not clean (textRefusal()) or the backup
+// cannot be made.
 SchoolYearOutcome applySchoolYear(Session &session, const Clock &clock,
                                   const QList<ClassMove> &plan);
 

@@ -166,6 +166,7 @@ StatsPage::StatsPage(PageContext &context, QWidget *parent) : QWidget(parent), m
         edit->setObjectName(name);
         edit->setDisplayFormat(u"yyyy-MM-dd"_s);
         edit->setCalendarPopup(true);
+        edit->setDateRange(QDate(kFirstEnteredYear, 1, 1), QDate(kLastEnteredYear, 12, 31));
         return edit;
     };
     m_from = dateEdit(u"日期_起始"_s);

@@ -1,6 +1,7 @@
 #include "stocktake/stocktaking.h"
 
 #include "circulation/circulation.h"
+#include "common/cleankey.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
@@ -299,6 +300,11 @@ StocktakeOutcome Stocktaking::start(const QStringList &shelves)
     return StocktakeOutcome::Done;
 }
 
+QString scanCodeRefusal(const QString &code)
+{
+    return textRefusal(code.trimmed(), u"扫描码"_s);
+}
+
 StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
 {
     outcome = {};
@@ -307,6 +313,8 @@ StocktakeOutcome Stocktaking::scan(const QString &rawCode, ScanOutcome &outcome)
     outcome.code = code;
     if (code.isEmpty())
         return refuse(u"请扫描图书编号或条形码"_s);
+    if (QString refusal = scanCodeRefusal(code); !refusal.isEmpty())
+        return refuse(refusal);
     // A scan that waited for another program's finish must not land in the
     // finished stock-taking, nor read a book as on the shelf that the finish
     // has just marked lost.

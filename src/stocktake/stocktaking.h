@@ -76,6 +76,11 @@ struct FoundLoan
 
 enum class StocktakeOutcome { Done, Refused, Failed };
 
+// Why a scanned code (blanks around it aside) is no code at all, or the
+// empty text: one with a control character, or longer than any book
+// number or barcode can be, is refused before anything is looked up.
+QString scanCodeRefusal(const QString &code);
+
 // Stock-taking: one open at a time, kept in the database file (盘点记录,
 // 盘点扫描) so that it goes on across days, closings and power cuts. Every
 // scan is committed on its own the moment it is made.
@@ -101,7 +106,7 @@ public:
     // when none is given. Refused while another one is open.
     StocktakeOutcome start(const QStringList &shelves);
     // Records one scan (committed at once); refused without an open
-    // stock-taking or for an empty code.
+    // stock-taking, for an empty code or one scanCodeRefusal() refuses.
     StocktakeOutcome scan(const QString &code, ScanOutcome &outcome);
     // The report of the open stock-taking as things stand now.
     std::optional<StocktakeReport> report();

@@ -16,6 +16,8 @@ QString rowRefusal(const QString &key, const QString &keyName, const QStringList
     for (const QString &value : values) {
         if (value.size() > kMaxCellCharacters)
             return u"单元格文字超过 "_s + integerText(kMaxCellCharacters) + u" 字"_s;
+        if (hasControlCharacter(value))
+            return u"单元格中不能有换行、制表符等控制字符"_s;
     }
     return {};
 }

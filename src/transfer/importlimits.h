@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/cleankey.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,10 +9,10 @@ namespace songtao {
 
 class Dialogs;
 
-// No column of the library holds a longer text; a workbook with longer cells
-// (one 65,535-character string repeated in every cell) would otherwise grow
-// the file by gigabytes from a small workbook.
-inline constexpr qsizetype kMaxCellCharacters = 4000;
+// The typed values' cap: a workbook with longer cells (one 65,535-character
+// string repeated in every cell) would otherwise grow the file by gigabytes
+// from a small workbook.
+inline constexpr qsizetype kMaxCellCharacters = kMaxTextCharacters;
 
 // An import that would grow the library's file by more than this is not
 // started without the librarian's word: every start and backup reads it all.
@@ -22,7 +24,9 @@ enum class LargeImport { Ask, Refuse };
 
 // Why a sheet row cannot be imported whatever the library holds: its key
 // (book number or card number, named `keyName`) is not clean, or a cell is
-// longer than kMaxCellCharacters. Empty when it can be.
+// longer than kMaxCellCharacters or holds a control character (a class or
+// title with a line break would split every list it is written in). Empty
+// when it can be.
 QString rowRefusal(const QString &key, const QString &keyName, const QStringList &values);
 
 // About the bytes the row adds to the database file: its texts as stored

@@ -77,6 +77,14 @@ public:
                 changed = true;
                 continue;
             }
+            // A year such as 100 would go into the report as its own year.
+            if (const QDateTime lentOn = parseDateTimeText(dates.value(k));
+                lentOn != invalidDateTime() && !isEnteredDateInRange(lentOn.date())) {
+                m_report.skippedLoans.append(
+                    {sheetRow, reader.cardNumber, book, dateOutOfRangeText(dates.value(k))});
+                changed = true;
+                continue;
+            }
             if (keptBooks.contains(book)) {
                 m_report.skippedLoans.append(
                     {sheetRow, reader.cardNumber, book, u"该图书在本读者的借书记录中重复"_s});

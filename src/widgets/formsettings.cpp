@@ -1,5 +1,7 @@
 #include "widgets/formsettings.h"
 
+#include "common/cleankey.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,6 +30,9 @@ void applyFormSettings(QWidget *root)
         if (edit->property("integerOnly").toBool())
             edit->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), edit));
+        // Nothing longer is stored; a paste of a whole file stops here.
+        if (edit->maxLength() > kMaxTextCharacters)
+            edit->setMaxLength(int(kMaxTextCharacters));
     }
 
     // Enter on a focused button presses it, as Space does: the librarian

@@ -81,6 +81,39 @@ TEST_F(ImportChecks, ReaderRowsWithBlankEndedOrBrokenCardNumbersOrOverlongCellsA
     EXPECT_EQ(tableRows(kReaderTable), QStringList{u"一班|甲|C1|0|0|0"_s});
 }
 
+// A workbook cell may hold a line break (Alt+Enter) or any control
+// character; in a key or a name it would split lists and merge classes.
+TEST_F(ImportChecks, RowsWithControlCharactersAreLeftOutAndListed)
+{
+    const QList<QChar> controls = {u'\t',       u'\n',       QChar(0x01),
+                                   QChar(0x7F), QChar(0x85), QChar(0x2028)};
+    QList<QStringList> books{bookRow(u"A0"_s)};
+    QList<QStringList> readers{{u"C0"_s, u"甲"_s, u"一班"_s}};
+    QList<SkippedRow> bookSkips, readerSkips;
+    for (const QChar c : controls) {
+        const int row = int(books.size()) + 2;
+        books << bookRow(u"A"_s + c + QString::number(row))
+              << bookRow(u"A"_s + QString::number(row), u"书"_s + c);
+        bookSkips << SkippedRow{row, u"A"_s + c + QString::number(row),
+                                u"图书编号中不能有换行、制表符等控制字符"_s}
+                  << SkippedRow{row + 1, u"A"_s + QString::number(row),
+                                u"单元格中不能有换行、制表符等控制字符"_s};
+        readers << QStringList{u"C"_s + QString::number(row), u"乙"_s, u"一"_s + c + u"班"_s};
+        readerSkips << SkippedRow{int(readers.size()) + 1, u"C"_s + QString::number(row),
+                                  u"单元格中不能有换行、制表符等控制字符"_s};
+    }
+    const ImportReport bookReport = importBookSheet(books, LargeImport::Ask);
+    EXPECT_EQ(bookReport.imported, 1);
+    EXPECT_EQ(bookReport.skipped, bookSkips);
+
+    const QString path = folder.file(u"readers.xls"_s);
+    writeWorkbook(path, u"Sheet1"_s, {u"借书证号"_s, u"姓名"_s, u"班别"_s}, readers);
+    const ImportReport readerReport = importReaders(database, dialogs, path);
+    EXPECT_EQ(readerReport.imported, 1);
+    EXPECT_EQ(readerReport.skipped, readerSkips);
+    EXPECT_EQ(tableRows(kReaderTable), QStringList{u"一班|甲|C0|0|0|0"_s});
+}
+
 // A row without its key, or repeating the key of a row stored before it,
 // is listed, never stored nor silently dropped; a note beside the table (a
 // column without a heading) is no row of it.
