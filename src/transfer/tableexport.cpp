@@ -8,10 +8,40 @@
 #include "transfer/templates.h"
 #include "workbook/anyworkbook.h"
 #include "workbook/workbooklink.h"
+#include "workbook/xlsxstream.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
+
+namespace {
+
+// An .xlsx sheet holds a million rows: they go straight from the query into
+// the workbook writer and the finished file into `out`, so no more than a
+// row is held (a million books held as a sheet and then as a file took
+// 2.3 GB). An .xls sheet holds 65,536 rows at most and goes through the link.
+ExportResult streamXlsx(TableRows &rows, int total, const QString &sheet,
+                        const QStringList &headings, AtomicFileWriter &out, StatusView &view)
+{
+    xlsx::TextSheetStream stream;
+    if (!stream.open(sheet, headings))
+        return ExportResult::NotConnected;
+    const QString ofTotal = u'/' + integerText(total);
+    QStringList values;
+    for (int i = 1; i <= total && rows.next(); ++i) {
+        values.clear();
+        for (qsizetype c = 0; c < headings.size(); ++c)
+            values << rows.value(c);
+        if (!stream.appendRow(values))
+            return ExportResult::InsertFailed;
+        view.showStatus(integerText(i) + ofTotal);
+    }
+    const bool written =
+        stream.finish([&out](QByteArrayView chunk) { return out.write(chunk); }) && out.commit();
+    return written ? ExportResult::Exported : ExportResult::WriteFailed;
+}
+
+} // namespace
 
 ExportResult exportRows(Database &database, std::optional<TableRows> rows,
                         WorkbookTemplate workbookTemplate, bool stopWhenEmpty, const QString &path,
@@ -49,6 +79,11 @@ ExportResult exportRows(Database &database, std::optional<TableRows> rows,
     // The transaction only gives the reading one consistent view of the
     // table; nothing is written to the database.
     database.beginTransaction();
+    if (format == WorkbookFormat::Xlsx) {
+        const ExportResult result = streamXlsx(*rows, total, sheet, headings, out, view);
+        database.commitTransaction();
+        return result;
+    }
     for (int i = 1; i <= total && rows->next(); ++i) {
         QList<QPair<QString, QString>> row;
         row.reserve(headings.size());

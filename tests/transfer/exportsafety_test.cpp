@@ -2,8 +2,10 @@
 // exactly as it was, and no temporary file beside it.
 #include "robustness/mounts.h"
 #include "store/bookstable.h"
+#include "store/schema.h"
 #include "support/transferfixture.h"
 #include "transfer/exports.h"
+#include "workbook/workbooklink.h"
 
 #include <QDir>
 
@@ -52,21 +54,51 @@ TEST_F(ExportSafety, AFullDiskLeavesTheChosenFileAsItWas)
 }
 
 // A book the workbook cannot take (a title past a cell's 32,767
-// characters) stops the export after the rows before it were added.
+// characters) stops the export after the rows before it were added; an
+// .xlsx export streams its rows and stops the same way.
 TEST_F(ExportSafety, ARowThatCannotBeWrittenLeavesTheChosenFileAsItWas)
 {
     addBook(u"A1"_s, u"红楼梦"_s);
     addBook(u"A2"_s, QString(40000, u'长'));
-    const QString path = folder.file(u"out/books.xls"_s);
     ASSERT_TRUE(QDir(folder.path()).mkdir(u"out"_s));
     const QByteArray old = test::readFileBytes(QStringLiteral(TEST_DATA_DIR "/xlwt_books.xls"));
-    ASSERT_TRUE(test::writeFileBytes(path, old));
+    for (const QString &name : {u"books.xls"_s, u"books.xlsx"_s}) {
+        const QString path = folder.file(u"out/"_s + name);
+        ASSERT_TRUE(test::writeFileBytes(path, old));
+        dialogs.clear();
+        dialogs.answerFileChoices({path});
+        EXPECT_EQ(exportBooks(database, dialogs, status), ExportResult::InsertFailed);
+        EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"导出数据失败！"_s});
+        EXPECT_EQ(test::readFileBytes(path), old);
+        EXPECT_EQ(QDir(folder.file(u"out"_s)).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{name});
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// The streamed .xlsx holds every book as stored, in the table's order: a
+// book number keeps its leading zeros, an empty value stays an empty cell.
+TEST_F(ExportSafety, AnXlsxExportHoldsEveryBookAsStored)
+{
+    for (int i = 0; i < 300; ++i)
+        addBook(u"%1"_s.arg(i, 7, 10, QChar(u'0')), u"书名%1"_s.arg(i), {},
+                i % 2 == 0 ? QString() : u"作者"_s);
+    const QString path = folder.file(u"books.xlsx"_s);
     dialogs.answerFileChoices({path});
-    EXPECT_EQ(exportBooks(database, dialogs, status), ExportResult::InsertFailed);
-    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"导出数据失败！"_s});
-    EXPECT_EQ(test::readFileBytes(path), old);
-    EXPECT_EQ(QDir(folder.file(u"out"_s)).entryList(QDir::Files | QDir::Hidden),
-              QStringList{u"books.xls"_s});
+    ASSERT_EQ(exportBooks(database, dialogs, status), ExportResult::Exported);
+
+    WorkbookLink link;
+    ASSERT_TRUE(link.connect(path));
+    std::optional<SheetRows> rows = link.rowsWithContent(u"Sheet1"_s, u"图书编号"_s);
+    ASSERT_TRUE(rows);
+    QStringList read;
+    for (; !rows->atEnd(); rows->next()) {
+        QStringList values;
+        for (const QString &heading : bookColumns())
+            values << rows->readColumn(heading);
+        read << values.join(u'|');
+    }
+    EXPECT_EQ(read, tableRows(kBookTable));
 }
 
 // An .xls sheet holds 65,536 rows, the headings' included: one book more
