@@ -9,14 +9,29 @@ namespace songtao::xls {
 
 enum class CellKind : quint8 { Number, Date, Boolean, Error, SharedText, OwnText };
 
+// Sixteen bytes: a sheet of millions of cells is held whole, so a text
+// cell has no room for a number nor a number cell for a text index.
 struct Cell
 {
     quint32 row = 0;
     quint16 column = 0;
     CellKind kind = CellKind::Number;
-    quint32 text = 0; // index into the shared or the sheet's own texts
-    double number = 0; // value of numbers, dates and booleans
+    union {
+        quint32 text; // of text cells: index into the shared or the sheet's own texts
+        double number = 0; // of numbers, dates, booleans and errors
+    };
+
+    Cell() = default;
+    Cell(quint32 atRow, quint16 atColumn, CellKind cellKind, quint32 textIndex, double value)
+        : row(atRow), column(atColumn), kind(cellKind)
+    {
+        if (cellKind == CellKind::SharedText || cellKind == CellKind::OwnText)
+            text = textIndex;
+        else
+            number = value;
+    }
 };
+static_assert(sizeof(Cell) == 16);
 
 // One worksheet's cells, sorted by row and then column. Empty cells (blank,
 // or without a value) are not kept.

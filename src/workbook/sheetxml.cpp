@@ -4,6 +4,7 @@
 #include "workbook/xmltext.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -380,7 +381,8 @@ std::optional<SheetData> readWhole(std::string_view xml, const SheetContext &con
 // tag near the middle. Nothing when the XML does not allow a split that
 // reads exactly as the whole would, or either half fails: the caller then
 // reads it whole, which also gives the verdict on a damaged part.
-std::optional<SheetData> readInHalves(std::string_view xml, const SheetContext &context)
+std::optional<SheetData> readInHalves(std::string_view xml, const SheetContext &context,
+                                      const std::function<void()> &releaseXml = {})
 {
     const qint64 beginning = sheetBeginningEnd(xml);
     if (beginning < 0)
@@ -420,16 +422,23 @@ std::optional<SheetData> readInHalves(std::string_view xml, const SheetContext &
     if (!firstRead || !secondHalf)
         return std::nullopt;
 
+    // Both halves are read: the XML (often ten times the file) is not
+    // needed while they are put together.
+    if (releaseXml)
+        releaseXml();
     SheetData &second = secondHalf->first;
     const bool sorted = firstCells.sorted && secondHalf->second
         && (first.cells.empty() || second.cells.empty()
             || inOrder(first.cells.back(), second.cells.front()));
     const auto ownOffset = quint32(first.ownTexts.size());
+    // Grown once to its size: doubling would hold half as much again unused.
+    first.cells.reserve(first.cells.size() + second.cells.size());
     for (Cell cell : second.cells) {
         if (cell.kind == CellKind::OwnText)
             cell.text += ownOffset;
         first.cells.push_back(cell);
     }
+    std::vector<Cell>().swap(second.cells);
     first.ownTexts.insert(first.ownTexts.end(), std::make_move_iterator(second.ownTexts.begin()),
                           std::make_move_iterator(second.ownTexts.end()));
     first.textOnly = first.textOnly && second.textOnly;
@@ -445,6 +454,20 @@ std::optional<SheetData> readSheetXml(const QByteArray &xml, const SheetContext 
     if (size_t(xml.size()) >= kHalvesFrom) {
         if (auto sheet = readSheetXmlInHalves(xml, context))
             return sheet;
+    }
+    return readSheetXmlWhole(xml, context);
+}
+
+std::optional<SheetData> readSheetXml(QByteArray &&xml, const SheetContext &context)
+{
+    if (size_t(xml.size()) >= kHalvesFrom) {
+        QByteArray held = std::move(xml);
+        if (auto sheet = readInHalves(std::string_view(held.constData(), size_t(held.size())),
+                                      context, [&held] { held = QByteArray(); }))
+            return sheet;
+        if (held.isNull())
+            return std::nullopt; // released only once both halves were read
+        return readSheetXmlWhole(held, context);
     }
     return readSheetXmlWhole(xml, context);
 }

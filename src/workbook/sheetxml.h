@@ -25,6 +25,9 @@ struct SheetContext
 // format's limits or names a shared string that does not exist. A large
 // part is read by two threads, one half each, with the same outcome.
 std::optional<xls::SheetData> readSheetXml(const QByteArray &xml, const SheetContext &context);
+// The same, giving the XML up as soon as the cells are read: a large part
+// is then not held while its halves are put together.
+std::optional<xls::SheetData> readSheetXml(QByteArray &&xml, const SheetContext &context);
 
 // The two ways readSheetXml takes, for tests that hold one against the
 // other. In halves gives nothing, besides for a damaged part, when the XML

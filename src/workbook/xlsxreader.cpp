@@ -325,11 +325,11 @@ std::optional<SheetData> XlsxWorkbook::readSheet(int index) const
     if (index < 0 || size_t(index) >= m_sheets.size() || !m_sheets[size_t(index)].isWorksheet)
         return std::nullopt;
     const Sheet &info = m_sheets[size_t(index)];
-    const auto xml = m_parts(info.part);
+    auto xml = m_parts(info.part);
     if (!xml)
         return std::nullopt;
 
-    auto sheet = readSheetXml(*xml, {m_sharedStrings, m_xfIsDate, m_date1904});
+    auto sheet = readSheetXml(std::move(*xml), {m_sharedStrings, m_xfIsDate, m_date1904});
     if (sheet)
         sheet->name = info.name;
     return sheet;

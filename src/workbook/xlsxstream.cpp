@@ -54,8 +54,7 @@ bool TextSheetStream::open(const QString &sheetName, const QStringList &headings
     m_state->workbook =
         workbook_new_opt(QFile::encodeName(m_state->scratch.fileName()).constData(), &options);
     if (m_state->workbook != nullptr) {
-        m_state->sheet =
-            workbook_add_worksheet(m_state->workbook, sheetName.toUtf8().constData());
+        m_state->sheet = workbook_add_worksheet(m_state->workbook, sheetName.toUtf8().constData());
         m_state->bold = workbook_add_format(m_state->workbook);
     }
     if (m_state->sheet == nullptr || m_state->bold == nullptr) {
