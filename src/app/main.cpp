@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
     // The library's folder is made on the first start, so that the data page
     // can show it and a backup has somewhere to go before the first lending.
     const QString libraryFolder = songtao::defaultLibraryFolder();
-    QDir().mkpath(libraryFolder);
+    songtao::makeLibraryFolder(libraryFolder);
     songtao::Session session(libraryFolder);
 
     songtao::SingleInstance instance(session.databasePath());

@@ -47,8 +47,9 @@ bool PasswordFile::write(const QByteArray &stored) const
         return false;
     const QByteArray content = writeProfileString(fileContent(m_path), kSection, kKey, stored);
     // The whole file is replaced at once: a failed write leaves the previous
-    // password in place instead of a half-written file.
-    return writeFileAtomically(m_path, content);
+    // password in place instead of a half-written file. Only its owner may
+    // read it, whatever an earlier version left it as.
+    return writeFileAtomically(m_path, content, FileAccess::Private);
 }
 
 } // namespace songtao

@@ -4,6 +4,7 @@
 #include "common/outputguard.h"
 
 #include "cli/command.h"
+#include "session/libraryfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,7 +92,7 @@ QString CommandRun::outputPath(const QString &path)
 bool CommandRun::openLibrary()
 {
     // A new library may start in a folder that does not exist yet.
-    QDir().mkpath(m_session.dataFolder());
+    makeLibraryFolder(m_session.dataFolder());
     const QStringList messages = m_session.openLibrary();
     if (messages.isEmpty())
         return true;

@@ -29,6 +29,7 @@ int importEnd(CommandRun &run, const ImportReport &report, const QString &summar
     case ImportResult::Imported:
         break;
     case ImportResult::NoFile:
+    case ImportResult::NotAFile:
         return kUsage;
     case ImportResult::TooLarge:
         return kRefused;

@@ -21,19 +21,36 @@ namespace {
 
 const QString kKeptBackupsName = u"保留备份份数"_s;
 
-// A name of its own: a second backup within the same second (a clearing
-// and an import in a row) must never replace the first.
-QString freeBackupPath(const QString &folder, const QDateTime &moment)
+// The number a name gives its backup within its second: 1 for the plain
+// name, n for "-n"; 0 for a name of another second.
+int ofTheSecond(const QString &name, const QString &stem)
 {
-    const QString name = backupFileName(moment);
-    QString path = folder + u'/' + name;
-    const QString stem = name.chopped(4); // without ".sdb"
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder + u'/' + stem + u'-' + QString::number(n) + u".sdb"_s;
-    return path;
+    if (name == stem + u".sdb"_s)
+        return 1;
+    if (!name.startsWith(stem + u'-') || !name.endsWith(u".sdb"_s))
+        return 0;
+    bool isNumber = false;
+    const int n = QStringView(name).sliced(stem.size() + 1).chopped(4).toInt(&isNumber);
+    return isNumber && n >= 2 ? n : 0;
 }
 
 } // namespace
+
+QString nextBackupPath(const QString &folder, const QDateTime &moment)
+{
+    // After the last of its second rather than in the first gap: a gap is a
+    // pruned backup's name, and a new backup under it would sort before the
+    // older ones of its second and be the next to go.
+    const QString stem = backupFileName(moment).chopped(4); // without ".sdb"
+    int last = 0;
+    const QStringList names = QDir(folder).entryList(
+        {stem + u".sdb"_s, stem + u"-*.sdb"_s}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        last = std::max(last, ofTheSecond(name, stem));
+    if (last == 0)
+        return folder + u'/' + stem + u".sdb"_s;
+    return folder + u'/' + stem + u'-' + QString::number(last + 1) + u".sdb"_s;
+}
 
 QString backupFileName(const QDateTime &moment)
 {
@@ -49,10 +66,17 @@ QString makeBackup(Session &session, const Clock &clock)
     Database &source = session.database().isOpen() ? session.database() : direct;
     if (!source.isOpen() && !direct.open(session.databasePath(), false))
         return {};
-    const QString path = freeBackupPath(session.dataFolder(), clock.now());
-    if (!copyLibrary(source, path))
+    const QString folder = session.dataFolder();
+    // Copies a killed program left half-made would stay forever otherwise.
+    removeAbandonedCopies(folder);
+    const QDateTime moment = clock.now();
+    // Another program may back up within the same second: the name is taken
+    // when the copy is placed, the next one tried if it lost the race.
+    const QString path =
+        copyLibraryUnderNewName(source, [&] { return nextBackupPath(folder, moment); });
+    if (path.isEmpty())
         return {};
-    pruneBackups(session.dataFolder(), readKeptBackups(source), path);
+    pruneBackups(folder, readKeptBackups(source), path);
     return path;
 }
 

@@ -13,10 +13,14 @@ class Session;
 // The backup's file name for a moment: 数据库 + date-time text + .sdb.
 QString backupFileName(const QDateTime &moment);
 
-// Copies the library to a dated backup in its folder (数据库 + date-time
-// text + .sdb; "-2", "-3"... added within the same second, so no backup is
-// ever replaced). The copy is SQLite's own and is checked before it gets its
-// name: a copy cut short (a full disk) or damaged is deleted, never left
+// Where the next backup of `moment` goes: the plain name, or after the last
+// one of that second ("-2", "-3"...), never in a gap a deleted one left.
+QString nextBackupPath(const QString &folder, const QDateTime &moment);
+
+// Copies the library to a dated backup in its folder (nextBackupPath: no
+// backup is ever replaced, not even by another program's of the same
+// second). A half-made copy a killed program left is deleted first. The copy is SQLite's own and is
+// checked before it gets its name: a copy cut short (a full disk) or damaged is deleted, never left
 // under a backup's name. True only for a good backup.
 bool backupDatabase(Session &session, const Clock &clock);
 // The same, giving the backup's path, or the empty text when none was made.

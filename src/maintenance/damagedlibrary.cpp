@@ -32,20 +32,17 @@ const QString kDamagedTitle = u"数据库已损坏"_s;
 QString copyAsBackup(const QString &databasePath, const QDateTime &moment)
 {
     const QString folder = QFileInfo(databasePath).absolutePath();
-    const QString stem = backupFileName(moment).chopped(4);
-    QString target = folder + u'/' + stem + u".sdb"_s;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = folder + u'/' + stem + u'-' + QString::number(n) + u".sdb"_s;
     QFile source(databasePath);
     AtomicFileWriter out;
-    if (!source.open(QIODevice::ReadOnly) || !out.open(target))
+    if (!source.open(QIODevice::ReadOnly)
+        || !out.open(nextBackupPath(folder, moment), FileAccess::Private))
         return {};
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
         if (chunk.isEmpty() || !out.write(chunk))
             return {};
     }
-    return out.commit() ? target : QString();
+    return out.commitUnderNewName([&] { return nextBackupPath(folder, moment); });
 }
 
 QString newestGoodBackup(const QString &folder, const QString &databasePath, BackupSummary &summary)

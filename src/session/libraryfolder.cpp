@@ -4,8 +4,13 @@
 #include "store/schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace songtao {
 
@@ -31,6 +36,32 @@ QString userDataFolder()
     if (folder.isEmpty())
         return {};
     return QDir::cleanPath(folder + QStringLiteral("/songtao-library"));
+}
+
+bool makeLibraryFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList missing;
+    for (QString path = clean; !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
+         path = QFileInfo(path).path()) {
+        missing.prepend(path);
+        if (path == QDir::rootPath())
+            break;
+    }
+    for (const QString &path : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (missing.isEmpty() && clean == userDataFolder()) {
+        const QByteArray name = QFile::encodeName(clean);
+        struct stat existing = {};
+        if (::stat(name.constData(), &existing) == 0 && S_ISDIR(existing.st_mode)
+            && existing.st_uid == ::getuid() && (existing.st_mode & 077) != 0)
+            ::chmod(name.constData(), existing.st_mode & 0700);
+    }
+    return QFileInfo(clean).isDir();
 }
 
 QString defaultLibraryFolder()

@@ -15,6 +15,14 @@ QString chooseLibraryFolder(const QString &programFolder, const QString &userDat
 // data location (~/.local/share/songtao-library). Creates nothing.
 QString defaultLibraryFolder();
 
+// Makes the library's folder, and any folder missing above it, for the
+// owner alone (0700): the library, its backups and the copies of a damaged
+// one are nobody else's to read. The user's data folder of this program,
+// made open to all by earlier versions, is closed the same way; a folder the
+// user chose (beside the program, or given on the command line) that
+// exists already keeps its permissions. True when the folder is there.
+bool makeLibraryFolder(const QString &folder);
+
 // The user's data folder of this program, whether or not it is used; empty
 // when the user has no home folder.
 QString userDataFolder();

@@ -3,6 +3,7 @@
 #include "common/outputguard.h"
 #include "common/programfolder.h"
 #include "session/libraryfiles.h"
+#include "store/backupcopy.h"
 #include "store/schema.h"
 #include "store/tablecheck.h"
 
@@ -35,6 +36,9 @@ QString Session::databasePath() const
 
 QStringList Session::openLibrary()
 {
+    // Copies a program killed half-way left beside the library go at the
+    // next start.
+    removeAbandonedCopies(dataFolder());
     return ensureLibraryTables(m_database, databasePath());
 }
 

@@ -5,9 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,19 +94,45 @@ bool isFaithfulCopy(Database &source, const QString &path)
 
 bool copyLibrary(Database &source, const QString &target)
 {
-    if (source.connection() == nullptr || QFileInfo::exists(target))
+    if (QFileInfo::exists(target))
         return false;
-    const QFileInfo final(target);
-    // Hidden, and outside the backups' name pattern, until it is checked.
-    const QString temporary = final.absolutePath() + u"/."_s + final.fileName() + u'.'
-        + QString::number(QRandomGenerator::global()->generate(), 16) + u".tmp"_s;
-    const bool good = copyPages(source.connection(), temporary) && toRollbackJournal(temporary)
-        && isFaithfulCopy(source, temporary) && placeNewFile(temporary, target);
-    if (!good) {
-        for (const QString &suffix : {u""_s, u"-journal"_s, u"-wal"_s, u"-shm"_s})
-            QFile::remove(temporary + suffix);
+    bool given = false;
+    return !copyLibraryUnderNewName(source, [&] {
+                return std::exchange(given, true) ? QString() : target;
+            }).isEmpty();
+}
+
+QString copyLibraryUnderNewName(Database &source, const NewNames &names)
+{
+    const QString first = names();
+    if (source.connection() == nullptr || first.isEmpty())
+        return {};
+    // Hidden, and outside the backups' name pattern, until it is checked;
+    // made private before SQLite writes a page into it (its journal takes
+    // the same permissions).
+    HeldTemporary temporary(first, FileAccess::Private);
+    if (!temporary.isValid())
+        return {};
+    bool firstUsed = false;
+    QString placed;
+    if (copyPages(source.connection(), temporary.path()) && toRollbackJournal(temporary.path())
+        && isFaithfulCopy(source, temporary.path())) {
+        placed = placeUnderNewName(
+            temporary.path(), [&] { return std::exchange(firstUsed, true) ? names() : first; });
     }
-    return good;
+    if (placed.isEmpty()) {
+        temporary.remove();
+        for (const QString &suffix : {u"-wal"_s, u"-shm"_s})
+            QFile::remove(temporary.path() + suffix);
+    }
+    return placed;
+}
+
+QStringList removeAbandonedCopies(const QString &folder)
+{
+    return removeAbandonedTemporaries(folder,
+                                      {u".*数据库*.tmp"_s, u".*数据库*.tmp-journal"_s,
+                                       u".*数据库*.tmp-wal"_s, u".*数据库*.tmp-shm"_s});
 }
 
 bool hasWalBeside(const QString &path)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/atomicfile.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,8 +20,20 @@ class Database;
 // check is deleted. The copy is always in rollback-journal mode, whatever
 // the source's: a WAL-mode file would leave -wal and -shm files beside it at
 // every reading, and one in the library's place would keep every later
-// restore from replacing it. False when no good copy could be made.
+// restore from replacing it. False when no good copy could be made. The
+// copy is private to its owner (0600), as the library is.
 bool copyLibrary(Database &source, const QString &target);
+
+// The same, under the first of `names` free when the copy is done (a name
+// another program took meanwhile is skipped, never replaced). The path
+// given, or the empty text when no good copy could be made.
+QString copyLibraryUnderNewName(Database &source, const NewNames &names);
+
+// Deletes in `folder` the hidden temporaries of library copies (a backup's,
+// a restore's, a rescue's) and the files SQLite keeps beside them that no
+// running program is making: what a program killed half-way through a copy
+// left behind. The paths deleted.
+QStringList removeAbandonedCopies(const QString &folder);
 
 // A WAL-mode file with a -wal file beside it holding what was written to it
 // last: the file alone is not all of it.

@@ -5,6 +5,7 @@
 #include "store/lendingday.h"
 #include "store/recordset.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -13,6 +14,9 @@
 #include <cstring>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,8 +81,18 @@ Database::~Database()
 bool Database::open(const QString &path, bool createIfMissing)
 {
     int flags = SQLITE_OPEN_READWRITE;
-    if (createIfMissing)
+    if (createIfMissing) {
         flags |= SQLITE_OPEN_CREATE;
+        // SQLite would make it readable by every user of the computer (0644
+        // less the umask); a library is its owner's alone, and its journal
+        // takes the file's permissions. An existing file keeps its own.
+        if (!path.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
     return openWith(path, flags);
 }
 

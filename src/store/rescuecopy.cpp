@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -237,9 +236,10 @@ RescueReport rescueLibrary(const QString &damaged, const QString &target)
     RescueReport report;
     if (QFileInfo::exists(target))
         return report;
-    const QFileInfo final(target);
-    const QString temporary = final.absolutePath() + u"/."_s + final.fileName() + u'.'
-        + QString::number(QRandomGenerator::global()->generate(), 16) + u".tmp"_s;
+    // Private to its owner, as the library it becomes.
+    auto temporary = std::make_unique<HeldTemporary>(target, FileAccess::Private);
+    if (!temporary->isValid())
+        return report;
     Database source;
     const bool readable = QFileInfo(damaged).isFile() && source.openUnchecked(damaged, true);
     // A file missing one of the four tables would come out of SQLite's
@@ -248,13 +248,15 @@ RescueReport rescueLibrary(const QString &damaged, const QString &target)
     bool allTables = readable;
     for (const TableLayout &table : libraryTables())
         allTables = allTables && source.tableExists(table.name);
-    if (allTables && vacuumInto(source.connection(), temporary)) {
+    if (allTables && vacuumInto(source.connection(), temporary->path())) {
         report.byVacuum = true;
     } else {
-        QFile::remove(temporary);
+        // What a failed VACUUM left is no start for the rebuild.
+        temporary->remove();
+        temporary = std::make_unique<HeldTemporary>(target, FileAccess::Private);
         source.close();
-        if (!rebuildFromPages(damaged, temporary, report)) {
-            QFile::remove(temporary);
+        if (!temporary->isValid() || !rebuildFromPages(damaged, temporary->path(), report)) {
+            temporary->remove();
             report.tables.clear();
             return report;
         }
@@ -262,7 +264,7 @@ RescueReport rescueLibrary(const QString &damaged, const QString &target)
     source.close();
 
     Database check;
-    const bool sound = check.openReadOnly(temporary) && check.integrityProblems().isEmpty();
+    const bool sound = check.openReadOnly(temporary->path()) && check.integrityProblems().isEmpty();
     if (sound && report.byVacuum) {
         for (const TableLayout &table : libraryTables()) {
             const qint64 rows =
@@ -272,9 +274,9 @@ RescueReport rescueLibrary(const QString &damaged, const QString &target)
         }
     }
     check.close();
-    report.made = sound && placeNewFile(temporary, target);
+    report.made = sound && placeNewFile(temporary->path(), target);
     if (!report.made) {
-        QFile::remove(temporary);
+        temporary->remove();
         report.tables.clear();
     }
     return report;

@@ -11,6 +11,7 @@
 #include "store/bookstable.h"
 #include "store/schema.h"
 #include "transfer/misnamedworkbook.h"
+#include "transfer/workbookrefusal.h"
 #include "workbook/workbooklink.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,18 +38,16 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         dialogs.notify(u"未选择文件"_s, kNoticeTitle);
         return stop(ImportResult::NoFile);
     }
-    if (!backupDatabase(session, clock)) {
-        dialogs.notify(kBackupFailedText, kNoticeTitle, MessageIcon::Error);
-        return stop(ImportResult::BackupFailed);
-    }
 
+    // The workbook is read and checked before the backup: a path that is no
+    // workbook, or a sheet that would be refused, leaves no backup behind
+    // for nothing.
     status.showStatus(u"开始连接数据库..."_s);
     const QDateTime start = clock.now();
     WorkbookLink link;
-    if (!link.connect(path)) {
-        dialogs.notify(u"数据库连接失败！"_s, kUntitledTitle, MessageIcon::Error);
-        return stop(ImportResult::NotConnected);
-    }
+    WorkbookProblem problem = WorkbookProblem::None;
+    if (!link.connect(path, &problem))
+        return stop(refuseWorkbook(problem, path, dialogs));
     noteMisnamedWorkbook(link, dialogs);
     status.showStatus(u"正在查询图书编号不为空的内容"_s);
     std::optional<SheetRows> rows = link.rowsWithContent(kSheet, column::kBookNumber);
@@ -88,6 +87,10 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
     rows->rewind();
     if (!acceptImportSize(growth, large, dialogs))
         return stop(ImportResult::TooLarge);
+    if (!backupDatabase(session, clock)) {
+        dialogs.notify(kBackupFailedText, kNoticeTitle, MessageIcon::Error);
+        return stop(ImportResult::BackupFailed);
+    }
 
     Database &database = session.database();
     BooksTable books(database);

@@ -10,6 +10,7 @@ namespace songtao {
 enum class ImportResult {
     Imported,
     NoFile, // no workbook was chosen
+    NotAFile, // the path names no file: nothing there, a folder, a pipe
     BackupFailed,
     NotConnected, // the workbook could not be read
     QueryFailed, // no Sheet1, or no column with the key's heading

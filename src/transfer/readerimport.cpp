@@ -11,6 +11,7 @@
 #include "store/reporttable.h"
 #include "store/schema.h"
 #include "transfer/misnamedworkbook.h"
+#include "transfer/workbookrefusal.h"
 #include "workbook/workbooklink.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -176,10 +177,9 @@ ImportReport importReaders(Database &database, Dialogs &dialogs, const QString &
         return report;
     };
     WorkbookLink link;
-    if (!link.connect(path)) {
-        dialogs.notify(u"数据库连接失败！"_s, kUntitledTitle, MessageIcon::Error);
-        return stop(ImportResult::NotConnected);
-    }
+    WorkbookProblem problem = WorkbookProblem::None;
+    if (!link.connect(path, &problem))
+        return stop(refuseWorkbook(problem, path, dialogs));
     noteMisnamedWorkbook(link, dialogs);
     std::optional<SheetRows> rows = link.rowsWithContent(u"Sheet1"_s, column::kCardNumber);
     if (!rows) {

@@ -43,9 +43,18 @@ std::optional<AnyWorkbook> AnyWorkbook::fromFile(QByteArray file)
     return std::nullopt;
 }
 
-std::optional<AnyWorkbook> AnyWorkbook::open(const QString &path)
+std::optional<AnyWorkbook> AnyWorkbook::open(const QString &path, WorkbookProblem *problem)
 {
-    return fromFile(readWorkbookFile(path));
+    WorkbookProblem ignored = WorkbookProblem::None;
+    WorkbookProblem &why = problem != nullptr ? *problem : ignored;
+    QByteArray file = readWorkbookFile(path, &why);
+    if (why != WorkbookProblem::None)
+        return std::nullopt;
+    const bool known = sniffWorkbookFormat(file).has_value();
+    std::optional<AnyWorkbook> book = fromFile(std::move(file));
+    if (!book)
+        why = known ? WorkbookProblem::Damaged : WorkbookProblem::NotAWorkbook;
+    return book;
 }
 
 WorkbookFormat AnyWorkbook::format() const

@@ -2,6 +2,7 @@
 
 #include "workbook/biffwriter.h"
 #include "workbook/sheetdata.h"
+#include "workbook/workbookfile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,8 +38,9 @@ public:
     // From the bytes of a whole file; nothing when they are neither format
     // or the workbook is damaged.
     static std::optional<AnyWorkbook> fromFile(QByteArray file);
-    // The workbook at `path` (read with readWorkbookFile's size cap).
-    static std::optional<AnyWorkbook> open(const QString &path);
+    // The workbook at `path` (read with readWorkbookFile's size cap); when
+    // there is none, `problem` (when given) says why.
+    static std::optional<AnyWorkbook> open(const QString &path, WorkbookProblem *problem = nullptr);
 
     AnyWorkbook(AnyWorkbook &&) noexcept;
     AnyWorkbook &operator=(AnyWorkbook &&) noexcept;

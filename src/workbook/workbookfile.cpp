@@ -3,20 +3,60 @@
 #include "common/atomicfile.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace songtao {
 
-QByteArray readWorkbookFile(const QString &path)
+QByteArray readWorkbookFile(const QString &path, WorkbookProblem *problem)
 {
-    constexpr qint64 kLargest = 256LL * 1024 * 1024;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() > kLargest)
+    WorkbookProblem ignored = WorkbookProblem::None;
+    WorkbookProblem &why = problem != nullptr ? *problem : ignored;
+    why = WorkbookProblem::None;
+    if (path.isEmpty()) {
+        why = WorkbookProblem::Missing;
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargest)
+    }
+    // Not blocking: a pipe would otherwise wait for a writer forever. The
+    // descriptor is checked, not the name, so a file swapped for a pipe in
+    // between is refused too.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? WorkbookProblem::Missing
+                                                  : WorkbookProblem::Unreadable;
         return {};
-    return file.readAll();
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        why = WorkbookProblem::NotAFile;
+        return {};
+    }
+    if (info.st_size > kLargestWorkbookFile) {
+        ::close(fd);
+        why = WorkbookProblem::TooLarge;
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        why = WorkbookProblem::Unreadable;
+        return {};
+    }
+    // Read to its end but never past the cap, should it grow meanwhile.
+    QByteArray bytes = file.read(kLargestWorkbookFile + 1);
+    if (bytes.size() > kLargestWorkbookFile) {
+        why = WorkbookProblem::TooLarge;
+        return {};
+    }
+    if (file.error() != QFileDevice::NoError) {
+        why = WorkbookProblem::Unreadable;
+        return {};
+    }
+    return bytes;
 }
 
 bool writeWorkbookFile(const QString &path, const QByteArray &bytes)

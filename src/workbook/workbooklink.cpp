@@ -93,10 +93,10 @@ WorkbookLink::~WorkbookLink()
     LiveLinks::instance().remove(this);
 }
 
-bool WorkbookLink::connect(const QString &path)
+bool WorkbookLink::connect(const QString &path, WorkbookProblem *problem)
 {
     flush();
-    auto book = AnyWorkbook::open(path);
+    auto book = AnyWorkbook::open(path, problem);
     if (!book)
         return false;
     m_connection = std::make_unique<Connection>(path, std::move(*book));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbook/headingcolumns.h"
+#include "workbook/workbookfile.h"
 
 #include <QList>
 #include <QPair>
@@ -64,8 +65,9 @@ public:
     // Opens the workbook at `path`. False for a missing, unreadable or
     // damaged file, a folder, or anything that is not an Excel 97-2003 or
     // 2007+ workbook; the earlier connection then stays. On success the earlier
-    // connection is closed first (its inserts written).
-    bool connect(const QString &path);
+    // connection is closed first (its inserts written). When it fails,
+    // `problem` (when given) says why.
+    bool connect(const QString &path, WorkbookProblem *problem = nullptr);
     // Opens the workbook held in `file` (a template), in memory only: its
     // inserts are never written anywhere on their own, not even when an
     // insert fails or the link is destroyed; takeWorkbook() hands the whole

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 
@@ -296,12 +298,43 @@ TEST_F(CommandLine, ImportsListWhatTheyLeaveOutAndExportsWriteTheirFile)
                                  {u"借书日期"_s}),
               (QList<QStringList>{{u"2016年3月1日"_s}, {u"2016年3月18日"_s}}));
 
-    // An input that cannot be read is a data fault; nothing to export is a refusal.
-    EXPECT_EQ(command({u"import-books"_s, folder.file(u"missing.xls"_s)}).status, 3);
+    // Nothing to export is a refusal.
     ASSERT_TRUE(database.execute(u"delete from 读者数据"_s));
     const Outcome nothing = command({u"export-readers"_s, folder.file(u"r.xls"_s)});
     EXPECT_EQ(nothing.status, 1);
     EXPECT_EQ(nothing.err, u"没有读者数据可导出！\n"_s);
+}
+
+// A path that names no file is a wrong argument (exit 2) and says so, not
+// "数据库连接失败！"; a file that is no workbook it can read is a data fault
+// that says why. Neither makes a backup first, and a pipe keeps nobody
+// waiting.
+TEST_F(CommandLine, AnImportOfSomethingThatIsNoWorkbookSaysWhatItIs)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"folder.xls"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file(u"pipe.xls"_s)).constData(), 0600), 0);
+    ASSERT_TRUE(test::writeFileBytes(folder.file(u"text.xls"_s), "name,number\n"));
+    const struct
+    {
+        QString name;
+        int status;
+        QString err;
+    } cases[] = {
+        {u"missing.xls"_s, 2, u"文件不存在："_s},
+        {u"folder.xls"_s, 2, u"不是文件："_s},
+        {u"pipe.xls"_s, 2, u"不是文件："_s},
+        {u"text.xls"_s, 3, u"数据库连接失败！\n文件不是 Excel 工作簿（.xls 或 .xlsx）："_s},
+    };
+    for (const QString &command : {u"import-books"_s, u"import-readers"_s}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QString(command + u' ' + c.name).toStdString());
+            const Outcome outcome = this->command({command, folder.file(c.name)});
+            EXPECT_EQ(outcome.status, c.status);
+            EXPECT_EQ(outcome.err, c.err + folder.file(c.name) + u'\n');
+            EXPECT_TRUE(outcome.out.isEmpty());
+        }
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList({u"数据库*年*.sdb"_s}).isEmpty());
 }
 
 TEST_F(CommandLine, AMisnamedWorkbookIsNotedOnStandardError)

@@ -5,7 +5,10 @@
 #include "store/schema.h"
 #include "support/libraryfixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -43,10 +46,12 @@ protected:
                 QStringList{u"--data"_s, folder.path(), u"--date"_s, u"2016-03-21"_s} + arguments);
         }
         std::vector<int> codes;
+        outputs.clear();
         for (const auto &process : running) {
             process->waitForFinished(120000);
             codes.push_back(process->exitStatus() == QProcess::NormalExit ? process->exitCode()
                                                                           : -1);
+            outputs.push_back(QString::fromUtf8(process->readAllStandardOutput()));
         }
         return codes;
     }
@@ -57,7 +62,28 @@ protected:
     }
 
     static constexpr int kSize = 3000;
+    std::vector<QString> outputs; // of the commands run together last, in their order
 };
+
+// Eight backups within one second once found the same free name and most
+// of them failed with nothing but "备份数据库失败".
+TEST_F(Races, BackupsStartedTogetherEachMakeTheirOwn)
+{
+    const QList<QStringList> commands(8, QStringList{u"backup"_s});
+    const std::vector<int> codes = together(commands);
+    QSet<QString> made;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(codes[i], 0) << i;
+        made.insert(outputs[i].trimmed());
+    }
+    EXPECT_EQ(made.size(), 8);
+    const QStringList listed = QDir(folder.path()).entryList({u"数据库*年*.sdb"_s}, QDir::Files);
+    EXPECT_EQ(listed.size(), 8);
+    for (const QString &path : std::as_const(made))
+        EXPECT_TRUE(listed.contains(QFileInfo(path).fileName())) << path.toStdString();
+    EXPECT_TRUE(
+        QDir(folder.path()).entryList({u".*.tmp*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+}
 
 TEST_F(Races, RulesHoldWhenSeveralProgramsWriteAtOnce)
 {

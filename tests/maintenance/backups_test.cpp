@@ -1,3 +1,4 @@
+#include "common/atomicfile.h"
 #include "maintenance/backups.h"
 #include "store/recordset.h"
 #include "store/schema.h"
@@ -119,6 +120,59 @@ TEST_F(BackupTest, ACopyTakenWhileAnotherProgramWritesIsWhole)
     ASSERT_TRUE(backupDatabase(session, clock));
     ASSERT_TRUE(other.commitTransaction());
     EXPECT_EQ(libraryRows(folder.file(u"数据库2016年3月21日15时40分6秒.sdb"_s)).size(), 3000);
+}
+
+// Keeping two: a name freed by the pruning was taken again by the next
+// backup of the same second, which then sorted as the oldest, so that the
+// one after it deleted the newest backup and kept an older one.
+TEST_F(BackupTest, KeepingTheNewestCountsTheBackupsOfOneSecondInOrder)
+{
+    ASSERT_TRUE(saveKeptBackups(database, 2));
+    const QString stem = u"数据库2016年3月21日15时40分6秒"_s;
+    for (int n = 1; n <= 5; ++n) {
+        addBook(u"A%1"_s.arg(n), u"书"_s);
+        ASSERT_TRUE(backupDatabase(session, clock));
+    }
+    EXPECT_EQ(backupNames(), (QStringList{stem + u"-5.sdb"_s, stem + u"-4.sdb"_s}));
+    EXPECT_EQ(libraryRows(folder.file(stem + u"-5.sdb"_s)).size(), 5);
+    EXPECT_EQ(libraryRows(folder.file(stem + u"-4.sdb"_s)).size(), 4);
+    // A later second starts again at the plain name.
+    clock.set(clock.now().addSecs(1));
+    ASSERT_TRUE(backupDatabase(session, clock));
+    EXPECT_EQ(backupNames(),
+              (QStringList{u"数据库2016年3月21日15时40分7秒.sdb"_s, stem + u"-5.sdb"_s}));
+}
+
+// A backup killed half-way left its hidden copy and journal for ever; one
+// another program is making at this moment must stay.
+TEST_F(BackupTest, ABackupRemovesTheCopiesKilledProgramsLeft)
+{
+    const QString stem = u".数据库2016年3月21日15时40分5秒.sdb."_s;
+    const QStringList abandoned = {stem + u"1a2b.tmp"_s, stem + u"1a2b.tmp-journal"_s,
+                                   stem + u"3c4d.tmp-journal"_s};
+    for (const QString &name : abandoned)
+        ASSERT_TRUE(test::writeFileBytes(folder.file(name), QByteArray(4096, 'x')));
+    HeldTemporary inProgress(folder.file(u"数据库2016年3月21日15时40分6秒.sdb"_s),
+                             FileAccess::Private);
+    ASSERT_TRUE(inProgress.isValid());
+    const QString inProgressJournal = inProgress.path() + u"-journal"_s;
+    ASSERT_TRUE(test::writeFileBytes(inProgressJournal, "j"));
+    // Not of our naming: somebody else's.
+    const QStringList others = {u".other.tmp"_s, u".数据库笔记.txt"_s};
+    for (const QString &name : others)
+        ASSERT_TRUE(test::writeFileBytes(folder.file(name), "x"));
+
+    ASSERT_TRUE(backupDatabase(session, clock));
+    for (const QString &name : abandoned)
+        EXPECT_FALSE(QFile::exists(folder.file(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(inProgress.path()));
+    EXPECT_TRUE(QFile::exists(inProgressJournal));
+    for (const QString &name : others)
+        EXPECT_TRUE(QFile::exists(folder.file(name))) << name.toStdString();
+    // The program that was making it has it still, and places it.
+    EXPECT_EQ(placeUnderNewName(inProgress.path(),
+                                [&] { return nextBackupPath(folder.path(), clock.now()); }),
+              folder.file(u"数据库2016年3月21日15时40分6秒-2.sdb"_s));
 }
 
 TEST_F(BackupTest, AMissingOrUnreadableDatabaseIsNoBackup)

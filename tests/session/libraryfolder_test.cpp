@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,6 +93,45 @@ TEST(LibraryFolder, TheUsersFolderIsNamedAfterTheProgramInTheirDataFolder)
         EXPECT_EQ(userDataFolder(), QString());
         EXPECT_EQ(chooseLibraryFolder(home.path(), userDataFolder()), home.path());
     }
+}
+
+int mode(const QString &path)
+{
+    struct stat file = {};
+    return ::stat(QFile::encodeName(path).constData(), &file) == 0 ? int(file.st_mode & 07777) : -1;
+}
+
+// Made under the usual umask (022), the folder was open to every user of
+// the computer, and with it the library and its backups.
+TEST(LibraryFolder, TheLibrarysFolderIsTheOwnersAlone)
+{
+    const mode_t umask = ::umask(022);
+    test::TempFolder root;
+    const QString made = root.file(u"new/library"_s);
+    EXPECT_TRUE(makeLibraryFolder(made));
+    EXPECT_EQ(mode(root.file(u"new"_s)), 0700);
+    EXPECT_EQ(mode(made), 0700);
+
+    // A folder the user chose, there already, is left as it is; the
+    // program's own in the user's data folder, made open by earlier
+    // versions, is closed.
+    const QString chosen = root.file(u"chosen"_s);
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    ASSERT_EQ(mode(chosen), 0755);
+    EXPECT_TRUE(makeLibraryFolder(chosen));
+    EXPECT_EQ(mode(chosen), 0755);
+    {
+        const ScopedVariable data("XDG_DATA_HOME", QFile::encodeName(root.file(u"data"_s)));
+        const QString own = userDataFolder();
+        ASSERT_TRUE(QDir().mkpath(own));
+        ASSERT_EQ(mode(own), 0755);
+        EXPECT_TRUE(makeLibraryFolder(own));
+        EXPECT_EQ(mode(own), 0700);
+    }
+    // A file in the way is no folder.
+    ASSERT_TRUE(test::writeFileBytes(root.file(u"file"_s), "x"));
+    EXPECT_FALSE(makeLibraryFolder(root.file(u"file"_s)));
+    ::umask(umask);
 }
 
 } // namespace

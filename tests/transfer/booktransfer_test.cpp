@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 using test::readWorkbook;
@@ -150,14 +152,42 @@ TEST_F(BookTransferTest, StopsCleanlyBeforeAnythingIsImported)
 
     EXPECT_TRUE(listBackups(folder.path()).isEmpty());
 
-    // Not a workbook: the backup was made, then the connection fails.
+    // A path that names no file, or a file that is no workbook it can read,
+    // is told apart, and no backup is made for it.
     ASSERT_TRUE(test::writeFileBytes(workbook(u"text.xls"_s), "not a workbook"));
-    dialogs.clear();
-    EXPECT_EQ(import(workbook(u"text.xls"_s)), 0);
-    EXPECT_EQ(dialogs.shown().constLast().text, u"数据库连接失败！"_s);
-    EXPECT_EQ(dialogs.shown().constLast().icon, MessageIcon::Error);
-    EXPECT_EQ(dialogs.shown().constLast().title, u"信息："_s);
-    EXPECT_EQ(status.statuses.constLast(), u"开始连接数据库..."_s);
+    ASSERT_TRUE(test::writeFileBytes(workbook(u"zip.xlsx"_s), "PK\x03\x04 cut short"));
+    ASSERT_TRUE(test::writeFileBytes(workbook(u"cfb.xls"_s), "\xD0\xCF\x11\xE0 cut short"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"folder.xls"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(workbook(u"pipe.xls"_s)).constData(), 0600), 0);
+    const QString failed = u"数据库连接失败！\n"_s;
+    const struct
+    {
+        QString name;
+        QString text;
+        ImportResult result;
+    } refused[] = {
+        {u"missing.xls"_s, u"文件不存在："_s, ImportResult::NotAFile},
+        {u"folder.xls"_s, u"不是文件："_s, ImportResult::NotAFile},
+        {u"pipe.xls"_s, u"不是文件："_s, ImportResult::NotAFile},
+        {u"text.xls"_s, failed + u"文件不是 Excel 工作簿（.xls 或 .xlsx）："_s,
+         ImportResult::NotConnected},
+        {u"zip.xlsx"_s, failed + u"工作簿已损坏，或其中一部分超出可读取的大小："_s,
+         ImportResult::NotConnected},
+        {u"cfb.xls"_s, failed + u"工作簿已损坏，或其中一部分超出可读取的大小："_s,
+         ImportResult::NotConnected},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name.toStdString());
+        dialogs.clear();
+        const ImportReport report = importBooks(session, dialogs, clock, workbook(c.name), status);
+        EXPECT_EQ(report.result, c.result);
+        EXPECT_EQ(dialogs.noticeTexts(), QStringList{c.text + workbook(c.name)});
+        const bool connectionFailed = c.result == ImportResult::NotConnected;
+        EXPECT_EQ(dialogs.shown().constLast().icon,
+                  connectionFailed ? MessageIcon::Error : MessageIcon::Warning);
+        EXPECT_EQ(dialogs.shown().constLast().title, connectionFailed ? u"信息："_s : u"提示"_s);
+        EXPECT_EQ(status.statuses.constLast(), u"开始连接数据库..."_s);
+    }
 
     for (const QString &name : {u"other.xls"_s, u"nonumber.xls"_s}) {
         dialogs.clear();
@@ -165,7 +195,7 @@ TEST_F(BookTransferTest, StopsCleanlyBeforeAnythingIsImported)
         EXPECT_EQ(dialogs.shown().constLast().text, u"查询失败!"_s);
         EXPECT_EQ(status.statuses.constLast(), u"查询结束"_s);
     }
-    EXPECT_EQ(listBackups(folder.path()).size(), 3);
+    EXPECT_TRUE(listBackups(folder.path()).isEmpty());
     EXPECT_TRUE(tableRows(kBookTable).isEmpty());
 }
 

@@ -64,9 +64,11 @@ TEST_F(ReaderTransferTest, NumericCardNumbersMatchStoredTexts)
 TEST_F(ReaderTransferTest, ImportFailuresLeaveTheTableAlone)
 {
     writeWorkbook(folder.file(u"other.xls"_s), u"读者"_s, {u"借书证号"_s}, {{u"1"_s}});
-    EXPECT_EQ(importReaders(database, dialogs, folder.file(u"missing.xls"_s)).imported, 0);
+    EXPECT_EQ(importReaders(database, dialogs, folder.file(u"missing.xls"_s)).result,
+              ImportResult::NotAFile);
     EXPECT_EQ(importReaders(database, dialogs, folder.file(u"other.xls"_s)).imported, 0);
-    EXPECT_EQ(dialogs.noticeTexts(), (QStringList{u"数据库连接失败！"_s, u"查询失败!"_s}));
+    EXPECT_EQ(dialogs.noticeTexts(),
+              (QStringList{u"文件不存在："_s + folder.file(u"missing.xls"_s), u"查询失败!"_s}));
 
     writeWorkbook(folder.file(u"ok.xls"_s), u"Sheet1"_s, {u"借书证号"_s}, {{u"1"_s}, {u"2"_s}});
     test::makeCommitFail(database, kReaderTable);
