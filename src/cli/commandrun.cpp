@@ -91,8 +91,21 @@ QString CommandRun::outputPath(const QString &path)
 
 bool CommandRun::openLibrary()
 {
-    // A new library may start in a folder that does not exist yet.
-    makeLibraryFolder(m_session.dataFolder());
+    // A new library may start in a folder that does not exist yet. A path
+    // that is something else, or a database name taken by a folder or a
+    // pipe, is said as such rather than as every table failing to open.
+    const QString folder = m_session.dataFolder();
+    if (!makeLibraryFolder(folder)) {
+        const QFileInfo info(folder);
+        dataFault(info.exists() || info.isSymLink() ? u"不是文件夹："_s + folder
+                                                    : u"无法建立数据文件夹："_s + folder);
+        return false;
+    }
+    const QFileInfo file(m_session.databasePath());
+    if ((file.exists() || file.isSymLink()) && !file.isFile()) {
+        dataFault(u"数据库文件不是文件："_s + m_session.databasePath());
+        return false;
+    }
     const QStringList messages = m_session.openLibrary();
     if (messages.isEmpty())
         return true;

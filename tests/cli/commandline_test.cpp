@@ -337,6 +337,21 @@ TEST_F(CommandLine, AnImportOfSomethingThatIsNoWorkbookSaysWhatItIs)
     EXPECT_TRUE(QDir(folder.path()).entryList({u"数据库*年*.sdb"_s}).isEmpty());
 }
 
+// Once every table failing to open, line by line.
+TEST_F(CommandLine, ALibraryPathThatIsNoFolderOrNoFileIsSaid)
+{
+    const QString pipe = folder.file(u"pipe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString taken = folder.file(u"taken"_s);
+    ASSERT_TRUE(QDir().mkpath(taken + u"/数据库.sdb"_s));
+    const Outcome notFolder = run({u"--data"_s, pipe, u"backup"_s});
+    EXPECT_EQ(notFolder.status, 3);
+    EXPECT_EQ(notFolder.err, u"不是文件夹："_s + pipe + u'\n');
+    const Outcome notFile = run({u"--data"_s, taken, u"books"_s});
+    EXPECT_EQ(notFile.status, 3);
+    EXPECT_EQ(notFile.err, u"数据库文件不是文件："_s + taken + u"/数据库.sdb\n"_s);
+}
+
 TEST_F(CommandLine, AMisnamedWorkbookIsNotedOnStandardError)
 {
     const QString books = folder.file(u"books.xlsx"_s);
