@@ -34,13 +34,15 @@ std::vector<BenchResult> millionCases(const BenchContext &context)
             .absoluteFilePath();
     // Lent and returned in turn, so every run does the same work.
     for (const QString &command : {u"lend"_s, u"return"_s}) {
-        const QString name = u"command line: "_s + command + u" on 1,000,000 books, whole process"_s;
+        const QString name =
+            u"command line: "_s + command + u" on 1,000,000 books, whole process"_s;
         std::vector<double> times;
         for (int i = 0; i < context.runs; ++i) {
             const QString card = SyntheticLibrary::cardNumber(i + 1);
             const QString book = SyntheticLibrary::bookNumber(kBooks - i);
-            const ChildRun lent = runChild(program, {u"--data"_s, context.folder, u"lend"_s, card, book},
-                                           {u"ASAN_OPTIONS=verify_asan_link_order=0"_s});
+            const ChildRun lent =
+                runChild(program, {u"--data"_s, context.folder, u"lend"_s, card, book},
+                         {u"ASAN_OPTIONS=verify_asan_link_order=0"_s});
             const ChildRun back =
                 runChild(program, {u"--data"_s, context.folder, u"return"_s, card, book},
                          {u"ASAN_OPTIONS=verify_asan_link_order=0"_s});
@@ -62,14 +64,16 @@ std::vector<BenchResult> millionCases(const BenchContext &context)
         return results;
     int next = 0;
     QString code;
-    results.push_back({u"stock-taking: one scan into 1,000,000 books, committed"_s,
-                       medianMs(
-                           1000, [&] { code = SyntheticLibrary::bookNumber(++next * 997 % kBooks + 1); },
-                           [&] {
-                               ScanOutcome outcome;
-                               return stocktaking.scan(code, outcome) == StocktakeOutcome::Done;
-                           }),
-                       2, {}});
+    results.push_back(
+        {u"stock-taking: one scan into 1,000,000 books, committed"_s,
+         medianMs(
+             1000, [&] { code = SyntheticLibrary::bookNumber(++next * 997 % kBooks + 1); },
+             [&] {
+                 ScanOutcome outcome;
+                 return stocktaking.scan(code, outcome) == StocktakeOutcome::Done;
+             }),
+         2,
+         {}});
     return results;
 }
 

@@ -11,6 +11,8 @@ namespace songtao {
 
 Session::Session(QString dataFolder) : m_dataFolder(std::move(dataFolder))
 {
+    // Only the library's own file opens on the strength of its mark.
+    m_database.rememberSoundness(true);
     // No export, list or PDF may be written over this library's files,
     // whichever page or command chose the name.
     setLibraryFileGuard([folder = m_dataFolder](const QString &resolvedPath) {

@@ -4,6 +4,7 @@
 #include "store/gbklike.h"
 #include "store/lendingday.h"
 #include "store/recordset.h"
+#include "store/soundnessmark.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,17 @@ bool isSound(sqlite3 *connection)
         && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
     sqlite3_finalize(check);
     return sound;
+}
+
+std::optional<qint64> dataVersionOf(sqlite3 *connection)
+{
+    sqlite3_stmt *pragma = nullptr;
+    std::optional<qint64> version;
+    if (sqlite3_prepare_v2(connection, "PRAGMA data_version", -1, &pragma, nullptr) == SQLITE_OK
+        && sqlite3_step(pragma) == SQLITE_ROW)
+        version = sqlite3_column_int64(pragma, 0);
+    sqlite3_finalize(pragma);
+    return version;
 }
 
 } // namespace
@@ -184,13 +196,18 @@ bool Database::openWith(const QString &path, int flags, bool checked,
     // opens lazily; checking it now turns that into a failed opening, so
     // that nothing is ever written into a damaged file to spread the damage.
     // (About 0.1 s for a 50 MB file.)
-    if ((checked && !isSound(connection)) || !registerGbkLike(connection)
-        || !registerLendingDay(connection)) {
+    // A foreign file (a backup to restore) never opens on a mark.
+    m_checkedInFull = checked;
+    const bool sound =
+        !checked || (distrusted ? isSound(connection) : provesSound(connection, path));
+    if (!sound || !registerGbkLike(connection) || !registerLendingDay(connection)) {
         noteResult(sqlite3_errcode(connection));
         sqlite3_close_v2(connection);
         return false;
     }
     m_connection = connection;
+    m_path = path;
+    m_sawDamage = false;
     m_stamp = 0;
     m_tablesEpoch = 0;
     m_tableStamps.clear();
@@ -204,12 +221,81 @@ void Database::noteResult(int resultCode)
     const int primary = resultCode & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         m_wasBusy = true;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        m_sawDamage = true;
+}
+
+void Database::rememberSoundness(bool remember)
+{
+    m_remembersSoundness = remember;
+}
+
+bool Database::provesSound(sqlite3 *connection, const QString &path)
+{
+    m_vouchedIdentity.reset();
+    m_checkedInFull = true;
+    if (!m_remembersSoundness)
+        return isSound(connection);
+    const SoundnessMark mark(path);
+    // Read under one shared lock: no other program's commit falls between
+    // the check (or the mark's comparison) and the identity taken with it.
+    if (sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return isSound(connection);
+    const std::optional<qint64> version = dataVersionOf(connection);
+    std::optional<FileIdentity> identity = fileIdentity(path);
+    bool sound = false;
+    if (version && identity && mark.vouches(*identity)) {
+        // Pages read from now on are still checked one by one as they load.
+        sqlite3_exec(connection, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+        sound = true;
+        m_checkedInFull = false;
+    } else {
+        sound = isSound(connection);
+        identity = fileIdentity(path);
+        if (sound && version && identity)
+            mark.recordChecked(*identity);
+        else if (!sound)
+            mark.forget();
+    }
+    // The reason it failed (a lock held elsewhere), before COMMIT resets it.
+    if (!sound)
+        noteResult(sqlite3_errcode(connection));
+    sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+    if (sound && version && identity) {
+        m_vouchedIdentity = identity;
+        m_openDataVersion = *version;
+    }
+    return sound;
+}
+
+void Database::keepSoundnessMark()
+{
+    if (!m_vouchedIdentity || m_connection == nullptr || inTransaction())
+        return;
+    const SoundnessMark mark(m_path);
+    if (m_sawDamage) {
+        mark.forget();
+        return;
+    }
+    // Only our own commits changed the file when no other connection
+    // committed since the opening: it is then as sound as it was.
+    if (sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    const std::optional<qint64> version = dataVersionOf(m_connection);
+    const std::optional<FileIdentity> identity = fileIdentity(m_path);
+    sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
+    if (version != m_openDataVersion || !identity)
+        mark.forget();
+    else if (*identity != *m_vouchedIdentity)
+        mark.recordKept(*identity);
 }
 
 bool Database::close()
 {
     if (m_connection == nullptr)
         return true;
+    keepSoundnessMark();
+    m_vouchedIdentity.reset();
     clearStatementCache();
     m_transactionBegun = false;
     // close_v2 keeps the connection alive for a record set that still holds

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/fielddefinition.h"
+#include "store/soundnessmark.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -62,6 +63,13 @@ public:
     // A statement stopped by that limit since the connection opened.
     bool timedOut() const { return m_timedOut; }
     bool isOpen() const { return m_connection != nullptr; }
+    // For the library's own file: a checked opening of the file exactly as
+    // this program last left it (by its mark, see SoundnessMark) skips the
+    // whole-file check, and a close after only our own commits renews the
+    // mark. Other files (backups, copies, probes) are checked every time.
+    void rememberSoundness(bool remember);
+    // Whether the last opening ran SQLite's whole-file check.
+    bool checkedInFull() const { return m_checkedInFull; }
     // Changes of an uncommitted transaction are discarded here.
     bool close();
 
@@ -133,6 +141,8 @@ private:
     bool openWith(const QString &path, int flags, bool checked = true,
                   std::optional<std::chrono::milliseconds> distrusted = std::nullopt);
     static int pastDeadline(void *database);
+    bool provesSound(sqlite3 *connection, const QString &path);
+    void keepSoundnessMark();
     sqlite3_stmt *cachedStatement(const QString &statement);
     void clearStatementCache();
 
@@ -145,6 +155,12 @@ private:
     bool m_wasBusy = false;
     bool m_timedOut = false;
     std::chrono::steady_clock::time_point m_deadline;
+    QString m_path;
+    bool m_remembersSoundness = false;
+    bool m_checkedInFull = false;
+    bool m_sawDamage = false; // SQLite reported a damaged page since the opening
+    std::optional<FileIdentity> m_vouchedIdentity; // set when the opening proved it sound
+    qint64 m_openDataVersion = 0;
     qint64 m_stamp = 0; // 0: none given out on this connection yet
     std::array<qint64, 2> m_stampSeen{};
     // Per table (by its stored name's bytes): the stamp of its last row

@@ -354,14 +354,16 @@ void PageRecovery::readRows(const RowTaker &take)
     // to their table.
     QHash<quint32, quint32> parentOf;
     for (quint32 number = 1; number <= f.pageCount; ++number) {
-        if (f.page(number)[File::headerOffset(number)] != kInteriorTablePage)
+        const uchar *p = f.page(number);
+        if (p == nullptr || p[File::headerOffset(number)] != kInteriorTablePage)
             continue;
         bool ignored = true;
         for (quint32 child : f.children(number, ignored))
             parentOf.insert(child, number);
     }
     for (quint32 number = 2; number <= f.pageCount; ++number) {
-        if (f.used.contains(number) || f.page(number)[0] != kLeafTablePage)
+        const uchar *p = f.page(number);
+        if (p == nullptr || f.used.contains(number) || p[0] != kLeafTablePage)
             continue;
         QList<StoredRow> rows;
         f.readLeaf(number, [&rows](const StoredRow &row) { rows.append(row); });

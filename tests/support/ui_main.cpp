@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -16,6 +17,10 @@ int main(int argc, char **argv)
     // the run's own, never to the home folder of whoever runs the tests.
     const QTemporaryDir userSettings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
+    // So do the libraries' soundness marks, here and in the programs the
+    // tests start.
+    const QTemporaryDir userCache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(userCache.path()));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

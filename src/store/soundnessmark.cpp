@@ -1,0 +1,139 @@
+#include "store/soundnessmark.h"
+
+#include "common/atomicfile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+std::optional<QString> &folderOverride()
+{
+    static std::optional<QString> folder;
+    return folder;
+}
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+constexpr int kFieldCount = 7; // the identity's six, and the time of the check
+
+} // namespace
+
+std::optional<FileIdentity> fileIdentity(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status {};
+    unsigned char counter[4] = {};
+    const bool read = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+        && ::pread(descriptor, counter, sizeof counter, 24) == qint64(sizeof counter);
+    ::close(descriptor);
+    if (!read)
+        return std::nullopt;
+    return FileIdentity{qint64(status.st_dev),
+                        qint64(status.st_ino),
+                        qint64(status.st_size),
+                        nanoseconds(status.st_mtim),
+                        nanoseconds(status.st_ctim),
+                        (qint64(counter[0]) << 24) | (counter[1] << 16) | (counter[2] << 8)
+                            | counter[3]};
+}
+
+void SoundnessMark::setFolder(const QString &folder)
+{
+    folderOverride() = folder;
+}
+
+QString SoundnessMark::folder()
+{
+    if (folderOverride())
+        return *folderOverride();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + u"/songtao-library/checked"_s;
+}
+
+SoundnessMark::SoundnessMark(const QString &databasePath)
+{
+    const QString marks = folder();
+    const QString canonical = QFileInfo(databasePath).canonicalFilePath();
+    if (marks.isEmpty() || canonical.isEmpty())
+        return;
+    // One mark per library file, named after its path.
+    m_path = marks + u'/'
+        + QString::fromLatin1(
+                 QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool SoundnessMark::vouches(const FileIdentity &now) const
+{
+    const std::optional<Mark> mark = read();
+    if (!mark || mark->identity != now)
+        return false;
+    const qint64 age = QDateTime::currentSecsSinceEpoch() - mark->checkedAt;
+    return age >= 0 && age < kLifetimeSeconds;
+}
+
+void SoundnessMark::recordChecked(const FileIdentity &checked) const
+{
+    write({checked, QDateTime::currentSecsSinceEpoch()});
+}
+
+void SoundnessMark::recordKept(const FileIdentity &kept) const
+{
+    if (const std::optional<Mark> mark = read())
+        write({kept, mark->checkedAt});
+}
+
+void SoundnessMark::forget() const
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+std::optional<SoundnessMark::Mark> SoundnessMark::read() const
+{
+    QFile file(m_path);
+    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> fields = file.read(256).trimmed().split(' ');
+    if (fields.size() != kFieldCount)
+        return std::nullopt;
+    qint64 values[kFieldCount] = {};
+    for (int i = 0; i < kFieldCount; ++i) {
+        bool ok = false;
+        values[i] = fields[i].toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return Mark{{values[0], values[1], values[2], values[3], values[4], values[5]}, values[6]};
+}
+
+void SoundnessMark::write(const Mark &mark) const
+{
+    if (m_path.isEmpty() || !QDir().mkpath(QFileInfo(m_path).path()))
+        return;
+    const FileIdentity &id = mark.identity;
+    const QByteArray text = QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' '
+        + QByteArray::number(id.size) + ' ' + QByteArray::number(id.modifiedNs) + ' '
+        + QByteArray::number(id.changedNs) + ' ' + QByteArray::number(id.changeCounter) + ' '
+        + QByteArray::number(mark.checkedAt) + '\n';
+    writeFileAtomically(m_path, text);
+}
+
+} // namespace songtao
