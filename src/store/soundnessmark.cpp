@@ -39,7 +39,8 @@ std::optional<FileIdentity> fileIdentity(const QString &path)
     const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
         return std::nullopt;
-    struct stat status {};
+    struct stat status
+    { };
     unsigned char counter[4] = {};
     const bool read = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
         && ::pread(descriptor, counter, sizeof counter, 24) == qint64(sizeof counter);

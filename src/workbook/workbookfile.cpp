@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,16 +47,33 @@ QByteArray readWorkbookFile(const QString &path, WorkbookProblem *problem)
         why = WorkbookProblem::Unreadable;
         return {};
     }
-    // Read to its end but never past the cap, should it grow meanwhile.
-    QByteArray bytes = file.read(kLargestWorkbookFile + 1);
-    if (bytes.size() > kLargestWorkbookFile) {
+    // Read to its end but never past the cap, should it grow meanwhile. The
+    // buffer starts at the size the file has (a read of the cap would take
+    // 256 MB for every small workbook) and grows only for a growing file.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > kLargestWorkbookFile) {
+                why = WorkbookProblem::TooLarge;
+                return {};
+            }
+            bytes.resize(std::min<qsizetype>(filled * 2, kLargestWorkbookFile + 1));
+        }
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            why = WorkbookProblem::Unreadable;
+            return {};
+        }
+        if (got == 0)
+            break;
+        filled += qsizetype(got);
+    }
+    if (filled > kLargestWorkbookFile) {
         why = WorkbookProblem::TooLarge;
         return {};
     }
-    if (file.error() != QFileDevice::NoError) {
-        why = WorkbookProblem::Unreadable;
-        return {};
-    }
+    bytes.truncate(filled);
     return bytes;
 }
 

@@ -95,8 +95,8 @@ TEST_F(SoundnessMarkTest, OnlyTheFileAsWeLeftItSkipsTheCheck)
     ASSERT_TRUE(mark.open(QIODevice::ReadWrite));
     QList<QByteArray> fields = mark.readAll().trimmed().split(' ');
     ASSERT_EQ(fields.size(), 7);
-    fields.last() = QByteArray::number(
-        QDateTime::currentSecsSinceEpoch() - SoundnessMark::kLifetimeSeconds - 1);
+    fields.last() = QByteArray::number(QDateTime::currentSecsSinceEpoch()
+                                       - SoundnessMark::kLifetimeSeconds - 1);
     mark.resize(0);
     mark.write(fields.join(' '));
     mark.close();
