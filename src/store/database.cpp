@@ -205,6 +205,13 @@ bool Database::openWith(const QString &path, int flags, bool checked,
         sqlite3_close_v2(connection);
         return false;
     }
+    // The library's own file, proved sound, is read through a memory map:
+    // a lookup that steps over a million books (the four tables have no
+    // index) then costs no system call per page, about a third of the time.
+    // Files of others (backups, damaged ones) keep plain reads, which report
+    // a failing disk as an error rather than a signal.
+    if (checked && !distrusted && m_remembersSoundness)
+        sqlite3_exec(connection, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
     m_connection = connection;
     m_path = path;
     m_sawDamage = false;
