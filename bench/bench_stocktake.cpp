@@ -1,6 +1,6 @@
-// Stock-taking over 100,000 books: 5,000 scans, each committed on its own,
-// and the report, on an open sitting and read afresh from the file.
-#include "benchdialogs.h"
+// Stock-taking over 100,000 books and 200,000 report rows: 5,000 scans,
+// each committed on its own, and the report, on an open sitting and read
+// afresh from the file.
 #include "benchmark.h"
 #include "synthetic.h"
 
@@ -26,7 +26,7 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
         return {{u"stock-taking set-up"_s, -1, 0, {}}};
     SyntheticLibrary library;
     if (!library.addBooks(database, kBooks) || !library.addReaders(database, 5000)
-        || !library.addLoans(database, kLoans))
+        || !library.addReportRows(database, 200000, kBooks) || !library.addLoans(database, kLoans))
         return {{u"stock-taking set-up"_s, -1, 0, {}}};
 
     ManualClock clock(QDateTime(QDate(2016, 3, 21), QTime(9, 0)));
@@ -97,19 +97,18 @@ std::vector<BenchResult> stocktakeCases(const BenchContext &context)
              }),
          0, u"the commit's syncs to the disk"_s});
 
-    // The books out that were found on the shelf go back in one finish, as
-    // the counter would return them one by one.
+    // The books out that were found on the shelf go back in one finish, in
+    // one write, as the counter would return them one by one.
     for (int i = 1; i <= kLoans; ++i) {
         ScanOutcome outcome;
         if (stocktaking.scan(SyntheticLibrary::bookNumber(i), outcome) != StocktakeOutcome::Done)
             return results;
     }
     QList<FoundLoan> returned;
-    BenchDialogs dialogs;
     const double returning = medianMs(
         1, [] {},
         [&] {
-            return stocktaking.returnFoundLoans(dialogs, returned) == StocktakeOutcome::Done
+            return stocktaking.returnFoundLoans(returned) == StocktakeOutcome::Done
                 && returned.size() == kLoans;
         });
     results.push_back({u"stock-taking: finish returns 2,000 books found lent"_s, returning, 2000,

@@ -165,7 +165,7 @@ int finish(CommandRun &run)
                           << u"》 借书证号 "_s << loan.cardNumber << u' ' << loan.readerName
                           << u'\n';
             QList<FoundLoan> returned;
-            const StocktakeOutcome outcome = stocktaking.returnFoundLoans(run.dialogs(), returned);
+            const StocktakeOutcome outcome = stocktaking.returnFoundLoans(returned);
             if (outcome != StocktakeOutcome::Done)
                 return outcomeEnd(run, outcome, stocktaking.lastMessage());
             run.err() << stocktaking.lastMessage() << u'\n';

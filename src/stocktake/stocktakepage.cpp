@@ -399,8 +399,7 @@ void StocktakePage::finishStocktake()
         text += u"\n是否为这些读者办理归还？"_s;
         if (m_context.dialogs.confirm(text, kNoticeTitle)) {
             QList<FoundLoan> returned;
-            const StocktakeOutcome outcome =
-                m_stocktaking.returnFoundLoans(m_context.dialogs, returned);
+            const StocktakeOutcome outcome = m_stocktaking.returnFoundLoans(returned);
             if (outcome != StocktakeOutcome::Done) {
                 m_context.dialogs.notify(m_stocktaking.lastMessage(), kWarningTitle);
                 return showReport();

@@ -1,15 +1,15 @@
 #include "stocktake/stocktaking.h"
 
 #include "circulation/circulation.h"
+#include "circulation/returnall.h"
 #include "common/cleankey.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
-#include "common/dialogs.h"
-#include "readers/readerregister.h"
 #include "store/bookstable.h"
 #include "store/bookstatustable.h"
 #include "store/database.h"
 #include "store/lenttable.h"
+#include "store/readerstable.h"
 
 #include <algorithm>
 #include <array>
@@ -446,44 +446,66 @@ std::optional<QList<FoundLoan>> Stocktaking::foundLoans()
     if (!current)
         return std::nullopt;
     QList<FoundLoan> loans;
+    QStringList cards;
     for (const ReportLine &line : current->lines) {
         if (line.kind != ReportKind::LentFound)
             continue;
-        const std::optional<ReaderRecord> reader = lookupReader(m_database, line.cardNumber);
-        loans << FoundLoan{line.bookNumber, line.title, line.cardNumber,
-                           reader ? reader->className + u' ' + reader->name : QString()};
+        loans << FoundLoan{line.bookNumber, line.title, line.cardNumber, {}};
+        cards << line.cardNumber;
     }
+    if (loans.isEmpty())
+        return loans;
+    // The holders read at once: one lookup per loan reads the register
+    // once per loan.
+    const std::optional<QHash<QString, ReaderRecord>> readers =
+        ReadersTable(m_database).findAll(cards);
+    if (!readers)
+        return std::nullopt;
+    for (FoundLoan &loan : loans)
+        if (const auto reader = readers->constFind(loan.cardNumber);
+            !loan.cardNumber.isEmpty() && reader != readers->cend())
+            loan.readerName = reader->className + u' ' + reader->name;
     return loans;
 }
 
-StocktakeOutcome Stocktaking::returnFoundLoans(Dialogs &dialogs, QList<FoundLoan> &returned)
+StocktakeOutcome Stocktaking::returnFoundLoans(QList<FoundLoan> &returned)
 {
     returned.clear();
     m_lastMessage.clear();
-    if (!refresh())
+    // The loans are found again under the lock and returned in the same
+    // transaction: a book lent or returned elsewhere a moment ago is judged
+    // as it stands now, and the returns last all together or not at all.
+    if (!lockAndRefresh())
         return StocktakeOutcome::Failed;
     if (!m_record)
         return refuse(kNoneOpenText);
     const std::optional<QList<FoundLoan>> loans = foundLoans();
     if (!loans)
         return fail(kUnreadableText);
-    // The counter's own return, whoever holds the book: the reader's list,
-    // the lending report and 借出数据 change as at the desk.
-    KeptCirculationView view;
-    Circulation circulation(m_database, dialogs, m_clock, view);
-    for (const FoundLoan &loan : *loans) {
-        QString holder;
-        const CirculationOutcome outcome = circulation.returnBook(loan.bookNumber, holder);
-        if (outcome == CirculationOutcome::Failed) {
-            m_stamp = -1;
-            m_lastMessage = circulation.lastMessage();
-            return StocktakeOutcome::Failed;
-        }
-        if (outcome == CirculationOutcome::Done || outcome == CirculationOutcome::StaleLoan)
+    QStringList numbers;
+    numbers.reserve(loans->size());
+    for (const FoundLoan &loan : *loans)
+        numbers << loan.bookNumber;
+    QStringList back;
+    QString failure;
+    if (!returnAllOut(m_database, m_clock.now().date(), numbers, back, failure))
+        return fail(failure);
+    if (!m_database.commitTransaction())
+        return fail(u"还书记录未能保存，请重新尝试还书操作！"_s);
+    // What was read under the lock holds but for the books now back.
+    noteOwnWrite();
+    const QSet<QString> backSet(back.cbegin(), back.cend());
+    for (const FoundLoan &loan : *loans)
+        if (backSet.contains(loan.bookNumber))
             returned << loan;
+    for (const QString &number : std::as_const(back)) {
+        m_out.remove(number);
+        if (const int at = m_byNumber.value(number, -1); at >= 0) {
+            m_books[std::size_t(at)].out = false;
+            m_books[std::size_t(at)].lost = false;
+        }
     }
-    m_stamp = -1; // the loans changed: read them again
-    refresh();
+    beginSitting(m_record, m_scans);
     m_lastMessage = u"已归还 "_s + QString::number(returned.size()) + u" 册借出但在架的图书"_s;
     return StocktakeOutcome::Done;
 }

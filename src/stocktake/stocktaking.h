@@ -15,7 +15,6 @@ namespace songtao {
 
 class Clock;
 class Database;
-class Dialogs;
 
 // What one scan turned out to be; each kind has its own sound and colour.
 enum class StockScanKind {
@@ -112,9 +111,10 @@ public:
     std::optional<StocktakeReport> report();
     // The books lent but found, with the readers holding them.
     std::optional<QList<FoundLoan>> foundLoans();
-    // Returns every book lent but found through the circulation's own
-    // return; those returned in `returned`. Stops at the first failure.
-    StocktakeOutcome returnFoundLoans(Dialogs &dialogs, QList<FoundLoan> &returned);
+    // Returns every book lent but found, as the counter's return would,
+    // all in one write transaction: all of them or, on a failure, none.
+    // Those returned in `returned`.
+    StocktakeOutcome returnFoundLoans(QList<FoundLoan> &returned);
     // Ends the open stock-taking; with `markLost`, the missing books are
     // marked lost in the same transaction. How many were marked in `marked`.
     StocktakeOutcome finish(bool markLost, int &marked);

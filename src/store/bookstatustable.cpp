@@ -74,4 +74,16 @@ bool BookStatusTable::clear(const QString &bookNumber)
     return m_database.execute(statement, {bookNumber});
 }
 
+bool BookStatusTable::clearAll(const QStringList &bookNumbers)
+{
+    if (!m_database.tableExists(kBookStatusTable))
+        return true;
+    TemporaryKeys numbers(m_database, u"撤销丢失"_s);
+    if (!numbers.fill(bookNumbers))
+        return false;
+    const QString statement = u"delete from "_s + kBookStatusTable + u" where "_s
+        + column::kBookNumber + u" in (select 键 from "_s + numbers.table() + u')';
+    return m_database.execute(statement);
+}
+
 } // namespace songtao

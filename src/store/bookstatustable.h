@@ -31,6 +31,8 @@ public:
     bool markLost(const QStringList &bookNumbers, const QString &markedOn);
     // Removes the book's status; writes nothing when there is no table.
     bool clear(const QString &bookNumber);
+    // The same for many books in one statement.
+    bool clearAll(const QStringList &bookNumbers);
 
 private:
     Database &m_database;

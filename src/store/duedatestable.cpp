@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/tablerows.h"
+#include "store/temporarykeys.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,6 +56,18 @@ bool DueDatesTable::release(const QString &bookNumber)
     static const QString statement =
         u"delete from "_s + kDueDatesTable + u" where "_s + column::kBookNumber + u" = ?"_s;
     return m_database.execute(statement, {bookNumber});
+}
+
+bool DueDatesTable::releaseAll(const QStringList &bookNumbers)
+{
+    if (!m_database.tableExists(kDueDatesTable))
+        return true;
+    TemporaryKeys books(m_database, u"归还图书"_s);
+    if (!books.fill(bookNumbers))
+        return false;
+    const QString statement = u"delete from "_s + kDueDatesTable + u" where "_s
+        + column::kBookNumber + u" in (select 键 from "_s + books.table() + u')';
+    return m_database.execute(statement);
 }
 
 bool DueDatesTable::clear()

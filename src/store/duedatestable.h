@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -39,6 +40,8 @@ public:
     bool record(const QString &bookNumber, const DueDateRecord &due);
     // The book came back; writes nothing when there is no table.
     bool release(const QString &bookNumber);
+    // The same for many books in one statement.
+    bool releaseAll(const QStringList &bookNumbers);
     // Every row goes (the loans were cleared).
     bool clear();
 

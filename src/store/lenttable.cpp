@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/tablerows.h"
+#include "store/temporarykeys.h"
 
 #include <QSet>
 
@@ -86,6 +87,43 @@ bool LentTable::changeCardNumber(const QString &from, const QString &to)
 bool LentTable::markReturned(const QString &bookNumber)
 {
     return setBorrower(bookNumber, kNoLoansMarker);
+}
+
+std::optional<QHash<QString, QString>> LentTable::holdersOf(const QStringList &bookNumbers)
+{
+    TemporaryKeys books(m_database, u"查询借出"_s);
+    if (!books.fill(bookNumbers))
+        return std::nullopt;
+    const QString statement = u"select "_s + column::kBookNumber + u", "_s + column::kCardNumber
+        + u" from "_s + kLentTable + u" where "_s + column::kBookNumber + u" in (select 键 from "_s
+        + books.table() + u") order by rowid"_s;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {}, {column::kBookNumber, column::kCardNumber});
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, QString> out;
+    QSet<QString> seen;
+    while (rows->next()) {
+        const LentRecord record{rows->value(0), rows->value(1)};
+        if (seen.contains(record.bookNumber))
+            continue;
+        seen.insert(record.bookNumber);
+        if (record.isOut())
+            out.insert(record.bookNumber, record.cardNumber);
+    }
+    if (rows->failed())
+        return std::nullopt;
+    return out;
+}
+
+bool LentTable::markAllReturned(const QStringList &bookNumbers)
+{
+    TemporaryKeys books(m_database, u"归还图书"_s);
+    if (!books.fill(bookNumbers))
+        return false;
+    const QString statement = u"update "_s + kLentTable + u" set "_s + column::kCardNumber
+        + u" = ? where "_s + column::kBookNumber + u" in (select 键 from "_s + books.table() + u')';
+    return m_database.execute(statement, {kNoLoansMarker});
 }
 
 bool LentTable::clear()

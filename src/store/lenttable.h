@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +41,11 @@ public:
     bool insert(const QString &bookNumber, const QString &cardNumber);
     bool setBorrower(const QString &bookNumber, const QString &cardNumber);
     bool markReturned(const QString &bookNumber);
+    // Of these books, those out now with their holders, each by its first
+    // row; nothing when the table cannot be read.
+    std::optional<QHash<QString, QString>> holdersOf(const QStringList &bookNumbers);
+    // Every row of these books marks them returned, in one statement.
+    bool markAllReturned(const QStringList &bookNumbers);
     // Every row naming `from` as its borrower names `to` instead.
     bool changeCardNumber(const QString &from, const QString &to);
     bool clear();

@@ -141,6 +141,48 @@ bool ReadersTable::updateLoans(const QString &cardNumber, const LoanStrings &loa
                               {loans.bookNumbers, loans.dates, loans.titles, cardNumber});
 }
 
+bool ReadersTable::updateAllLoans(const QList<QPair<QString, LoanStrings>> &loans)
+{
+    QList<QStringList> rows;
+    rows.reserve(loans.size());
+    for (const auto &[card, strings] : loans)
+        rows << QStringList{card, strings.bookNumbers, strings.dates, strings.titles};
+    TemporaryKeys written(m_database, u"读者借书串"_s);
+    if (!written.fill(rows, 4))
+        return false;
+    // Each reader's row is read once and finds its strings by its card.
+    const auto from = [&](const QString &value) -> QString {
+        return u"(select "_s + value + u" from "_s + written.table() + u" where 键 = "_s
+            + kReaderTable + u'.' + column::kCardNumber + u')';
+    };
+    const QString statement = u"update "_s + kReaderTable + u" set "_s + column::kBookNumbers
+        + u" = "_s + from(u"值1"_s) + u", "_s + column::kLendingDates + u" = "_s + from(u"值2"_s)
+        + u", "_s + column::kTitles + u" = "_s + from(u"值3"_s) + u" where "_s + column::kCardNumber
+        + u" in (select 键 from "_s + written.table() + u')';
+    return m_database.execute(statement);
+}
+
+std::optional<QHash<QString, ReaderRecord>> ReadersTable::findAll(const QStringList &cardNumbers)
+{
+    TemporaryKeys cards(m_database, u"查询读者"_s);
+    if (!cards.fill(cardNumbers))
+        return std::nullopt;
+    const QString statement = selectAll() + u" where "_s + column::kCardNumber
+        + u" in (select 键 from "_s + cards.table() + u") order by rowid"_s;
+    std::optional<TableRows> rows = TableRows::open(m_database, statement, {}, readerColumns());
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, ReaderRecord> readers;
+    while (rows->next()) {
+        ReaderRecord reader = readerOf(*rows);
+        if (!readers.contains(reader.cardNumber))
+            readers.insert(reader.cardNumber, std::move(reader));
+    }
+    if (rows->failed())
+        return std::nullopt;
+    return readers;
+}
+
 bool ReadersTable::updateIdentity(const QString &cardNumber, const QString &className,
                                   const QString &name, const QString &newCardNumber)
 {

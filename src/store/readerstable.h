@@ -3,6 +3,7 @@
 #include "store/readerrecord.h"
 #include "store/tablerows.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -50,6 +51,12 @@ public:
     // Writes the three loan strings of the reader with this card number; a
     // card that matches no row still succeeds, as the statement does.
     bool updateLoans(const QString &cardNumber, const LoanStrings &loans);
+    // The same for many readers in one statement; a card listed twice is
+    // written as listed first.
+    bool updateAllLoans(const QList<QPair<QString, LoanStrings>> &loans);
+    // The first reader of each of these card numbers that has one, by card
+    // number; nothing when the table cannot be read.
+    std::optional<QHash<QString, ReaderRecord>> findAll(const QStringList &cardNumbers);
     bool clear();
     // Readers whose loan strings hold anything but the no-loans marker;
     // nothing when the table cannot be read.

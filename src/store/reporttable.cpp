@@ -2,6 +2,7 @@
 
 #include "store/database.h"
 #include "store/schema.h"
+#include "store/temporarykeys.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,6 +20,17 @@ bool ReportTable::markReturned(const QString &bookNumber, const QString &returne
     static const QString statement = u"update "_s + kReportTable + u" set "_s + column::kReturnedOn
         + u"=? where "_s + column::kBookNumber + u"=? and "_s + column::kReturnedOn + u"=''"_s;
     return m_database.execute(statement, {returnedOn, bookNumber});
+}
+
+bool ReportTable::markAllReturned(const QStringList &bookNumbers, const QString &returnedOn)
+{
+    TemporaryKeys books(m_database, u"归还图书"_s);
+    if (!books.fill(bookNumbers))
+        return false;
+    const QString statement = u"update "_s + kReportTable + u" set "_s + column::kReturnedOn
+        + u"=? where "_s + column::kBookNumber + u" in (select 键 from "_s + books.table()
+        + u") and "_s + column::kReturnedOn + u"=''"_s;
+    return m_database.execute(statement, {returnedOn});
 }
 
 std::optional<TableRows> ReportTable::year(int year, const QStringList &columns)

@@ -32,6 +32,8 @@ public:
     bool insertLending(const ReportEntry &entry);
     // Dates the book's lendings that are not returned yet.
     bool markReturned(const QString &bookNumber, const QString &returnedOn);
+    // The same for many books in one statement.
+    bool markAllReturned(const QStringList &bookNumbers, const QString &returnedOn);
     // The lendings of one year in table order, read as `columns` (by
     // default those after the year).
     std::optional<TableRows> year(int year, const QStringList &columns = reportColumns());

@@ -21,20 +21,20 @@ QString TemporaryKeys::table() const
     return u"temp."_s + m_name;
 }
 
-bool TemporaryKeys::make(bool withValues)
+bool TemporaryKeys::make(const QString &valueColumns)
 {
     // A table left by an earlier use on this connection is emptied, not
     // trusted: it may hold another list.
     if (!m_database.execute(u"drop table if exists "_s + table()))
         return false;
     m_made = m_database.execute(u"create table "_s + table() + u"(键 text primary key"_s
-                                + (withValues ? u", 值 text)"_s : u")"_s));
+                                + valueColumns + u')');
     return m_made;
 }
 
 bool TemporaryKeys::fill(const QStringList &keys)
 {
-    if (!make(false))
+    if (!make({}))
         return false;
     const QString insert = u"insert or ignore into "_s + table() + u" values(?)"_s;
     for (const QString &key : keys)
@@ -45,11 +45,28 @@ bool TemporaryKeys::fill(const QStringList &keys)
 
 bool TemporaryKeys::fill(const QList<QPair<QString, QString>> &pairs)
 {
-    if (!make(true))
+    if (!make(u", 值 text"_s))
         return false;
     const QString insert = u"insert or ignore into "_s + table() + u" values(?,?)"_s;
     for (const auto &[key, value] : pairs)
         if (!m_database.execute(insert, {key, value}))
+            return false;
+    return true;
+}
+
+bool TemporaryKeys::fill(const QList<QStringList> &rows, int width)
+{
+    QString columns;
+    QString insert = u"insert or ignore into "_s + table() + u" values(?"_s;
+    for (int i = 1; i < width; ++i) {
+        columns += u", 值"_s + QString::number(i) + u" text"_s;
+        insert += u",?"_s;
+    }
+    insert += u')';
+    if (width < 1 || !make(columns))
+        return false;
+    for (const QStringList &row : rows)
+        if (row.size() != width || !m_database.execute(insert, row))
             return false;
     return true;
 }

@@ -27,12 +27,15 @@ public:
     bool fill(const QStringList &keys);
     // Fills it with pairs: `键` (unique: the first pair of a key wins) and `值`.
     bool fill(const QList<QPair<QString, QString>> &pairs);
+    // Fills it with rows of `width` texts: `键` (unique: the first row of a
+    // key wins) and then `值1` to `值<width - 1>`.
+    bool fill(const QList<QStringList> &rows, int width);
 
     // The table's qualified name, to put into a statement.
     QString table() const;
 
 private:
-    bool make(bool withValues);
+    bool make(const QString &valueColumns);
 
     Database &m_database;
     QString m_name;

@@ -172,7 +172,7 @@ TEST_F(StocktakeTest, FinishingMarksMissingBooksLostUntilScannedOrReturned)
     ASSERT_EQ(loans->size(), 1);
     EXPECT_EQ(loans->at(0).readerName, u"初一(3)班 张三"_s);
     QList<FoundLoan> returned;
-    ASSERT_EQ(stocktaking.returnFoundLoans(dialogs, returned), StocktakeOutcome::Done)
+    ASSERT_EQ(stocktaking.returnFoundLoans(returned), StocktakeOutcome::Done)
         << stocktaking.lastMessage().toStdString();
     ASSERT_EQ(returned.size(), 1);
     std::optional<LentRecord> a4, a5;
