@@ -75,7 +75,12 @@ void roundTrip(const xls::SheetData &sheet)
 void halvesAgree(const QByteArray &xml)
 {
     static const std::vector<bool> styles{false, true, false};
-    static const auto strings = std::make_shared<std::vector<QString>>(5, QStringLiteral("s"));
+    static const auto strings = [] {
+        auto texts = std::make_shared<xls::TextList>();
+        for (int i = 0; i < 5; ++i)
+            texts->append(QStringLiteral("s"));
+        return texts;
+    }();
     const xlsx::SheetContext context{strings, styles, false};
     const auto halves = xlsx::readSheetXmlInHalves(xml, context);
     if (!halves)

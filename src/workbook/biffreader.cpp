@@ -75,7 +75,7 @@ bool BiffWorkbook::readGlobals()
 
     QHash<int, bool> customFormats; // format id -> shows a date
     std::vector<int> xfFormats;
-    auto strings = std::make_shared<std::vector<QString>>();
+    auto strings = std::make_shared<TextList>();
     bool ended = false;
     while (!ended && walker.next()) {
         const QByteArrayView data = walker.data();
@@ -123,7 +123,8 @@ bool BiffWorkbook::readGlobals()
             for (quint32 i = 0; i < unique; ++i) {
                 if (!reader.readString(true, text))
                     return false;
-                strings->push_back(text);
+                if (!strings->append(text))
+                    return false;
             }
             break;
         }
@@ -189,9 +190,9 @@ std::optional<SheetData> BiffWorkbook::readSheet(int index) const
     const auto addNumber = [&](quint16 row, quint16 column, quint16 xf, double value) {
         cells.push_back({row, column, isDate(xf) ? CellKind::Date : CellKind::Number, 0, value});
     };
-    const auto addOwnText = [&](quint16 row, quint16 column, QString text) {
+    const auto addOwnText = [&](quint16 row, quint16 column, const QString &text) {
         cells.push_back({row, column, CellKind::OwnText, quint32(sheet.ownTexts.size()), 0});
-        sheet.ownTexts.push_back(std::move(text));
+        return sheet.ownTexts.append(text);
     };
     // A formula whose cached value is a string gets it from the STRING
     // record that follows it.
@@ -229,9 +230,9 @@ std::optional<SheetData> BiffWorkbook::readSheet(int index) const
             const quint16 row = in.u16(), column = in.u16();
             in.u16();
             QString text;
-            if (in.failed() || !readRecordString(data, 6, true, text))
+            if (in.failed() || !readRecordString(data, 6, true, text)
+                || !addOwnText(row, column, text))
                 return std::nullopt;
-            addOwnText(row, column, std::move(text));
             break;
         }
         case record::kNumber: {
@@ -290,7 +291,8 @@ std::optional<SheetData> BiffWorkbook::readSheet(int index) const
             switch (quint8(result[0])) {
             case 0: // string, in the STRING record that follows
                 pendingString = qsizetype(cells.size());
-                addOwnText(row, column, QString());
+                if (!addOwnText(row, column, QString()))
+                    return std::nullopt;
                 break;
             case 1:
                 cells.push_back({row, column, CellKind::Boolean, 0, double(result[2] != 0)});
@@ -299,7 +301,8 @@ std::optional<SheetData> BiffWorkbook::readSheet(int index) const
                 cells.push_back({row, column, CellKind::Error, 0, 0});
                 break;
             default: // 3: the empty string
-                addOwnText(row, column, QString());
+                if (!addOwnText(row, column, QString()))
+                    return std::nullopt;
                 break;
             }
             break;
@@ -311,7 +314,11 @@ std::optional<SheetData> BiffWorkbook::readSheet(int index) const
             QString text;
             if (!reader.readString(true, text))
                 return std::nullopt;
-            sheet.ownTexts[cells[size_t(pendingString)].text] = std::move(text);
+            // The texts are kept end to end: the cell takes a new one, the
+            // empty one it had stays unused.
+            cells[size_t(pendingString)].text = quint32(sheet.ownTexts.size());
+            if (!sheet.ownTexts.append(text))
+                return std::nullopt;
             pendingString = -1;
             break;
         }

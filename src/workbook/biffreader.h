@@ -44,7 +44,7 @@ private:
     QByteArray m_stream;
     bool m_date1904 = false;
     std::vector<bool> m_xfIsDate;
-    std::shared_ptr<const std::vector<QString>> m_sharedStrings;
+    std::shared_ptr<const TextList> m_sharedStrings;
     std::vector<Sheet> m_sheets;
 };
 

@@ -8,18 +8,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace songtao::xls {
 namespace {
 
-const QString kEmpty;
+const TextList kNoTexts;
 
-const QString &storedText(const SheetData &sheet, const Cell &cell)
+const TextList &textsOf(const SheetData &sheet, const Cell &cell)
 {
-    if (cell.kind == CellKind::SharedText) {
-        if (sheet.sharedStrings && cell.text < sheet.sharedStrings->size())
-            return (*sheet.sharedStrings)[cell.text];
-        return kEmpty;
-    }
-    if (cell.text < sheet.ownTexts.size())
-        return sheet.ownTexts[cell.text];
-    return kEmpty;
+    if (cell.kind == CellKind::OwnText)
+        return sheet.ownTexts;
+    return sheet.sharedStrings ? *sheet.sharedStrings : kNoTexts;
+}
+
+QString storedText(const SheetData &sheet, const Cell &cell)
+{
+    return textsOf(sheet, cell).at(cell.text);
 }
 
 } // namespace
@@ -81,7 +81,7 @@ bool SheetData::isEmptyText(const Cell &cell) const
         return true;
     case CellKind::SharedText:
     case CellKind::OwnText:
-        return storedText(*this, cell).isEmpty();
+        return textsOf(*this, cell).isEmptyAt(cell.text);
     default:
         return false;
     }

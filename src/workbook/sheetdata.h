@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/textlist.h"
+
 #include <QString>
 
 #include <memory>
@@ -42,8 +44,8 @@ struct SheetData
     // True when every cell is text, so that rewriting the sheet as text cells
     // loses nothing.
     bool textOnly = true;
-    std::shared_ptr<const std::vector<QString>> sharedStrings;
-    std::vector<QString> ownTexts;
+    std::shared_ptr<const TextList> sharedStrings;
+    TextList ownTexts;
     std::vector<Cell> cells;
 
     // The cell's text as the link reads it: numbers "%.13g", dates as the

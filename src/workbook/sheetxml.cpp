@@ -177,7 +177,8 @@ private:
                 return true;
             cell.kind = CellKind::OwnText;
             cell.text = quint32(m_sheet.ownTexts.size());
-            m_sheet.ownTexts.push_back(m_inline.result());
+            if (!m_sheet.ownTexts.append(m_inline.result()))
+                return false;
         } else if (!m_hasValue) {
             return true; // a styled empty cell, or a formula never computed
         } else if (m_type.empty() || m_type == "n") {
@@ -193,7 +194,8 @@ private:
         } else if (m_type == "str") {
             cell.kind = CellKind::OwnText;
             cell.text = quint32(m_sheet.ownTexts.size());
-            m_sheet.ownTexts.push_back(unescapeText(fromUtf8(m_value)));
+            if (!m_sheet.ownTexts.append(unescapeText(fromUtf8(m_value))))
+                return false;
         } else if (m_type == "b") {
             cell.kind = CellKind::Boolean;
             cell.number = isTrue(value) ? 1 : 0;
@@ -439,8 +441,9 @@ std::optional<SheetData> readInHalves(std::string_view xml, const SheetContext &
         first.cells.push_back(cell);
     }
     std::vector<Cell>().swap(second.cells);
-    first.ownTexts.insert(first.ownTexts.end(), std::make_move_iterator(second.ownTexts.begin()),
-                          std::make_move_iterator(second.ownTexts.end()));
+    if (!first.ownTexts.appendAll(second.ownTexts))
+        return std::nullopt;
+    second.ownTexts = {};
     first.textOnly = first.textOnly && second.textOnly;
     if (!sorted)
         putInOrder(first.cells);

@@ -14,7 +14,7 @@ namespace songtao::xlsx {
 // What reading a worksheet's cells needs from the rest of its workbook.
 struct SheetContext
 {
-    std::shared_ptr<const std::vector<QString>> sharedStrings;
+    std::shared_ptr<const xls::TextList> sharedStrings;
     const std::vector<bool> &xfIsDate; // per cell style: shows a date
     bool date1904 = false;
 };

@@ -261,11 +261,15 @@ bool WorkbookLink::insertRow(const QString &sheetName,
     }
     std::sort(values.begin(), values.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
+    const size_t rowStart = data->cells.size();
     for (auto &[column, value] : values) {
         if (value.isEmpty())
             continue;
         data->cells.push_back({row, column, CellKind::OwnText, quint32(data->ownTexts.size()), 0});
-        data->ownTexts.push_back(std::move(value));
+        if (!data->ownTexts.append(value)) {
+            data->cells.resize(rowStart); // no part of the row
+            return refuse();
+        }
     }
     nextRow = row + 1;
     m_connection->dirtySheet = index;

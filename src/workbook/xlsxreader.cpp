@@ -120,7 +120,7 @@ public:
 class SharedStringsHandler : public XmlHandler
 {
 public:
-    SharedStringsHandler(std::vector<QString> &strings, qsizetype partSize)
+    SharedStringsHandler(xls::TextList &strings, qsizetype partSize)
         : m_strings(strings), m_partSize(partSize)
     { }
 
@@ -146,7 +146,7 @@ public:
     {
         if (m_inItem && m_item.end()) {
             m_inItem = false;
-            m_strings.push_back(m_item.result());
+            return m_strings.append(m_item.result());
         }
         return true;
     }
@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    std::vector<QString> &m_strings;
+    xls::TextList &m_strings;
     qsizetype m_partSize;
     bool m_inItem = false;
     StringItem m_item;
@@ -281,7 +281,7 @@ bool XlsxWorkbook::readGlobals()
             {std::move(entry.name), target->target, target->type.endsWith(u"/worksheet")});
     }
 
-    auto strings = std::make_shared<std::vector<QString>>();
+    auto strings = std::make_shared<xls::TextList>();
     if (const Relationship *shared = findByType(*relationships, u"/sharedStrings")) {
         const auto xml = m_parts(shared->target);
         if (!xml)

@@ -52,7 +52,7 @@ private:
     PartSource m_parts;
     bool m_date1904 = false;
     std::vector<bool> m_xfIsDate;
-    std::shared_ptr<const std::vector<QString>> m_sharedStrings;
+    std::shared_ptr<const xls::TextList> m_sharedStrings;
     std::vector<Sheet> m_sheets;
 };
 

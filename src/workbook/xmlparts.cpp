@@ -88,9 +88,10 @@ bool XmlStream::feed(std::string_view bytes, bool last)
 {
     if (m_parser->failed)
         return false;
-    // expat takes an int length: a piece is fed in slices (parts are capped
-    // far below this by the archive's limits anyway).
-    constexpr size_t kSlice = 64 * 1024 * 1024;
+    // expat copies what it is given into a buffer of its own before parsing
+    // it: a piece is fed in slices small enough that the copy costs nothing
+    // beside the piece (fed whole, a 216 MB sheet took 192 MB more).
+    constexpr size_t kSlice = 1024 * 1024;
     do {
         const size_t length = std::min(kSlice, bytes.size());
         const bool end = last && length == bytes.size();

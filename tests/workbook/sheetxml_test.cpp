@@ -13,9 +13,9 @@ const std::vector<bool> kStyles{false, true}; // style 1 shows a date
 
 xlsx::SheetContext context()
 {
-    auto strings = std::make_shared<std::vector<QString>>();
+    auto strings = std::make_shared<xls::TextList>();
     for (int i = 0; i < 10; ++i)
-        strings->push_back(u"共享%1"_s.arg(i));
+        strings->append(u"共享%1"_s.arg(i));
     return {strings, kStyles, false};
 }
 
