@@ -166,12 +166,10 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
         PairCount &pair = counted(perBookTitle, std::string_view(key));
         ++pair.lendings;
         pair.lastRow = row;
-        int day = 0;
-        for (const char digit : rows->viewBytes(3))
-            day = day * 10 + (digit - '0');
+        const int day = rows->day();
         std::string_view card;
         if (!recordedCards.empty()) {
-            lendingKey(lending, book, rows->viewBytes(4), rows->viewBytes(2));
+            lendingKey(lending, book, rows->viewBytes(3), rows->viewBytes(2));
             if (const auto found = recordedCards.find(std::string_view(lending));
                 found != recordedCards.end() && found->second.next < found->second.cards.size())
                 card = found->second.cards[found->second.next++];

@@ -5,6 +5,8 @@
 #include "session/libraryfiles.h"
 #include "store/backupcopy.h"
 #include "store/schema.h"
+#include "store/server/serverconnection.h"
+#include "store/server/serverschema.h"
 #include "store/tablecheck.h"
 
 namespace songtao {
@@ -36,8 +38,24 @@ QString Session::databasePath() const
     return dataFolder() + u'/' + kDatabaseFileName;
 }
 
+void Session::setServerAddress(const QString &address)
+{
+    m_serverAddress = address;
+}
+
+QString Session::location() const
+{
+    return onServer() ? ServerConnection::shownAddress(m_serverAddress) : databasePath();
+}
+
 QStringList Session::openLibrary()
 {
+    if (onServer()) {
+        QString failure;
+        if (!m_database.openServer(m_serverAddress, &failure))
+            return {failure};
+        return serverLibraryProblems(m_database);
+    }
     // Copies a program killed half-way left beside the library go at the
     // next start.
     removeAbandonedCopies(dataFolder());

@@ -23,16 +23,27 @@ public:
 
     QString dataFolder() const;
     QString databasePath() const;
+    // Keeps the library on a PostgreSQL server at `address` (a libpq
+    // connection URI) instead of the folder's file, from the next opening.
+    // An empty address goes back to the file.
+    void setServerAddress(const QString &address);
+    QString serverAddress() const { return m_serverAddress; }
+    bool onServer() const { return !m_serverAddress.isEmpty(); }
+    // Where the library lives, as it may be shown: the file's path, or the
+    // server's address without a password.
+    QString location() const;
     Database &database() { return m_database; }
 
     // Opens the database file (creating it when missing) and makes the four
-    // tables ready. The messages to show, in order; none when all is ready.
+    // tables ready; or connects to the server library, whose tables its
+    // set-up made. The messages to show, in order; none when all is ready.
     QStringList openLibrary();
     // Closes the connection; an uncommitted transaction is discarded.
     void close();
 
 private:
     QString m_dataFolder;
+    QString m_serverAddress;
     Database m_database;
 };
 

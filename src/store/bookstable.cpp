@@ -30,19 +30,22 @@ std::optional<qint64> BooksTable::rowCount()
 
 std::optional<TableRows> BooksTable::select(const QString &condition, const QStringList &values)
 {
-    return TableRows::open(m_database, selectAll() + condition, values, bookColumns());
+    // Table order: the server keeps none of its own.
+    return TableRows::open(m_database, selectAll() + condition + u" order by rowid"_s, values,
+                           bookColumns());
 }
 
 std::optional<TableRows> BooksTable::page(int rows, int offset)
 {
     // Integers of our own, not typed text: safe to write into the statement.
-    return select(u" limit %1 offset %2"_s.arg(rows).arg(offset), {});
+    return TableRows::open(
+        m_database, selectAll() + u" order by rowid limit %1 offset %2"_s.arg(rows).arg(offset), {},
+        bookColumns());
 }
 
 std::optional<TableRows> BooksTable::withTitleLike(const QString &pattern)
 {
-    static const QString condition = u" where "_s + column::kTitle + u" like ?"_s;
-    return select(condition, {pattern});
+    return select(u" where "_s + m_database.likeCondition(column::kTitle), {pattern});
 }
 
 std::optional<TableRows> BooksTable::withBookNumber(const QString &value)
@@ -73,7 +76,7 @@ std::optional<TableRows> BooksTable::matching(const QString &titlePattern,
         conditions << condition;
         values << value;
     };
-    add(titlePattern, column::kTitle + u" like ?"_s);
+    add(titlePattern, m_database.likeCondition(column::kTitle));
     add(bookNumber, column::kBookNumber + u" = ?"_s);
     add(barcode, column::kBarcode + u" = ?"_s);
     if (conditions.isEmpty())
@@ -85,8 +88,10 @@ QString BooksTable::titleOf(const QString &bookNumber)
 {
     // Only the first matching row counts; without an index the scan can at
     // least stop there.
-    static const QString condition = u" where "_s + column::kBookNumber + u" = ? limit 1"_s;
-    std::optional<TableRows> rows = select(condition, {bookNumber});
+    static const QString statement =
+        selectAll() + u" where "_s + column::kBookNumber + u" = ? order by rowid limit 1"_s;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {bookNumber}, bookColumns());
     if (!rows || !rows->next())
         return {};
     return rows->value(fieldIndex(BookField::Title));
@@ -97,7 +102,7 @@ std::optional<TableRows> BooksTable::listed()
     static const QStringList columns{column::kTitle, column::kAuthor, column::kBookNumber,
                                      column::kShelf};
     static const QString statement =
-        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable;
+        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable + u" order by rowid"_s;
     return TableRows::open(m_database, statement, {}, columns);
 }
 
@@ -106,7 +111,7 @@ std::optional<TableRows> BooksTable::shelved()
     static const QStringList columns{column::kBookNumber, column::kBarcode, column::kTitle,
                                      column::kShelf};
     static const QString statement =
-        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable;
+        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable + u" order by rowid"_s;
     return TableRows::open(m_database, statement, {}, columns);
 }
 
@@ -136,7 +141,7 @@ std::optional<TableRows> BooksTable::codes()
 {
     static const QStringList columns{column::kBookNumber, column::kTitle, column::kBarcode};
     static const QString statement =
-        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable;
+        u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable + u" order by rowid"_s;
     return TableRows::open(m_database, statement, {}, columns);
 }
 

@@ -1,6 +1,7 @@
 #include "store/bookstatustable.h"
 
 #include "store/database.h"
+#include "store/owntables.h"
 #include "store/schema.h"
 #include "store/tablerows.h"
 #include "store/temporarykeys.h"
@@ -20,7 +21,7 @@ std::optional<QHash<QString, QString>> BookStatusTable::all()
     QHash<QString, QString> statuses;
     if (!m_database.tableExists(kBookStatusTable))
         return statuses;
-    static const QString statement = u"select * from "_s + kBookStatusTable;
+    static const QString statement = u"select * from "_s + kBookStatusTable + u" order by rowid"_s;
     std::optional<TableRows> rows =
         TableRows::open(m_database, statement, {}, {column::kBookNumber, kStatusColumn});
     if (!rows)
@@ -47,11 +48,7 @@ bool BookStatusTable::markLost(const QStringList &bookNumbers, const QString &ma
 {
     if (bookNumbers.isEmpty())
         return true;
-    if (!m_database.tableExists(kBookStatusTable)
-        && !m_database.createTable(kBookStatusTable,
-                                   {{column::kBookNumber, kTextFieldType, 50},
-                                    {kStatusColumn, kTextFieldType, 10},
-                                    {kMarkedColumn, kTextFieldType, 30}}))
+    if (!ensureOwnTable(m_database, kBookStatusTable))
         return false;
     // Two statements for the whole list: one per book would read the table
     // once per book, and a stock-taking may mark a hundred thousand.

@@ -1,6 +1,7 @@
 #include "store/classrenamestable.h"
 
 #include "store/database.h"
+#include "store/owntables.h"
 #include "store/tablerows.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,15 +37,9 @@ std::optional<QList<ClassRename>> ClassRenamesTable::all()
 bool ClassRenamesTable::insertBatch(const QList<std::pair<QString, QString>> &renames,
                                     const QString &changedOn)
 {
-    // Class columns as wide as the register's.
-    if (!m_database.tableExists(kClassRenamesTable)
-        && !m_database.createTable(kClassRenamesTable,
-                                   {{kBatchColumn, kTextFieldType, 20},
-                                    {kFromColumn, kTextFieldType, 20},
-                                    {kToColumn, kTextFieldType, 20},
-                                    {kDateColumn, kTextFieldType, 30}}))
+    if (!ensureOwnTable(m_database, kClassRenamesTable))
         return false;
-    static const QString last = u"select ifnull(max(cast("_s + kBatchColumn
+    static const QString last = u"select coalesce(max(cast("_s + kBatchColumn
         + u" as integer)), 0) from "_s + kClassRenamesTable;
     const std::optional<qint64> batches = m_database.queryInteger(last);
     if (!batches)

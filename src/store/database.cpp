@@ -2,8 +2,8 @@
 
 #include "common/gbk.h"
 #include "store/gbklike.h"
-#include "store/lendingday.h"
 #include "store/recordset.h"
+#include "store/server/serverconnection.h"
 #include "store/soundnessmark.h"
 
 #include <QFile>
@@ -26,15 +26,6 @@ namespace songtao {
 namespace {
 
 constexpr int kStatementCacheLimit = 64;
-
-// Stamps come from one counter of the process: a new opening (a file
-// replaced by a restored backup) never repeats a stamp given out before, so
-// a cache filled from an earlier connection never looks current.
-qint64 nextStamp()
-{
-    static qint64 lastIssued = 0;
-    return ++lastIssued;
-}
 
 // SQLite's quick check: every page and record well formed (indexes, which
 // the library's tables never have, are not compared with their tables).
@@ -62,6 +53,12 @@ std::optional<qint64> dataVersionOf(sqlite3 *connection)
 
 } // namespace
 
+qint64 nextChangeStamp()
+{
+    static qint64 lastIssued = 0;
+    return ++lastIssued;
+}
+
 bool hasSecondStatement(const char *tail)
 {
     for (; tail != nullptr && *tail != '\0'; ++tail) {
@@ -85,6 +82,8 @@ bool bindTextValues(sqlite3_stmt *statement, const QStringList &values)
     return true;
 }
 
+Database::Database() = default;
+
 Database::~Database()
 {
     close();
@@ -106,6 +105,37 @@ bool Database::open(const QString &path, bool createIfMissing)
         }
     }
     return openWith(path, flags);
+}
+
+bool Database::openServer(const QString &url, QString *error)
+{
+    close();
+    m_wasBusy = false;
+    m_timedOut = false;
+    m_server = ServerConnection::open(url, error);
+    return m_server != nullptr;
+}
+
+QString Database::location() const
+{
+    return m_server ? m_server->address() : m_path;
+}
+
+bool Database::wasBusy() const
+{
+    return m_server ? m_server->wasBusy() : m_wasBusy;
+}
+
+QString Database::lastError() const
+{
+    if (m_server)
+        return m_server->lastError();
+    return m_connection ? QString::fromUtf8(sqlite3_errmsg(m_connection)) : QString();
+}
+
+bool Database::wasLost() const
+{
+    return m_server && m_server->wasLost();
 }
 
 bool Database::openReadOnly(const QString &path)
@@ -200,7 +230,7 @@ bool Database::openWith(const QString &path, int flags, bool checked,
     m_checkedInFull = checked;
     const bool sound =
         !checked || (distrusted ? isSound(connection) : provesSound(connection, path));
-    if (!sound || !registerGbkLike(connection) || !registerLendingDay(connection)) {
+    if (!sound || !registerGbkLike(connection)) {
         noteResult(sqlite3_errcode(connection));
         sqlite3_close_v2(connection);
         return false;
@@ -299,6 +329,9 @@ void Database::keepSoundnessMark()
 
 bool Database::close()
 {
+    // Dropping the server connection ends it; the server rolls back what
+    // was not committed.
+    m_server.reset();
     if (m_connection == nullptr)
         return true;
     keepSoundnessMark();
@@ -346,6 +379,8 @@ sqlite3_stmt *Database::cachedStatement(const QString &statement)
 
 bool Database::execute(const QString &statement, const QStringList &values)
 {
+    if (m_server)
+        return m_server->execute(statement, values);
     if (m_connection == nullptr || statement.trimmed().isEmpty())
         return false;
     if (m_transactionBegun && !inTransaction()) {
@@ -369,11 +404,15 @@ bool Database::execute(const QString &statement, const QStringList &values)
 
 qint64 Database::lastChanges() const
 {
+    if (m_server)
+        return m_server->lastChanges();
     return m_connection ? sqlite3_changes64(m_connection) : 0;
 }
 
 bool Database::beginTransaction()
 {
+    if (m_server)
+        return m_server->begin(false);
     if (inTransaction())
         return false;
     m_transactionBegun = false;
@@ -384,6 +423,8 @@ bool Database::beginTransaction()
 
 bool Database::beginWriteTransaction()
 {
+    if (m_server)
+        return m_server->begin(true);
     if (inTransaction())
         return false;
     m_transactionBegun = false;
@@ -394,6 +435,8 @@ bool Database::beginWriteTransaction()
 
 bool Database::commitTransaction()
 {
+    if (m_server)
+        return m_server->commit();
     // A failed commit normally keeps the transaction open for the caller to
     // roll back; one that SQLite rolled back already is over either way.
     const bool committed = execute(u"COMMIT TRANSACTION "_s);
@@ -404,6 +447,8 @@ bool Database::commitTransaction()
 
 bool Database::rollbackTransaction()
 {
+    if (m_server)
+        return m_server->rollback();
     m_transactionBegun = false;
     if (!inTransaction())
         return true;
@@ -412,11 +457,15 @@ bool Database::rollbackTransaction()
 
 bool Database::inTransaction() const
 {
+    if (m_server)
+        return m_server->inTransaction();
     return m_connection != nullptr && sqlite3_get_autocommit(m_connection) == 0;
 }
 
 std::optional<qint64> Database::queryInteger(const QString &statement, const QStringList &values)
 {
+    if (m_server)
+        return m_server->queryInteger(statement, values);
     if (m_connection == nullptr)
         return std::nullopt;
     sqlite3_stmt *prepared = cachedStatement(statement);
@@ -434,6 +483,9 @@ std::optional<qint64> Database::queryInteger(const QString &statement, const QSt
 
 QStringList Database::integrityProblems()
 {
+    // The server keeps its own pages whole; there is no file to check.
+    if (m_server)
+        return {};
     if (m_connection == nullptr)
         return {u"database not open"_s};
     sqlite3_stmt *check = nullptr;
@@ -456,11 +508,15 @@ QStringList Database::integrityProblems()
 
 qint64 Database::schemaVersion()
 {
+    if (m_server)
+        return m_server->schemaVersion();
     return queryInteger(u"PRAGMA schema_version"_s).value_or(-1);
 }
 
 qint64 Database::changeStamp()
 {
+    if (m_server)
+        return m_server->changeStamp();
     if (m_connection == nullptr)
         return -1;
     // data_version moves with every commit of another connection; our own
@@ -468,7 +524,7 @@ qint64 Database::changeStamp()
     const std::array<qint64, 2> seen{queryInteger(u"PRAGMA data_version"_s).value_or(0),
                                      sqlite3_total_changes64(m_connection)};
     if (m_stamp == 0 || seen != m_stampSeen) {
-        m_stamp = nextStamp();
+        m_stamp = nextChangeStamp();
         m_stampSeen = seen;
     }
     return m_stamp;
@@ -476,12 +532,14 @@ qint64 Database::changeStamp()
 
 qint64 Database::tableStamp(const QString &table)
 {
+    if (m_server)
+        return m_server->tableStamp(table);
     if (m_connection == nullptr)
         return -1;
     const std::array<qint64, 2> seen{queryInteger(u"PRAGMA data_version"_s).value_or(0),
                                      schemaVersion()};
     if (m_tablesEpoch == 0 || seen != m_tablesSeen) {
-        m_tablesEpoch = nextStamp();
+        m_tablesEpoch = nextChangeStamp();
         m_tablesSeen = seen;
         m_tableStamps.clear();
     }
@@ -495,9 +553,9 @@ void Database::rowWritten(void *database, int, const char *, const char *table, 
     const QByteArray name = QByteArray::fromRawData(table, qsizetype(std::strlen(table)));
     const auto found = stamps.find(name);
     if (found != stamps.end())
-        *found = nextStamp();
+        *found = nextChangeStamp();
     else
-        stamps.insert(QByteArray(table), nextStamp());
+        stamps.insert(QByteArray(table), nextChangeStamp());
 }
 
 void Database::rolledBack(void *database)
@@ -508,6 +566,8 @@ void Database::rolledBack(void *database)
 
 std::optional<QStringList> Database::tableNames()
 {
+    if (m_server)
+        return m_server->tableNames();
     RecordSet names(*this);
     if (!names.query(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"_s))
         return std::nullopt;
@@ -519,6 +579,8 @@ std::optional<QStringList> Database::tableNames()
 
 bool Database::tableExists(const QString &name)
 {
+    if (m_server)
+        return m_server->tableExists(name);
     return queryInteger(
                u"SELECT count(*) FROM sqlite_master WHERE name LIKE ? AND type IN ('table','view')"_s,
                {name})
@@ -528,6 +590,8 @@ bool Database::tableExists(const QString &name)
 
 bool Database::createTable(const QString &name, const FieldDefinitions &fields)
 {
+    if (m_server)
+        return m_server->createTable(name, fields);
     QStringList columns;
     for (const FieldDefinition &field : fields) {
         QString type;
@@ -540,17 +604,46 @@ bool Database::createTable(const QString &name, const FieldDefinitions &fields)
 
 qint64 Database::lastChangeCount() const
 {
+    if (m_server)
+        return m_server->lastChanges();
     return m_connection ? sqlite3_changes64(m_connection) : 0;
 }
 
 bool Database::deleteAllRows(const QString &table)
 {
+    if (m_server)
+        return m_server->execute(u"DELETE FROM "_s + table, {});
     // SQLite empties a table without a condition in one step, and tells the
     // row hook nothing of it.
     if (!execute(u"DELETE FROM "_s + table))
         return false;
-    m_tableStamps.insert(toGbk(table), nextStamp());
+    m_tableStamps.insert(toGbk(table), nextChangeStamp());
     return true;
+}
+
+bool Database::createTemporaryTable(const QString &name, const QString &columns)
+{
+    if (m_server) {
+        return m_server->execute(u"create table "_s + temporaryTable(name) + u'(' + columns
+                                     + u", rowid bigint generated always as identity)"_s,
+                                 {});
+    }
+    return execute(u"create table "_s + temporaryTable(name) + u'(' + columns + u')');
+}
+
+QString Database::temporaryTable(const QString &name) const
+{
+    return m_server ? m_server->temporaryTable(name) : u"temp."_s + name;
+}
+
+QString Database::likeCondition(const QString &column) const
+{
+    // The file's "like" is this program's own GBK-aware function; the
+    // server's ILIKE under the "C" collation folds ASCII letters only, and
+    // ESCAPE '' turns off its backslash escape, which ours does not have.
+    if (m_server)
+        return column + u" collate \"C\" ilike ? escape ''"_s;
+    return column + u" like ?"_s;
 }
 
 } // namespace songtao

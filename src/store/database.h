@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -17,9 +18,19 @@ struct sqlite3_stmt;
 
 namespace songtao {
 
-// The one connection to the library's database file. Statements and values
-// cross into SQLite as GBK bytes; values are always bound parameters ("?")
-// and bound as TEXT, so a value can never change what a statement does.
+class ServerConnection;
+
+// Stamps come from one counter of the process: a new opening (a file
+// replaced by a restored backup, a server connected again) never repeats a
+// stamp given out before, so a cache filled earlier never looks current.
+qint64 nextChangeStamp();
+
+// The one connection to the library: its database file, or a library kept
+// on a PostgreSQL server (openServer). Statements and values cross as GBK
+// bytes; values are always bound parameters ("?") and bound as TEXT, so a
+// value can never change what a statement does. One SQL text serves both
+// engines; where they differ (temporary tables, title matching, making a
+// table) the difference is asked of this class.
 class Database
 {
 public:
@@ -31,7 +42,7 @@ public:
     static constexpr std::chrono::milliseconds kForeignLimit{60000};
 
 public:
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -62,7 +73,16 @@ public:
     bool distrust(std::chrono::milliseconds limit = kForeignLimit);
     // A statement stopped by that limit since the connection opened.
     bool timedOut() const { return m_timedOut; }
-    bool isOpen() const { return m_connection != nullptr; }
+    // A library on a PostgreSQL server at `url` (a libpq URI or connection
+    // string). On failure `error` holds the reason in the librarian's words.
+    bool openServer(const QString &url, QString *error = nullptr);
+    bool isServer() const { return m_server != nullptr; }
+    // The server connection while one is open, for the engine's own parts.
+    ServerConnection *server() const { return m_server.get(); }
+    // Where the library lives, as it may be shown: the file's path, or the
+    // server's address without any password.
+    QString location() const;
+    bool isOpen() const { return m_connection != nullptr || m_server != nullptr; }
     // For the library's own file: a checked opening of the file exactly as
     // this program last left it (by its mark, see SoundnessMark) skips the
     // whole-file check, and a close after only our own commits renews the
@@ -106,6 +126,15 @@ public:
     bool tableExists(const QString &name);
     bool createTable(const QString &name, const FieldDefinitions &fields);
     bool deleteAllRows(const QString &table);
+    // A table of this connection alone, gone when it closes; its rows read
+    // back in the order written with "order by rowid". `columns` as in
+    // CREATE TABLE. The name to use in statements is temporaryTable(name).
+    bool createTemporaryTable(const QString &name, const QString &columns);
+    QString temporaryTable(const QString &name) const;
+    // The condition that `column` matches a LIKE pattern bound as the next
+    // value: "%" and "_" per character, ASCII letters in either case, every
+    // other character exactly, no escape character.
+    QString likeCondition(const QString &column) const;
     // Rows changed by the last insert, update or delete that ran.
     qint64 lastChangeCount() const;
 
@@ -130,7 +159,13 @@ public:
     // True once any statement had to give up because another program held
     // the file locked for longer than the busy timeout; cleared at open and
     // when a transaction begins.
-    bool wasBusy() const { return m_wasBusy; }
+    bool wasBusy() const;
+    // The server connection broke during the last statement (never on a
+    // file); the next action connects again.
+    bool wasLost() const;
+    // The last failure as the engine put it, for a message that names the
+    // cause (a missing right on the server, a broken connection).
+    QString lastError() const;
     // Records a result code of a call on this connection (for wasBusy()).
     void noteResult(int resultCode);
 
@@ -147,6 +182,7 @@ private:
     void clearStatementCache();
 
     sqlite3 *m_connection = nullptr;
+    std::unique_ptr<ServerConnection> m_server;
     // Imports run the same insert thousands of times; preparing it once
     // keeps a 20,000-row import well under a second.
     QHash<QString, sqlite3_stmt *> m_statements;

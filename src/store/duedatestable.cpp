@@ -1,6 +1,7 @@
 #include "store/duedatestable.h"
 
 #include "store/database.h"
+#include "store/owntables.h"
 #include "store/schema.h"
 #include "store/tablerows.h"
 #include "store/temporarykeys.h"
@@ -20,7 +21,7 @@ std::optional<QHash<QString, DueDateRecord>> DueDatesTable::all()
     QHash<QString, DueDateRecord> rows;
     if (!m_database.tableExists(kDueDatesTable))
         return rows;
-    static const QString statement = u"select * from "_s + kDueDatesTable;
+    static const QString statement = u"select * from "_s + kDueDatesTable + u" order by rowid"_s;
     std::optional<TableRows> read = TableRows::open(
         m_database, statement, {},
         {column::kBookNumber, column::kCardNumber, kLendingDateColumn, kDueDateColumn});
@@ -33,12 +34,7 @@ std::optional<QHash<QString, DueDateRecord>> DueDatesTable::all()
 
 bool DueDatesTable::ensureTable()
 {
-    return m_database.tableExists(kDueDatesTable)
-        || m_database.createTable(kDueDatesTable,
-                                  {{column::kBookNumber, kTextFieldType, 50},
-                                   {column::kCardNumber, kTextFieldType, 50},
-                                   {kLendingDateColumn, kTextFieldType, 30},
-                                   {kDueDateColumn, kTextFieldType, 10}});
+    return ensureOwnTable(m_database, kDueDatesTable);
 }
 
 bool DueDatesTable::record(const QString &bookNumber, const DueDateRecord &due)

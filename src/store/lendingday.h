@@ -1,15 +1,28 @@
 #pragma once
 
-struct sqlite3;
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 
 namespace songtao {
 
-// Registers lent_day(text): the day a stored date text names, as the integer
-// yyyymmdd, or NULL when the text is no date. Dates are stored as texts like
-// "2016年3月21日", which neither sort nor compare as days; statements that
-// select lendings by date compare lent_day() instead. The text is read by
-// the program's one date reader, so a date counts here exactly when the
-// pages read it as one.
-bool registerLendingDay(sqlite3 *connection);
+// The day a stored date text names, as the integer yyyymmdd. Dates are
+// stored as texts like "2016年3月21日", which neither sort nor compare as
+// days, so lendings are picked by date here, on both engines, with the
+// program's one date reader: a date counts exactly when the pages read it
+// as one. Texts in the form lending writes them are read straight from
+// their GBK bytes; any other form goes through the date reader once per
+// distinct text.
+class LendingDays
+{
+public:
+    static constexpr int kNoDay = 0;
+
+    // kNoDay for a text that is no date.
+    int dayOf(QByteArrayView stored);
+
+private:
+    QHash<QByteArray, int> m_cache;
+};
 
 } // namespace songtao

@@ -1,6 +1,7 @@
 #include "store/lendingreaderstable.h"
 
 #include "store/database.h"
+#include "store/owntables.h"
 #include "store/schema.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -14,13 +15,7 @@ bool LendingReadersTable::exists()
 
 bool LendingReadersTable::insert(const LendingReader &lending)
 {
-    // The sizes of the report's own columns, and of the register's card.
-    if (!exists()
-        && !m_database.createTable(kLendingReadersTable,
-                                   {{column::kBookNumber, kTextFieldType, 10},
-                                    {column::kLentOn, kTextFieldType, 11},
-                                    {column::kBorrower, kTextFieldType, 15},
-                                    {column::kCardNumber, kTextFieldType, 20}}))
+    if (!ensureOwnTable(m_database, kLendingReadersTable))
         return false;
     static const QString statement =
         u"insert into "_s + kLendingReadersTable + u" values(?,?,?,?)"_s;
@@ -30,15 +25,14 @@ bool LendingReadersTable::insert(const LendingReader &lending)
 
 std::optional<TableRows> LendingReadersTable::between(QDate from, QDate to)
 {
-    static const QString statement = u"select * from "_s + kLendingReadersTable
-        + u" where lent_day("_s + column::kLentOn
-        + u") between cast(? as integer) and cast(? as integer)"_s;
-    const auto day = [](QDate date) {
-        return QString::number(date.year() * 10000 + date.month() * 100 + date.day());
-    };
-    return TableRows::open(
-        m_database, statement, {day(from), day(to)},
+    static const QString statement =
+        u"select * from "_s + kLendingReadersTable + u" order by rowid"_s;
+    std::optional<TableRows> rows = TableRows::open(
+        m_database, statement, {},
         {column::kBookNumber, column::kLentOn, column::kBorrower, column::kCardNumber});
+    if (rows)
+        rows->keepDaysBetween(1, from, to);
+    return rows;
 }
 
 bool LendingReadersTable::changeCardNumber(const QString &from, const QString &to)

@@ -18,8 +18,8 @@ bool LentRecord::isOut() const
 
 bool LentTable::find(const QString &bookNumber, std::optional<LentRecord> &found)
 {
-    static const QString statement =
-        u"select * from "_s + kLentTable + u" where "_s + column::kBookNumber + u" = ? limit 1"_s;
+    static const QString statement = u"select * from "_s + kLentTable + u" where "_s
+        + column::kBookNumber + u" = ? order by rowid limit 1"_s;
     found.reset();
     std::optional<TableRows> rows = TableRows::open(m_database, statement, {bookNumber},
                                                     {column::kBookNumber, column::kCardNumber});
@@ -32,7 +32,7 @@ bool LentTable::find(const QString &bookNumber, std::optional<LentRecord> &found
 
 std::optional<QHash<QString, QString>> LentTable::booksOut()
 {
-    static const QString statement = u"select * from "_s + kLentTable;
+    static const QString statement = u"select * from "_s + kLentTable + u" order by rowid"_s;
     std::optional<TableRows> rows =
         TableRows::open(m_database, statement, {}, {column::kBookNumber, column::kCardNumber});
     if (!rows)

@@ -27,7 +27,7 @@ bool ReadersTable::lookup(const QString &cardNumber, std::optional<ReaderRecord>
 {
     // Only the first row of a card number counts.
     static const QString statement =
-        selectAll() + u" where "_s + column::kCardNumber + u" = ? limit 1"_s;
+        selectAll() + u" where "_s + column::kCardNumber + u" = ? order by rowid limit 1"_s;
     found.reset();
     std::optional<TableRows> rows =
         TableRows::open(m_database, statement, {cardNumber}, readerColumns());
@@ -47,12 +47,14 @@ std::optional<ReaderRecord> ReadersTable::find(const QString &cardNumber)
 
 std::optional<TableRows> ReadersTable::rows()
 {
-    return TableRows::open(m_database, selectAll(), {}, readerColumns());
+    static const QString statement = selectAll() + u" order by rowid"_s;
+    return TableRows::open(m_database, statement, {}, readerColumns());
 }
 
 std::optional<TableRows> ReadersTable::listed()
 {
-    return TableRows::open(m_database, selectAll(), {},
+    static const QString statement = selectAll() + u" order by rowid"_s;
+    return TableRows::open(m_database, statement, {},
                            {column::kClass, column::kName, column::kCardNumber,
                             column::kBookNumbers, column::kLendingDates});
 }

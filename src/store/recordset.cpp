@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 #include "store/database.h"
+#include "store/server/serverconnection.h"
 
 #include <sqlite3.h>
 
@@ -20,14 +21,50 @@ QString foldAsciiLetters(QString name)
 
 } // namespace
 
+RecordSet::RecordSet(Database &database) : m_database(database)
+{ }
+
 RecordSet::~RecordSet()
 {
     close();
 }
 
+bool RecordSet::queryServer(const QString &statement, const QStringList &values)
+{
+    ServerConnection *server = m_database.server();
+    if (statement.trimmed().isEmpty())
+        return false;
+    auto rows = std::make_unique<ServerResult>(server->query(statement, values));
+    if (!rows->succeeded())
+        return false;
+    for (int i = 0; i < rows->columnCount(); ++i) {
+        const QString name = fromGbk(rows->columnName(i));
+        // A table's own order column never shows, as the file's rowid
+        // never shows in "select *".
+        if (name == u"rowid")
+            continue;
+        m_serverColumns << i;
+        m_columnNames << name;
+        m_foldedNames << foldAsciiLetters(name);
+    }
+    m_serverRows = std::move(rows);
+    m_serverRow = -1;
+    m_atEnd = false;
+    return true;
+}
+
+int RecordSet::serverColumn(int index) const
+{
+    if (!m_onRow || index < 0 || index >= m_serverColumns.size())
+        return -1;
+    return m_serverColumns[index];
+}
+
 bool RecordSet::query(const QString &statement, const QStringList &values)
 {
     close();
+    if (m_database.isServer())
+        return queryServer(statement, values);
     sqlite3 *connection = m_database.connection();
     if (connection == nullptr || statement.trimmed().isEmpty())
         return false;
@@ -64,6 +101,12 @@ bool RecordSet::countAndRewind()
 {
     m_count = 0;
     m_onRow = false;
+    if (m_serverRows) {
+        m_count = m_serverRows->rowCount();
+        m_serverRow = -1;
+        m_atEnd = m_count == 0;
+        return true;
+    }
     if (!usable()) {
         m_atEnd = true;
         return false;
@@ -80,6 +123,11 @@ bool RecordSet::countAndRewind()
 
 bool RecordSet::step()
 {
+    if (m_serverRows) {
+        m_onRow = !m_atEnd && ++m_serverRow < m_serverRows->rowCount();
+        m_atEnd = !m_onRow;
+        return m_onRow;
+    }
     // SQLite would silently rerun a finished statement from the top.
     if (m_atEnd || !usable()) {
         m_failed = m_failed || !usable();
@@ -102,6 +150,8 @@ QByteArray RecordSet::readBytes(int index) const
 
 QByteArrayView RecordSet::viewBytes(int index) const
 {
+    if (m_serverRows)
+        return m_serverRows->value(m_serverRow, serverColumn(index));
     if (!m_onRow || index < 0 || index >= m_columnNames.size() || !usable())
         return {};
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
@@ -112,6 +162,8 @@ QByteArrayView RecordSet::viewBytes(int index) const
 
 bool RecordSet::isNull(int index) const
 {
+    if (m_serverRows)
+        return m_serverRows->isNull(m_serverRow, serverColumn(index));
     if (!m_onRow || index < 0 || index >= m_columnNames.size() || !usable())
         return true;
     return sqlite3_column_type(m_statement, index) == SQLITE_NULL;
@@ -129,6 +181,8 @@ QString RecordSet::readColumn(const QString &name) const
 
 QString RecordSet::readColumn(int index) const
 {
+    if (m_serverRows)
+        return fromGbk(viewBytes(index));
     if (!m_onRow || index < 0 || index >= m_columnNames.size() || !usable())
         return {};
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
@@ -141,6 +195,9 @@ void RecordSet::close()
 {
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
+    m_serverRows.reset();
+    m_serverRow = -1;
+    m_serverColumns.clear();
     m_columnNames.clear();
     m_foldedNames.clear();
     m_count = 0;

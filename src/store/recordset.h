@@ -5,18 +5,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct sqlite3_stmt;
 
 namespace songtao {
 
 class Database;
+class ServerResult;
 
 // The one cursor through which every query runs: query, count and rewind,
 // then step through the rows reading columns by name, then close.
 class RecordSet
 {
 public:
-    explicit RecordSet(Database &database) : m_database(database) { }
+    explicit RecordSet(Database &database);
     ~RecordSet();
     RecordSet(const RecordSet &) = delete;
     RecordSet &operator=(const RecordSet &) = delete;
@@ -60,9 +63,16 @@ public:
 
 private:
     bool usable() const;
+    bool queryServer(const QString &statement, const QStringList &values);
+    int serverColumn(int index) const;
 
     Database &m_database;
     sqlite3_stmt *m_statement = nullptr;
+    // On a server: the whole answer, the row we are on, and which of its
+    // columns are shown (its "rowid" is the file's hidden rowid).
+    std::unique_ptr<ServerResult> m_serverRows;
+    int m_serverRow = -1;
+    QList<int> m_serverColumns;
     QStringList m_columnNames;
     QStringList m_foldedNames;
     int m_count = 0;

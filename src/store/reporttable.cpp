@@ -35,34 +35,32 @@ bool ReportTable::markAllReturned(const QStringList &bookNumbers, const QString 
 
 std::optional<TableRows> ReportTable::year(int year, const QStringList &columns)
 {
-    // The year stands in the statement as a bare number, which matches the
-    // stored text through the column's text affinity. It is an integer of
-    // ours, never typed text, so nothing typed can reach the statement.
-    const QString statement = u"select * from "_s + kReportTable + u" where "_s + column::kYear
-        + u'=' + QString::number(year);
-    return TableRows::open(m_database, statement, {}, columns);
+    // Bound as text, as it is stored: the server compares no text with a
+    // number.
+    static const QString statement = u"select * from "_s + kReportTable + u" where "_s
+        + column::kYear + u" = ? order by rowid"_s;
+    return TableRows::open(m_database, statement, {QString::number(year)}, columns);
 }
 
 std::optional<TableRows> ReportTable::historyOf(const QString &bookNumber,
                                                 const QStringList &columns)
 {
-    static const QString statement =
-        u"select * from "_s + kReportTable + u" where "_s + column::kBookNumber + u" = ?"_s;
+    static const QString statement = u"select * from "_s + kReportTable + u" where "_s
+        + column::kBookNumber + u" = ? order by rowid"_s;
     return TableRows::open(m_database, statement, {bookNumber}, columns);
 }
 
 std::optional<TableRows> ReportTable::lendingsBetween(QDate from, QDate to)
 {
     static const QString statement = u"select "_s + column::kBookNumber + u", "_s + column::kTitle
-        + u", "_s + column::kBorrower + u", lent_day("_s + column::kLentOn + u") as "_s + kDayColumn
-        + u", "_s + column::kLentOn + u" from "_s + kReportTable + u" where "_s + kDayColumn
-        + u" between cast(? as integer) and cast(? as integer)"_s;
-    const auto day = [](QDate date) {
-        return QString::number(date.year() * 10000 + date.month() * 100 + date.day());
-    };
-    return TableRows::open(
-        m_database, statement, {day(from), day(to)},
-        {column::kBookNumber, column::kTitle, column::kBorrower, kDayColumn, column::kLentOn});
+        + u", "_s + column::kBorrower + u", "_s + column::kLentOn + u" from "_s + kReportTable
+        + u" order by rowid"_s;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {},
+                        {column::kBookNumber, column::kTitle, column::kBorrower, column::kLentOn});
+    if (rows)
+        rows->keepDaysBetween(3, from, to);
+    return rows;
 }
 
 } // namespace songtao

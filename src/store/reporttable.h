@@ -45,11 +45,9 @@ public:
 
     // The lendings whose 借书日期 falls on the days `from` to `to` (both
     // included), in table order (oldest first), read as 图书编号, 书名,
-    // 借阅者, kDayColumn (the day as yyyymmdd) and 借书日期. A date text that
+    // 借阅者 and 借书日期, each row's day (yyyymmdd) as day(). A date text that
     // is no date falls on no day.
     std::optional<TableRows> lendingsBetween(QDate from, QDate to);
-
-    static inline const QString kDayColumn = QStringLiteral("day");
 
 private:
     Database &m_database;

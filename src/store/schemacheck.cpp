@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/duedatestable.h"
 #include "store/lendingreaderstable.h"
+#include "store/owntables.h"
 #include "store/recordset.h"
 #include "store/rescuecopy.h"
 #include "store/schema.h"
@@ -21,39 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 namespace {
-
-struct OwnTable
-{
-    QString name;
-    QStringList columns; // in their stored order
-};
-
-// Every table the program makes, with the columns it makes it with. A
-// table added to the store is added here too, or every file holding it is
-// refused as foreign (the store's tests write each table and check it here).
-const QList<OwnTable> &ownTables()
-{
-    static const QList<OwnTable> tables = [] {
-        QList<OwnTable> all;
-        for (const TableLayout &table : libraryTables())
-            all.append({table.name, tableColumns(table)});
-        all.append({kSettingsTable, {u"名称"_s, u"值"_s}});
-        all.append({kStocktakesTable,
-                    {u"盘点编号"_s, u"书架范围"_s, u"开始时间"_s, u"结束时间"_s, u"状态"_s}});
-        all.append({kStocktakeScansTable,
-                    {u"盘点编号"_s, u"扫描码"_s, column::kBookNumber, u"类别"_s, u"扫描时间"_s,
-                     column::kCardNumber}});
-        all.append({kDueDatesTable,
-                    {column::kBookNumber, column::kCardNumber, u"借书日期"_s, u"应还日期"_s}});
-        all.append(
-            {kLendingReadersTable,
-             {column::kBookNumber, column::kLentOn, column::kBorrower, column::kCardNumber}});
-        all.append({kClassRenamesTable, {u"变更批次"_s, u"原班别"_s, u"新班别"_s, u"变更日期"_s}});
-        all.append({kBookStatusTable, {column::kBookNumber, u"状态"_s, u"登记时间"_s}});
-        return all;
-    }();
-    return tables;
-}
 
 // The rescue's table of rows whose table could not be told: 列1, 列2, ...
 // as many as the widest such row.
@@ -189,7 +157,7 @@ QStringList foreignSchemaProblems(Database &database)
         if (entry.type == u"table"_s) {
             for (const OwnTable &own : ownTables()) {
                 if (own.name == entry.name)
-                    expected = own.columns;
+                    expected = own.columns();
             }
             if (!expected && entry.name == kUnplacedRowsTable) {
                 const std::optional<QList<Column>> columns = columnsOf(database, entry.name);

@@ -1,6 +1,7 @@
 #include "store/settingstable.h"
 
 #include "store/database.h"
+#include "store/owntables.h"
 #include "store/tablerows.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,7 +19,7 @@ std::optional<QHash<QString, QString>> SettingsTable::all()
     QHash<QString, QString> values;
     if (!m_database.tableExists(kSettingsTable))
         return values;
-    static const QString statement = u"select * from "_s + kSettingsTable;
+    static const QString statement = u"select * from "_s + kSettingsTable + u" order by rowid"_s;
     std::optional<TableRows> rows =
         TableRows::open(m_database, statement, {}, {kNameColumn, kValueColumn});
     if (!rows)
@@ -30,10 +31,7 @@ std::optional<QHash<QString, QString>> SettingsTable::all()
 
 bool SettingsTable::write(const QString &name, const QString &value)
 {
-    if (!m_database.tableExists(kSettingsTable)
-        && !m_database.createTable(
-            kSettingsTable,
-            {{kNameColumn, kTextFieldType, 50}, {kValueColumn, kTextFieldType, 200}}))
+    if (!ensureOwnTable(m_database, kSettingsTable))
         return false;
     static const QString remove =
         u"delete from "_s + kSettingsTable + u" where "_s + kNameColumn + u"=?"_s;

@@ -1,6 +1,7 @@
 #include "store/stocktakescanstable.h"
 
 #include "store/database.h"
+#include "store/owntables.h"
 #include "store/schema.h"
 #include "store/tablerows.h"
 
@@ -18,14 +19,7 @@ const QString kTimeColumn = u"扫描时间"_s;
 
 bool StocktakeScansTable::create()
 {
-    return m_database.tableExists(kStocktakeScansTable)
-        || m_database.createTable(kStocktakeScansTable,
-                                  {{kIdColumn, kTextFieldType, 20},
-                                   {kCodeColumn, kTextFieldType, 50},
-                                   {column::kBookNumber, kTextFieldType, 50},
-                                   {kKindColumn, kTextFieldType, 20},
-                                   {kTimeColumn, kTextFieldType, 30},
-                                   {column::kCardNumber, kTextFieldType, 50}});
+    return ensureOwnTable(m_database, kStocktakeScansTable);
 }
 
 std::optional<QList<StocktakeScanRecord>> StocktakeScansTable::of(const QString &stocktakeId)

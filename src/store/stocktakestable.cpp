@@ -1,6 +1,7 @@
 #include "store/stocktakestable.h"
 
 #include "store/database.h"
+#include "store/owntables.h"
 #include "store/tablerows.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,13 +62,7 @@ bool StocktakesTable::findOpen(std::optional<StocktakeRecord> &found)
 
 bool StocktakesTable::insertOpen(const QStringList &shelves, const QString &startedAt, QString &id)
 {
-    if (!m_database.tableExists(kStocktakesTable)
-        && !m_database.createTable(kStocktakesTable,
-                                   {{kIdColumn, kTextFieldType, 20},
-                                    {kShelvesColumn, kTextFieldType, 0},
-                                    {kStartedColumn, kTextFieldType, 30},
-                                    {kEndedColumn, kTextFieldType, 30},
-                                    {kStateColumn, kTextFieldType, 10}}))
+    if (!ensureOwnTable(m_database, kStocktakesTable))
         return false;
     static const QString count = u"select count(*) from "_s + kStocktakesTable;
     const std::optional<qint64> existing = m_database.queryInteger(count);

@@ -1,5 +1,6 @@
 #include "store/tablerows.h"
 
+#include "store/lendingday.h"
 #include "store/recordset.h"
 
 namespace songtao {
@@ -35,7 +36,26 @@ int TableRows::total() const
 
 bool TableRows::next()
 {
-    return m_records->step();
+    if (!m_days)
+        return m_records->step();
+    while (m_records->step()) {
+        m_day = m_days->dayOf(m_records->viewBytes(m_dayIndex));
+        if (m_day != LendingDays::kNoDay && m_day >= m_firstDay && m_day <= m_lastDay)
+            return true;
+    }
+    m_day = 0;
+    return false;
+}
+
+void TableRows::keepDaysBetween(qsizetype index, QDate from, QDate to)
+{
+    const auto dayNumber = [](QDate date) {
+        return date.year() * 10000 + date.month() * 100 + date.day();
+    };
+    m_days = std::make_unique<LendingDays>();
+    m_dayIndex = m_indexes.value(index, -1);
+    m_firstDay = dayNumber(from);
+    m_lastDay = dayNumber(to);
 }
 
 bool TableRows::failed() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 namespace songtao {
 
 class Database;
+class LendingDays;
 class RecordSet;
 
 // The rows of one query of a table module, walked once in order, each read
@@ -48,11 +50,22 @@ public:
     bool isNull(qsizetype index) const;
     qsizetype columnCount() const { return m_indexes.size(); }
 
+    // From now on next() passes over the rows whose column `index` names no
+    // day from `from` to `to` (both included); day() is then the current
+    // row's day as yyyymmdd. count() still counts every row.
+    void keepDaysBetween(qsizetype index, QDate from, QDate to);
+    int day() const { return m_day; }
+
 private:
     explicit TableRows(std::unique_ptr<RecordSet> records);
 
     std::unique_ptr<RecordSet> m_records;
     QList<int> m_indexes;
+    std::unique_ptr<LendingDays> m_days;
+    int m_dayIndex = -1;
+    int m_firstDay = 0;
+    int m_lastDay = 0;
+    int m_day = 0;
 };
 
 } // namespace songtao

@@ -18,7 +18,7 @@ TemporaryKeys::~TemporaryKeys()
 
 QString TemporaryKeys::table() const
 {
-    return u"temp."_s + m_name;
+    return m_database.temporaryTable(m_name);
 }
 
 bool TemporaryKeys::make(const QString &valueColumns)
@@ -27,8 +27,7 @@ bool TemporaryKeys::make(const QString &valueColumns)
     // trusted: it may hold another list.
     if (!m_database.execute(u"drop table if exists "_s + table()))
         return false;
-    m_made = m_database.execute(u"create table "_s + table() + u"(键 text primary key"_s
-                                + valueColumns + u')');
+    m_made = m_database.createTemporaryTable(m_name, u"键 text primary key"_s + valueColumns);
     return m_made;
 }
 
@@ -36,7 +35,7 @@ bool TemporaryKeys::fill(const QStringList &keys)
 {
     if (!make({}))
         return false;
-    const QString insert = u"insert or ignore into "_s + table() + u" values(?)"_s;
+    const QString insert = u"insert into "_s + table() + u" values(?) on conflict do nothing"_s;
     for (const QString &key : keys)
         if (!m_database.execute(insert, {key}))
             return false;
@@ -47,7 +46,7 @@ bool TemporaryKeys::fill(const QList<QPair<QString, QString>> &pairs)
 {
     if (!make(u", 值 text"_s))
         return false;
-    const QString insert = u"insert or ignore into "_s + table() + u" values(?,?)"_s;
+    const QString insert = u"insert into "_s + table() + u" values(?,?) on conflict do nothing"_s;
     for (const auto &[key, value] : pairs)
         if (!m_database.execute(insert, {key, value}))
             return false;
@@ -57,12 +56,12 @@ bool TemporaryKeys::fill(const QList<QPair<QString, QString>> &pairs)
 bool TemporaryKeys::fill(const QList<QStringList> &rows, int width)
 {
     QString columns;
-    QString insert = u"insert or ignore into "_s + table() + u" values(?"_s;
+    QString insert = u"insert into "_s + table() + u" values(?"_s;
     for (int i = 1; i < width; ++i) {
         columns += u", 值"_s + QString::number(i) + u" text"_s;
         insert += u",?"_s;
     }
-    insert += u')';
+    insert += u") on conflict do nothing"_s;
     if (width < 1 || !make(columns))
         return false;
     for (const QStringList &row : rows)

@@ -197,7 +197,7 @@ TEST_F(BookSearchTest, TotalFollowsEveryChangeOfTheCatalogue)
 
     // A second connection, as a command run beside the window.
     Database other;
-    ASSERT_TRUE(other.open(session.databasePath(), false));
+    ASSERT_TRUE(openAnotherDesk(other));
     ASSERT_TRUE(other.execute(u"delete from 图书数据 where 图书编号 = 'A1'"_s));
     search.search(SearchKind::AllBooks, {}, u"500"_s, sink);
     EXPECT_EQ(sink.statuses.constLast(), u"浏览全部图书，当前图书总数：1"_s);

@@ -52,15 +52,12 @@ protected:
     {
         for (const Fault &fault : faults) {
             const QStringList before = allTables();
-            ASSERT_TRUE(
-                database.execute(QStringLiteral("CREATE TRIGGER fault BEFORE ") + fault.event
-                                 + QStringLiteral(" ON ") + fault.table
-                                 + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'fault'); END")));
+            failWrites(fault.event, fault.table);
             dialogs.clear();
             operation();
             EXPECT_EQ(dialogs.noticeTexts(), QStringList{fault.message});
             EXPECT_FALSE(database.inTransaction());
-            ASSERT_TRUE(database.execute(QStringLiteral("DROP TRIGGER fault")));
+            healWrites(fault.table);
             EXPECT_EQ(allTables(), before) << fault.message.toStdString();
         }
     }

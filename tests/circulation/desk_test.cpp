@@ -68,6 +68,7 @@ TEST_F(DeskTest, ARefusedLendingShowsItsOwnReaderAndLog)
 
 TEST_F(DeskTest, RulesLiveInTheirOwnTableMadeOnlyWhenFirstSaved)
 {
+    SKIP_ON_SERVER();
     const QString path = test::databaseFile();
     EXPECT_EQ(readLendingRules(database), LendingRules{});
     circulation.lend(u"201409001"_s, u"A00001"_s);
@@ -273,13 +274,12 @@ TEST_F(ScanDeskTest, AFailedWriteIsRolledBackAndReported)
 {
     desk.scan(u"201409001"_s);
     const QStringList before = allTables();
-    ASSERT_TRUE(database.execute(
-        u"CREATE TRIGGER fault BEFORE INSERT ON 借阅报表 BEGIN SELECT RAISE(ABORT, 'fault'); END"_s));
+    failWrites(u"INSERT"_s, u"借阅报表"_s);
     const ScanResult result = desk.scan(u"A00002"_s);
     EXPECT_EQ(result.kind, ScanKind::Failed);
     EXPECT_EQ(result.message, u"记录借阅报表失败"_s);
     EXPECT_FALSE(database.inTransaction());
-    ASSERT_TRUE(database.execute(u"DROP TRIGGER fault"_s));
+    healWrites(u"借阅报表"_s);
     EXPECT_EQ(allTables(), before);
 }
 

@@ -132,19 +132,17 @@ TEST_F(LendingTest, AFailedWriteLeavesAllFourTablesAsTheyWere)
     // The update path of an earlier-returned book fails the same way.
     ASSERT_TRUE(database.execute(u"update 借出数据 set 借书证号='0'"_s));
     const QStringList before = allTables();
-    ASSERT_TRUE(database.execute(
-        u"CREATE TRIGGER fault BEFORE UPDATE ON 借出数据 BEGIN SELECT RAISE(ABORT, 'fault'); END"_s));
+    failWrites(u"UPDATE"_s, u"借出数据"_s);
     dialogs.clear();
     circulation.lend(u"201409001"_s, u"A00002"_s);
     EXPECT_EQ(dialogs.shown().value(0).title, u"信息："_s);
-    ASSERT_TRUE(database.execute(u"DROP TRIGGER fault"_s));
+    healWrites(u"借出数据"_s);
     EXPECT_EQ(allTables(), before);
 
     dialogs.clear();
     circulation.lend(u"201409001"_s, u"A00001"_s);
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    session.close(); // only committed work survives a close
-    ASSERT_TRUE(database.open(test::databaseFile(), false));
+    reopen(); // only committed work survives a close
     EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00002|0"_s, u"A00001|201409001"_s}));
     EXPECT_EQ(tableRows(kReportTable).size(), 2);
 }
@@ -153,8 +151,8 @@ TEST_F(LendingTest, AFailedWriteLeavesAllFourTablesAsTheyWere)
 // lending fails, the file is left without it, as it was.
 TEST_F(LendingTest, AFailedFirstLendingLeavesNoNewTable)
 {
-    ASSERT_TRUE(database.execute(
-        u"CREATE TRIGGER fault BEFORE INSERT ON 借出数据 BEGIN SELECT RAISE(ABORT, 'fault'); END"_s));
+    SKIP_ON_SERVER();
+    failWrites(u"INSERT"_s, u"借出数据"_s);
     circulation.lend(u"201409001"_s, u"A00001"_s);
     EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::Failed);
     EXPECT_FALSE(database.tableExists(kLendingReadersTable));

@@ -115,7 +115,7 @@ TEST_F(ReturningTest, AReturnWorksFromTheLoansStoredNowNotTheListShownEarlier)
     circulation.showReaderLoans(u"201409001"_s);
 
     Database otherDatabase;
-    ASSERT_TRUE(otherDatabase.open(session.databasePath(), false));
+    ASSERT_TRUE(openAnotherDesk(otherDatabase));
     test::ScriptedDialogs otherDialogs;
     KeptCirculationView otherView;
     Circulation other(otherDatabase, otherDialogs, clock, otherView);

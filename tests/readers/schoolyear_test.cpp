@@ -131,8 +131,7 @@ TEST_F(SchoolYearTest, EachYearRecordsItsRenamesInTheSameTransaction)
               (QStringList{u"2|二年级|三年级|2016年9月1日"_s, u"2|三年级|四年级|2016年9月1日"_s}));
 
     const QStringList before = classes();
-    ASSERT_TRUE(database.execute(
-        u"CREATE TRIGGER fault BEFORE INSERT ON 班级变更 BEGIN SELECT RAISE(ABORT, 'fault'); END"_s));
+    failWrites(u"INSERT"_s, u"班级变更"_s);
     const SchoolYearOutcome failed = applySchoolYear(session, clock, *planSchoolYear(database));
     EXPECT_EQ(failed.result, SchoolYearResult::WriteFailed);
     EXPECT_EQ(classes(), before);

@@ -1,5 +1,7 @@
 #include "common/datetimetext.h"
+#include "common/gbk.h"
 #include "reports/readingstats.h"
+#include "store/lendingday.h"
 #include "store/readerrecord.h"
 #include "support/libraryfixture.h"
 
@@ -27,12 +29,11 @@ TEST(ReadingStatsRange, TheTermBeginsOnTheFirstOfSeptemberOrMarch)
             << c.today.toString().toStdString();
 }
 
-// Statements select lendings by the day lent_day() reads from a stored date
-// text; it must read each text as the program's date reader does.
-using LendingDay = test::LibraryFixture;
-
-TEST_F(LendingDay, IsReadAsThePagesReadDates)
+// Lendings are picked by the day LendingDays reads from a stored date text;
+// it must read each text as the program's date reader does.
+TEST(LendingDay, IsReadAsThePagesReadDates)
 {
+    LendingDays days;
     const struct
     {
         QString text;
@@ -53,8 +54,8 @@ TEST_F(LendingDay, IsReadAsThePagesReadDates)
         {u""_s, -1},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(database.queryInteger(u"select ifnull(lent_day(?), -1)"_s, {c.text}), c.day)
-            << c.text.toStdString();
+        const int day = days.dayOf(toGbk(c.text));
+        EXPECT_EQ(day == LendingDays::kNoDay ? -1 : day, c.day) << c.text.toStdString();
         const QDateTime read = parseDateTimeText(c.text);
         const qint64 expected = read == invalidDateTime()
             ? -1

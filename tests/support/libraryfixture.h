@@ -10,6 +10,14 @@
 
 #include <gtest/gtest.h>
 
+// For a test of what only a library file has (its bytes, tables made on
+// first use, backups): the server library is made whole by its set-up.
+#define SKIP_ON_SERVER()                                                                           \
+    do {                                                                                           \
+        if (database.isServer())                                                                   \
+            GTEST_SKIP() << "a library file only";                                                 \
+    } while (false)
+
 namespace songtao::test {
 
 // A library in a fresh folder: the session with its four tables made,
@@ -27,6 +35,16 @@ protected:
                    const QString &titles = QStringLiteral("0"));
     // All rows of a table, each row's columns joined by "|", in table order.
     QStringList tableRows(const QString &table);
+    // From now on every `event` (INSERT, UPDATE or DELETE) on `table` fails,
+    // on either engine, until healWrites(table).
+    void failWrites(const QString &event, const QString &table);
+    void healWrites(const QString &table);
+    // From now on a transaction that inserted into `table` fails to commit.
+    void failCommitsAfterInsert(const QString &table);
+    // Closes the library and opens it again: only what was committed stays.
+    void reopen();
+    // A second connection to the same library, as another desk or program.
+    bool openAnotherDesk(Database &other);
 
     TempFolder folder;
     Session session;

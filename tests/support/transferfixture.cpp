@@ -80,14 +80,4 @@ QStringList readSheetNames(const QString &path)
     return names;
 }
 
-void makeCommitFail(Database &database, const QString &table)
-{
-    ASSERT_TRUE(database.execute(u"PRAGMA foreign_keys = ON"_s));
-    ASSERT_TRUE(database.execute(u"CREATE TABLE parent (id INTEGER PRIMARY KEY)"_s));
-    ASSERT_TRUE(database.execute(
-        u"CREATE TABLE child (id REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"_s));
-    ASSERT_TRUE(database.execute(u"CREATE TRIGGER orphan AFTER INSERT ON "_s + table
-                                 + u" BEGIN INSERT INTO child VALUES (999); END"_s));
-}
-
 } // namespace songtao::test

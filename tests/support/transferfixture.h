@@ -33,8 +33,4 @@ QStringList readCellKinds(const QString &path, const QString &sheet, int sheetRo
 // The names of a workbook's sheets, in order.
 QStringList readSheetNames(const QString &path);
 
-// Makes the next COMMIT fail (a deferred foreign key that an insert into
-// `table` breaks), as a full disk would.
-void makeCommitFail(Database &database, const QString &table);
-
 } // namespace songtao::test

@@ -202,7 +202,7 @@ TEST_F(BookTransferTest, StopsCleanlyBeforeAnythingIsImported)
 TEST_F(BookTransferTest, AFailedCommitIsReportedAsNothingImported)
 {
     writeWorkbook(workbook(u"books.xls"_s), u"Sheet1"_s, {u"图书编号"_s}, {{u"A1"_s}, {u"A2"_s}});
-    test::makeCommitFail(database, kBookTable);
+    failCommitsAfterInsert(kBookTable);
     EXPECT_EQ(import(workbook(u"books.xls"_s)), 0);
     EXPECT_EQ(dialogs.shown().constLast().text,
               u"导入失败，图书数据未能保存，没有导入任何图书！"_s);
@@ -215,8 +215,7 @@ TEST_F(BookTransferTest, AnImportThatCouldStoreNoRowIsAFailure)
 {
     // Every insert refused, as by a database file that cannot be written.
     writeWorkbook(workbook(u"books.xls"_s), u"Sheet1"_s, {u"图书编号"_s}, {{u"A1"_s}, {u"A2"_s}});
-    ASSERT_TRUE(database.execute(u"CREATE TRIGGER refuse BEFORE INSERT ON 图书数据 "
-                                 u"BEGIN SELECT RAISE(ABORT, 'x'); END"_s));
+    failWrites(u"INSERT"_s, u"图书数据"_s);
     EXPECT_EQ(import(workbook(u"books.xls"_s)), 0);
     EXPECT_EQ(dialogs.noticeTexts(),
               QStringList{u"导入失败，图书数据未能保存，没有导入任何图书！"_s});

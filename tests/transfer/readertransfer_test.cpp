@@ -71,7 +71,7 @@ TEST_F(ReaderTransferTest, ImportFailuresLeaveTheTableAlone)
               (QStringList{u"文件不存在："_s + folder.file(u"missing.xls"_s), u"查询失败!"_s}));
 
     writeWorkbook(folder.file(u"ok.xls"_s), u"Sheet1"_s, {u"借书证号"_s}, {{u"1"_s}, {u"2"_s}});
-    test::makeCommitFail(database, kReaderTable);
+    failCommitsAfterInsert(kReaderTable);
     dialogs.clear();
     EXPECT_EQ(importReaders(database, dialogs, folder.file(u"ok.xls"_s)).imported, 0);
     EXPECT_EQ(dialogs.noticeTexts(),
