@@ -46,6 +46,9 @@ packages=(
   qt6-charts-dev libzint-dev zbar-tools poppler-utils
   # Qt Charts' CMake package needs Qt OpenGL's, which qt6-charts-dev does not pull in.
   libqt6opengl6-dev
+  # The server library: libpq to speak to PostgreSQL, and the server itself
+  # for the throwaway cluster the tests and the benchmark start.
+  libpq-dev postgresql
   # Interop tests, the bench's peers and tests/data/make_*workbooks.sh.
   python3 python3-xlrd python3-xlwt python3-openpyxl
 )

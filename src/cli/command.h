@@ -41,6 +41,7 @@ const QList<Command> &allCommands();
 
 // The commands of each group, defined beside their code.
 QList<Command> dataCommands();
+QList<Command> serverCommands();
 QList<Command> transferCommands();
 QList<Command> listCommands();
 QList<Command> circulationCommands();

@@ -36,10 +36,13 @@ QString programHelp()
 {
     QString text =
         u"用法：songtao-library                      打开图书管理窗口\n"
-        "      songtao-library [--data 文件夹] [--date YYYY-MM-DD] 命令 [参数]\n"
+        "      songtao-library [--data 文件夹 | --database 地址] [--date YYYY-MM-DD] 命令 [参数]\n"
+        "      songtao-library --database 地址          打开服务器上图书馆的窗口\n"
         "      songtao-library --help | --version | 命令 --help\n\n"
         "选项：\n"
         "  --data 文件夹             存放数据库.sdb及其备份的文件夹（默认：窗口所用的文件夹）\n"
+        "  --database 地址           用 PostgreSQL 服务器上的图书馆（libpq 连接地址，如\n"
+        "                            postgresql://desk@server/library），而不是数据库.sdb\n"
         "  --date YYYY-MM-DD         作为今天的日期（默认：系统时钟）\n\n"
         "数据位置：程序所在的文件夹里有数据库.sdb时（从旧版本复制来的，或便携的文件夹）就用它，\n"
         "          否则用用户的数据文件夹（首次使用时创建）：\n"
@@ -79,8 +82,9 @@ const QList<Command> &allCommands()
 {
     static const QList<Command> commands = [] {
         QList<Command> all;
-        all << dataCommands() << transferCommands() << listCommands() << circulationCommands()
-            << upkeepCommands() << stocktakeCommands() << reportingCommands();
+        all << dataCommands() << serverCommands() << transferCommands() << listCommands()
+            << circulationCommands() << upkeepCommands() << stocktakeCommands()
+            << reportingCommands();
         all << printCommands();
         return all;
     }();
@@ -93,6 +97,7 @@ bool commandLineDraws(const QStringList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.addOptions({QCommandLineOption(u"data"_s, {}, u"文件夹"_s),
+                       QCommandLineOption(u"database"_s, {}, u"地址"_s),
                        QCommandLineOption(u"date"_s, {}, u"YYYY-MM-DD"_s),
                        QCommandLineOption(u"help"_s), QCommandLineOption(u"version"_s)});
     if (!parser.parse(arguments) || parser.positionalArguments().isEmpty())
@@ -108,10 +113,11 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     // Everything from the command on is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption data(u"data"_s, {}, u"文件夹"_s);
+    const QCommandLineOption server(u"database"_s, {}, u"地址"_s);
     const QCommandLineOption date(u"date"_s, {}, u"YYYY-MM-DD"_s);
     const QCommandLineOption help(u"help"_s);
     const QCommandLineOption version(u"version"_s);
-    parser.addOptions({data, date, help, version});
+    parser.addOptions({data, server, date, help, version});
     if (!parser.parse(arguments)) {
         err << parser.errorText() << u"\n\n"_s << programHelp();
         return kUsage;
@@ -166,7 +172,18 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         folder = QFileInfo(parser.value(data)).absoluteFilePath();
     }
 
+    if (parser.isSet(server) && parser.value(server).isEmpty()) {
+        err << u"--database 需要一个连接地址\n"_s;
+        return kUsage;
+    }
+    if (parser.isSet(server) && parser.isSet(data)) {
+        err << u"--data 与 --database 只能用一个\n"_s;
+        return kUsage;
+    }
+
     CommandRun run(*command, folder, std::move(clock), out, err);
+    if (parser.isSet(server))
+        run.session().setServerAddress(parser.value(server));
     if (const std::optional<int> ended = run.parse(rest.mid(words)))
         return *ended;
     return command->run(run);

@@ -91,6 +91,20 @@ QString CommandRun::outputPath(const QString &path)
 
 bool CommandRun::openLibrary()
 {
+    if (m_session.onServer()) {
+        const QStringList problems = m_session.openLibrary();
+        if (problems.isEmpty())
+            return true;
+        // The connection's own message names the server and the cause.
+        if (!database().isOpen()) {
+            m_err << problems.join(u'\n') << u'\n';
+            return false;
+        }
+        for (const QString &problem : problems)
+            m_err << problem << u'\n';
+        dataFault(u"无法打开图书馆数据："_s + m_session.location());
+        return false;
+    }
     // A new library may start in a folder that does not exist yet. A path
     // that is something else, or a database name taken by a folder or a
     // pipe, is said as such rather than as every table failing to open.
@@ -133,7 +147,7 @@ int CommandRun::refused(const QString &message)
 int CommandRun::dataFault(const QString &message)
 {
     if (database().wasBusy())
-        m_err << libraryInUseText(m_session.databasePath()) << u'\n';
+        m_err << libraryInUseText(m_session.location()) << u'\n';
     if (!message.isEmpty())
         m_err << message << u'\n';
     return kDataFault;

@@ -44,8 +44,7 @@ const QList<OwnTable> &ownTables()
                      text(u"结束时间"_s, 30), text(u"状态"_s, 10)}});
         all.append({kStocktakeScansTable,
                     {text(u"盘点编号"_s, 20), text(u"扫描码"_s, 50), text(column::kBookNumber, 50),
-                     text(u"类别"_s, 20), text(u"扫描时间"_s, 30),
-                     text(column::kCardNumber, 50)}});
+                     text(u"类别"_s, 20), text(u"扫描时间"_s, 30), text(column::kCardNumber, 50)}});
         all.append({kDueDatesTable,
                     {text(column::kBookNumber, 50), text(column::kCardNumber, 50),
                      text(u"借书日期"_s, 30), text(u"应还日期"_s, 10)}});
@@ -58,8 +57,7 @@ const QList<OwnTable> &ownTables()
                     {text(u"变更批次"_s, 20), text(u"原班别"_s, 20), text(u"新班别"_s, 20),
                      text(u"变更日期"_s, 30)}});
         all.append({kBookStatusTable,
-                    {text(column::kBookNumber, 50), text(u"状态"_s, 10),
-                     text(u"登记时间"_s, 30)}});
+                    {text(column::kBookNumber, 50), text(u"状态"_s, 10), text(u"登记时间"_s, 30)}});
         return all;
     }();
     return tables;

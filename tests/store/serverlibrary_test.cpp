@@ -102,17 +102,17 @@ TEST_F(ServerLibrary, TextsComeBackAsTheyWereStored)
         ASSERT_TRUE(desk.execute(u"insert into 读者数据 values(?,?,?,?,?,?)"_s,
                                  {u"初一(1)班"_s, name, name, u"0"_s, u"0"_s, u"0"_s}));
     EXPECT_EQ(column(desk, u"select 姓名 from 读者数据 order by rowid"_s), names);
-    EXPECT_EQ(desk.queryInteger(u"select count(*) from 读者数据 where 借书证号 = ?"_s,
-                                {u"O'Brien?"_s}),
-              1);
+    EXPECT_EQ(
+        desk.queryInteger(u"select count(*) from 读者数据 where 借书证号 = ?"_s, {u"O'Brien?"_s}),
+        1);
     EXPECT_FALSE(desk.execute(u"insert into 借出数据 values(?,?)"_s, {u"A\u0000B"_s, u"1"_s}));
 }
 
 TEST_F(ServerLibrary, TableOrderIsTheOrderRowsWereWritten)
 {
     for (const QString &card : {u"3"_s, u"1"_s, u"2"_s})
-        ASSERT_TRUE(desk.execute(u"insert into 读者数据 values('班',?,?,'0','0','0')"_s,
-                                 {card, card}));
+        ASSERT_TRUE(
+            desk.execute(u"insert into 读者数据 values('班',?,?,'0','0','0')"_s, {card, card}));
     // An update writes a new row version elsewhere in the server's table.
     ASSERT_TRUE(desk.execute(u"update 读者数据 set 姓名 = '甲' where 借书证号 = '3'"_s));
     EXPECT_EQ(column(desk, u"select 借书证号 from 读者数据 order by rowid"_s),
@@ -182,10 +182,11 @@ TEST_F(ServerLibrary, AnotherDesksChangeMovesOnlyItsTablesStamps)
 TEST_F(ServerLibrary, ConnectionFailuresNameTheirCause)
 {
     const QString name = library.section(u'/', 3).section(u'?', 0, 0);
-    ASSERT_TRUE(server.run(u"postgres"_s, u"do $$ begin if not exists (select from pg_roles "
-                                          "where rolname = 'clerk') then create role clerk "
-                                          "login password 'right' in role password_checked, "
-                                          "songtao_lookup; end if; end $$"_s));
+    ASSERT_TRUE(server.run(u"postgres"_s,
+                           u"do $$ begin if not exists (select from pg_roles "
+                           "where rolname = 'clerk') then create role clerk "
+                           "login password 'right' in role password_checked, "
+                           "songtao_lookup; end if; end $$"_s));
     const struct
     {
         QString address;
@@ -209,10 +210,11 @@ TEST_F(ServerLibrary, ConnectionFailuresNameTheirCause)
 TEST_F(ServerLibrary, TheLookUpRoleReadsButNeverWrites)
 {
     const QString name = library.section(u'/', 3).section(u'?', 0, 0);
-    ASSERT_TRUE(server.run(u"postgres"_s, u"do $$ begin if not exists (select from pg_roles "
-                                          "where rolname = 'staffroom') then create role "
-                                          "staffroom login in role songtao_lookup; end if; "
-                                          "end $$"_s));
+    ASSERT_TRUE(server.run(u"postgres"_s,
+                           u"do $$ begin if not exists (select from pg_roles "
+                           "where rolname = 'staffroom') then create role "
+                           "staffroom login in role songtao_lookup; end if; "
+                           "end $$"_s));
     ASSERT_TRUE(desk.execute(u"insert into 图书数据 (图书编号, 书名) values('E1', '红楼梦')"_s));
     Database lookup;
     ASSERT_TRUE(lookup.openServer(server.address(name, u"staffroom"_s)));

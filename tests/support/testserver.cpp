@@ -37,7 +37,8 @@ bool runServerProgram(const QString &program, const QStringList &arguments, QStr
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (geteuid() == 0)
-        process.start(u"runuser"_s, QStringList{u"-u"_s, u"nobody"_s, u"--"_s, program} + arguments);
+        process.start(u"runuser"_s,
+                      QStringList{u"-u"_s, u"nobody"_s, u"--"_s, program} + arguments);
     else
         process.start(program, arguments);
     const bool finished = process.waitForFinished(60000);
@@ -79,9 +80,10 @@ bool TestServer::start()
     if (geteuid() == 0) {
         // The cluster's user writes its data and socket here.
         QProcess::execute(u"chown"_s, {u"nobody"_s, root});
-        QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                        | QFile::ExeOther);
+        QFile::setPermissions(root,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                  | QFile::ExeOther);
     }
     // Distinct per process, so clusters of tests run side by side never
     // share a lock file name even in a shared folder.
@@ -104,14 +106,14 @@ bool TestServer::start()
     }
     hba.write("local all +password_checked scram-sha-256\nlocal all all trust\n");
     hba.close();
-    const QString options = u"-c port=%1 -c listen_addresses='' -c unix_socket_directories=%2 "
-                            "-c fsync=off -c full_page_writes=off -c synchronous_commit=off"_s
-                                .arg(m_port)
-                                .arg(root);
-    if (!runServerProgram(m_binaries + u"/pg_ctl"_s,
-                          {u"-D"_s, data, u"-l"_s, root + u"/log"_s, u"-w"_s, u"-o"_s, options,
-                           u"start"_s},
-                          &output)) {
+    const QString options =
+        u"-c port=%1 -c listen_addresses='' -c unix_socket_directories=%2 "
+        "-c fsync=off -c full_page_writes=off -c synchronous_commit=off"_s.arg(m_port)
+            .arg(root);
+    if (!runServerProgram(
+            m_binaries + u"/pg_ctl"_s,
+            {u"-D"_s, data, u"-l"_s, root + u"/log"_s, u"-w"_s, u"-o"_s, options, u"start"_s},
+            &output)) {
         m_failure = u"pg_ctl start: "_s + output;
         return false;
     }
@@ -162,7 +164,8 @@ bool TestServer::run(const QString &database, const QString &sql) const
     bool ok = PQstatus(connection) == CONNECTION_OK;
     if (ok) {
         PGresult *result = PQexec(connection, sql.toUtf8().constData());
-        ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        ok =
+            PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
         PQclear(result);
     }
     PQfinish(connection);

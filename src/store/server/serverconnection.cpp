@@ -100,8 +100,8 @@ std::unique_ptr<ServerConnection> ServerConnection::open(const QString &url, QSt
     // GB18030 whatever the address asks for.
     const char *keywords[] = {"dbname", "connect_timeout", "client_encoding", "application_name",
                               nullptr};
-    const char *values[] = {address.constData(), timeout.constData(), "GB18030",
-                            "songtao-library", nullptr};
+    const char *values[] = {address.constData(), timeout.constData(), "GB18030", "songtao-library",
+                            nullptr};
     pg_conn *connection = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(connection) != CONNECTION_OK) {
         if (error != nullptr)
@@ -124,9 +124,8 @@ QString ServerConnection::shownAddress(const QString &url)
     static const QRegularExpression uri(u"^postgres(?:ql)?://"_s);
     if (!uri.match(shown).hasMatch()) {
         // key=value form: password='…' or password=…
-        static const QRegularExpression keyword(
-            uR"(password\s*=\s*('(?:[^'\\]|\\.)*'|\S*))"_s,
-            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression keyword(uR"(password\s*=\s*('(?:[^'\\]|\\.)*'|\S*))"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
         return shown.replace(keyword, u"password=***"_s);
     }
     // URI form: scheme://user:password@host, and ?password=… among the options
@@ -143,8 +142,7 @@ bool ServerConnection::prepareSession()
     // The server's notices ("already exists, skipping") are not for the
     // librarian's terminal.
     const QByteArray lockTimeout = "SET lock_timeout = " + QByteArray::number(kLockTimeoutMs);
-    return runCommand(lockTimeout.constData())
-        && runCommand("SET client_min_messages = warning")
+    return runCommand(lockTimeout.constData()) && runCommand("SET client_min_messages = warning")
         && runCommand(QByteArray(QByteArray("LISTEN ") + kChangeChannel).constData());
 }
 
@@ -388,10 +386,10 @@ qint64 ServerConnection::schemaVersion()
 std::optional<QStringList> ServerConnection::tableNames()
 {
     // Creation order, as the file lists its tables.
-    const ServerResult result = query(
-        u"select c.relname from pg_catalog.pg_class c where c.relnamespace = "
-        "current_schema()::regnamespace and c.relkind in ('r', 'p') order by c.oid"_s,
-        {});
+    const ServerResult result =
+        query(u"select c.relname from pg_catalog.pg_class c where c.relnamespace = "
+              "current_schema()::regnamespace and c.relkind in ('r', 'p') order by c.oid"_s,
+              {});
     if (!result.succeeded())
         return std::nullopt;
     QStringList names;

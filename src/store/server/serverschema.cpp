@@ -19,15 +19,14 @@ QStringList indexStatements()
     return {
         u"create index if not exists 图书数据_图书编号 on "_s + kBookTable + u'('
             + column::kBookNumber + u')',
-        u"create index if not exists 图书数据_条形码 on "_s + kBookTable + u'('
-            + column::kBarcode + u')',
+        u"create index if not exists 图书数据_条形码 on "_s + kBookTable + u'(' + column::kBarcode
+            + u')',
         u"create index if not exists 读者数据_借书证号 on "_s + kReaderTable + u'('
             + column::kCardNumber + u')',
         u"create index if not exists 借出数据_图书编号 on "_s + kLentTable + u'('
             + column::kBookNumber + u')',
         u"create unique index if not exists 借出数据_一书一借 on "_s + kLentTable + u'('
-            + column::kBookNumber + u") where "_s + column::kCardNumber + u" <> '"_s + none
-            + u'\'',
+            + column::kBookNumber + u") where "_s + column::kCardNumber + u" <> '"_s + none + u'\'',
         u"create index if not exists 借阅报表_图书编号 on "_s + kReportTable + u'('
             + column::kBookNumber + u')',
     };

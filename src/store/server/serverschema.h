@@ -15,7 +15,7 @@ inline const QString kLookupRole = QStringLiteral("songtao_lookup");
 struct ServerSetup
 {
     bool ok = false;
-    QString message;        // why it failed; empty when it did not
+    QString message; // why it failed; empty when it did not
     QStringList madeTables; // tables made now (none when all were there)
 };
 
