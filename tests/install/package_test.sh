@@ -81,7 +81,10 @@ home="$work/home"
 mkdir -p "$home"
 data="$home/.local/share/songtao-library"
 run() { env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen "$@"; }
-run "$program" --help | grep -qF "现在用的是：$data" || fail "--help does not name $data"
+# Read whole first: grep -q stops reading at its match, and the program
+# writing the rest would die of the closed pipe.
+help_text=$(run "$program" --help)
+grep -qF "现在用的是：$data" <<<"$help_text" || fail "--help does not name $data"
 run "$program" books >/dev/null || fail "the books command on a fresh HOME"
 [ -f "$data/数据库.sdb" ] || fail "no database in $data"
 run "$program" backup >/dev/null || fail "backup"
@@ -105,7 +108,8 @@ children=()
 home="$work/home3"
 mkdir -p "$home"
 cp "$work/home/.local/share/songtao-library/数据库.sdb" "$root/usr/bin/"
-run "$program" --help | grep -qF "现在用的是：$root/usr/bin" || fail "the database beside the program was not chosen"
+help_text=$(run "$program" --help)
+grep -qF "现在用的是：$root/usr/bin" <<<"$help_text" || fail "the database beside the program was not chosen"
 run "$program" books >/dev/null || fail "books on the database beside the program"
 [ ! -e "$home/.local/share/songtao-library" ] || fail "the user's folder was made although a database lies beside the program"
 echo "package ok: $(basename "$deb"), $(wc -l <<<"$contents") entries"
