@@ -75,7 +75,7 @@ TEST_F(DeskRace, EightDesksNeverBreakTheLoanRules)
     ASSERT_EQ(session.openLibrary(), QStringList());
 
     QHash<QString, QSet<QString>> outTo; // card -> books, from 借出数据
-    QHash<QString, int> openLoans;       // book -> open rows
+    QHash<QString, int> openLoans; // book -> open rows
     RecordSet lent(database);
     ASSERT_TRUE(lent.query(u"select 图书编号, 借书证号 from 借出数据 order by rowid"_s));
     while (lent.step()) {

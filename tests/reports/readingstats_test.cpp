@@ -147,7 +147,7 @@ protected:
 
     // The lendings of the range with `condition` on their row, counted
     // by SQL over the stored date texts of every day in the range.
-    qint64 count(const DateRange &range, const QString &condition = u"1"_s,
+    qint64 count(const DateRange &range, const QString &condition = u"1 = 1"_s,
                  const QStringList &values = {})
     {
         QStringList days;

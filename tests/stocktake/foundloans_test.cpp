@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         LibraryFixture::SetUp();
+        // Each case starts again from a copy of the seeded file.
+        SKIP_ON_SERVER();
         for (const QString &number :
              {u"A1"_s, u"A2"_s, u"A3"_s, u"A4"_s, u"A5"_s, u"A6"_s, u"E1"_s, u"X1"_s})
             addBook(number, u"书"_s + number);

@@ -90,9 +90,11 @@ TEST_F(StocktakeTest, PlantedCasesGiveExactlyTheExpectedListsAndSurviveAReopenin
         EXPECT_FALSE(stocktaking.report());
         ScanOutcome outcome;
         EXPECT_EQ(stocktaking.scan(u"A1"_s, outcome), StocktakeOutcome::Refused);
-        QFile file(session.databasePath());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), untouched);
+        if (!database.isServer()) {
+            QFile file(session.databasePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), untouched);
+        }
     }
 
     Stocktaking stocktaking(database, clock);
@@ -229,6 +231,7 @@ TEST_F(StocktakeTest, FinishingMarksMissingBooksLostUntilScannedOrReturned)
 
 TEST_F(StocktakeTest, FinishingWithoutMarkingLeavesNoStatusTable)
 {
+    SKIP_ON_SERVER();
     Stocktaking stocktaking(database, clock);
     ASSERT_EQ(stocktaking.start({}), StocktakeOutcome::Done);
     int marked = -1;

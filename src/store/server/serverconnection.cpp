@@ -328,11 +328,13 @@ bool ServerConnection::rollback()
 
 void ServerConnection::noteWritten(const QString &table)
 {
-    m_stamp = nextChangeStamp();
+    // As on the file: a table made or dropped moves every table's stamp
+    // and the schema's, but not the stamp of the rows.
     if (table.isEmpty()) {
         ++m_schemaVersion;
-        m_tablesEpoch = m_stamp;
+        m_tablesEpoch = nextChangeStamp();
     } else {
+        m_stamp = nextChangeStamp();
         m_tableStamps.insert(table, m_stamp);
     }
 }
@@ -348,10 +350,18 @@ int ServerConnection::socket() const
     return PQsocket(m_connection);
 }
 
-bool ServerConnection::takeAnnouncements()
+bool ServerConnection::takeAnnouncements(bool waitForServer)
 {
-    if (m_connection == nullptr || PQconsumeInput(m_connection) == 0)
+    if (m_connection == nullptr)
         return false;
+    if (waitForServer && !m_inTransaction && PQstatus(m_connection) == CONNECTION_OK) {
+        // One empty round trip: the server sends every announcement of a
+        // change committed before it ahead of the answer, so a desk asking
+        // right after another desk's commit already knows of it.
+        PQclear(PQexec(m_connection, ""));
+    } else if (PQconsumeInput(m_connection) == 0) {
+        return false;
+    }
     const int ownProcess = PQbackendPID(m_connection);
     bool changed = false;
     while (PGnotify *notice = PQnotifies(m_connection)) {
@@ -368,13 +378,13 @@ bool ServerConnection::takeAnnouncements()
 
 qint64 ServerConnection::changeStamp()
 {
-    takeAnnouncements();
+    takeAnnouncements(true);
     return m_stamp;
 }
 
 qint64 ServerConnection::tableStamp(const QString &table)
 {
-    takeAnnouncements();
+    takeAnnouncements(true);
     return std::max(m_tablesEpoch, m_tableStamps.value(table));
 }
 

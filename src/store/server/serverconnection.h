@@ -68,9 +68,10 @@ public:
     // The socket the server's announcements arrive on, for an event loop to
     // watch; -1 when broken.
     int socket() const;
-    // Reads what arrived on the socket; true when another desk changed the
+    // Reads what arrived on the socket (after asking the server for all it
+    // holds, with `waitForServer`); true when another desk changed the
     // library since the last call.
-    bool takeAnnouncements();
+    bool takeAnnouncements(bool waitForServer = false);
 
     std::optional<QStringList> tableNames();
     bool tableExists(const QString &name);
