@@ -42,8 +42,8 @@ CounterFigures counterOn(Session &session, const BenchContext &context)
         return figures;
     SyntheticLibrary library;
     if (!library.addBooksWithMarkedTitles(database, 100000, 1000, u"琅琊"_s)
-        || !library.addReaders(database, 5000)
-        || !library.addReportRows(database, 198000, 100000) || !library.addLoans(database, 2000))
+        || !library.addReaders(database, 5000) || !library.addReportRows(database, 198000, 100000)
+        || !library.addLoans(database, 2000))
         return figures;
     BenchDialogs dialogs;
     ManualClock clock(QDateTime(QDate(2016, 3, 21), QTime(9, 0)));

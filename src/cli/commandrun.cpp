@@ -148,6 +148,10 @@ int CommandRun::dataFault(const QString &message)
 {
     if (database().wasBusy())
         m_err << libraryInUseText(m_session.location()) << u'\n';
+    // The server rolled back what the broken connection had begun.
+    if (database().wasLost())
+        m_err << u"与图书馆服务器的连接中断，这次操作没有写入任何内容："_s << database().lastError()
+              << u'\n';
     if (!message.isEmpty())
         m_err << message << u'\n';
     return kDataFault;

@@ -226,5 +226,33 @@ TEST_F(ServerLibrary, TheLookUpRoleReadsButNeverWrites)
     EXPECT_EQ(desk.queryInteger(u"select count(*) from 图书数据"_s), 1);
 }
 
+TEST_F(ServerLibrary, ALostConnectionWritesNothingHalfAndTheNextActionConnectsAgain)
+{
+    const QString name = library.section(u'/', 3).section(u'?', 0, 0);
+    const auto cutOff = [&] {
+        return server.run(u"postgres"_s,
+                          u"select pg_terminate_backend(pid) from pg_stat_activity where "
+                          "datname = '"_s
+                              + name + u"' and application_name = 'songtao-library'"_s);
+    };
+    ASSERT_TRUE(desk.beginWriteTransaction());
+    ASSERT_TRUE(desk.execute(u"insert into 借出数据 values('F1','R1')"_s));
+    ASSERT_TRUE(desk.execute(u"insert into 借出数据 values('F2','R1')"_s));
+    ASSERT_TRUE(cutOff());
+    EXPECT_FALSE(desk.execute(u"insert into 借出数据 values('F3','R1')"_s));
+    EXPECT_TRUE(desk.wasLost());
+    EXPECT_FALSE(desk.commitTransaction());
+    EXPECT_TRUE(desk.rollbackTransaction());
+    // The next action connects again and finds nothing of the broken one.
+    EXPECT_EQ(desk.queryInteger(u"select count(*) from 借出数据"_s), 0);
+    EXPECT_FALSE(desk.wasLost());
+    EXPECT_TRUE(desk.execute(u"insert into 借出数据 values('F4','R1')"_s));
+    // Outside a transaction too.
+    ASSERT_TRUE(cutOff());
+    EXPECT_FALSE(desk.execute(u"insert into 借出数据 values('F5','R1')"_s));
+    EXPECT_TRUE(desk.execute(u"insert into 借出数据 values('F6','R1')"_s));
+    EXPECT_EQ(desk.queryInteger(u"select count(*) from 借出数据"_s), 2);
+}
+
 } // namespace
 } // namespace songtao
