@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <array>
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
@@ -65,7 +68,11 @@ QDateTime invalidDateTime()
     return QDateTime(kFirstDate, QTime(0, 0));
 }
 
-QDateTime parseDateTimeText(const QString &text)
+namespace {
+
+// The fields of a date or date-time text, whatever the year; nothing for a
+// text not written as one.
+std::optional<std::array<int, 6>> dateTimeFields(const QString &text)
 {
     // year sep month sep day, then optionally a separator and up to three
     // time fields. Our own texts drop trailing zero fields ("15时",
@@ -76,16 +83,38 @@ QDateTime parseDateTimeText(const QString &text)
 
     const QRegularExpressionMatch match = pattern.match(toHalfWidth(text));
     if (!match.hasMatch())
-        return invalidDateTime();
+        return std::nullopt;
+    std::array<int, 6> fields{};
+    for (int i = 0; i < 6; ++i)
+        fields[std::size_t(i)] = match.captured(i + 1).toInt();
+    return fields;
+}
 
-    const auto field = [&](int index) {
-        return match.captured(index).toInt();
-    };
-    const QDate date(field(1), field(2), field(3));
-    const QTime time(field(4), field(5), field(6));
+} // namespace
+
+QDateTime parseDateTimeText(const QString &text)
+{
+    const std::optional<std::array<int, 6>> fields = dateTimeFields(text);
+    if (!fields)
+        return invalidDateTime();
+    const auto &[year, month, day, hour, minute, second] = *fields;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid() || date < kFirstDate)
         return invalidDateTime();
     return QDateTime(date, time);
+}
+
+bool isDateOutOfEnteredRange(const QString &text)
+{
+    // Month and day alone tell a date: year 1 (or 0) has no QDate that
+    // reads back, yet 0001-01-01 is plainly meant as a day.
+    const std::optional<std::array<int, 6>> fields = dateTimeFields(text);
+    if (!fields)
+        return false;
+    const auto &[year, month, day, hour, minute, second] = *fields;
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31
+        && (year < kFirstEnteredYear || year > kLastEnteredYear);
 }
 
 bool isEnteredDateInRange(QDate date)

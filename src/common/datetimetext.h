@@ -30,6 +30,10 @@ QDateTime invalidDateTime();
 inline constexpr int kFirstEnteredYear = 1900;
 inline constexpr int kLastEnteredYear = 2199;
 bool isEnteredDateInRange(QDate date);
+// A text written as a date (as parseDateTimeText() reads one) whose year
+// lies outside those years, year 1 included: parseDateTimeText() takes
+// such a text for no date at all, as it does "下周", which is not this.
+bool isDateOutOfEnteredRange(const QString &text);
 
 // What a librarian is told of a date `text` outside those years.
 QString dateOutOfRangeText(const QString &text);

@@ -78,9 +78,9 @@ public:
                 changed = true;
                 continue;
             }
-            // A year such as 100 would go into the report as its own year.
-            if (const QDateTime lentOn = parseDateTimeText(dates.value(k));
-                lentOn != invalidDateTime() && !isEnteredDateInRange(lentOn.date())) {
+            // A year such as 100 would go into the report as its own year,
+            // and year 1 into the loan list as a date that reads as none.
+            if (isDateOutOfEnteredRange(dates.value(k))) {
                 m_report.skippedLoans.append(
                     {sheetRow, reader.cardNumber, book, dateOutOfRangeText(dates.value(k))});
                 changed = true;

@@ -110,18 +110,28 @@ TEST_F(CommandInputs, DatesOutsideTheYears1900To2199AreRefusedWhereverTheyEnter)
     EXPECT_EQ(command({u"--date"_s, u"0001-01-01"_s, u"lend"_s, u"R1"_s, u"S1"_s}).status, 2);
     EXPECT_TRUE(tableRows(u"借阅报表"_s).isEmpty());
 
-    // An imported loan of such a day is left out and listed.
+    // An imported loan of such a day is left out and listed, year 1 too (it
+    // read as no date at all and went in with it); a text that is no date
+    // goes in as it is, with no report row, as before.
+    for (const QString &number : {u"S3"_s, u"S4"_s, u"S5"_s, u"S6"_s})
+        addBook(number, u"书"_s + number);
     const QString sheet = folder.file(u"readers.xls"_s);
     test::writeWorkbook(
         sheet, u"Sheet1"_s,
         {u"班别"_s, u"姓名"_s, u"借书证号"_s, u"图书编号串"_s, u"日期编号串"_s, u"书名串"_s},
-        {{u"二年级"_s, u"李四"_s, u"R2"_s, u"S1|S2|"_s, u"1899年12月31日|2016年3月1日|"_s,
-          u"甲|乙|"_s}});
+        {{u"二年级"_s, u"李四"_s, u"R2"_s, u"S1|S2|S3|S4|S5|S6|"_s,
+          u"1899年12月31日|2016年3月1日|0001-01-01|2200年1月1日|0099/1/1|下周|"_s,
+          u"甲|乙|丙|丁|戊|己|"_s}});
     const Outcome imported = command({u"import-readers"_s, sheet});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
-    EXPECT_EQ(imported.lines().value(2),
-              u"2\tR2\t借阅 S1 未导入：日期应在 1900-01-01 至 2199-12-31 之间：1899年12月31日"_s);
+    const QString refused = u"2\tR2\t借阅 %1 未导入：日期应在 1900-01-01 至 2199-12-31 之间：%2"_s;
+    EXPECT_EQ(imported.lines().mid(2),
+              (QStringList{
+                  refused.arg(u"S1"_s, u"1899年12月31日"_s), refused.arg(u"S3"_s, u"0001-01-01"_s),
+                  refused.arg(u"S4"_s, u"2200年1月1日"_s), refused.arg(u"S5"_s, u"0099/1/1"_s)}));
     EXPECT_EQ(tableRows(u"借阅报表"_s), (QStringList{u"2016|S2|乙|二年级 李四|2016年3月1日|"_s}));
+    EXPECT_EQ(tableRows(kReaderTable).value(1),
+              u"二年级|李四|R2|S2|S6||2016年3月1日|下周||乙|己|"_s);
 }
 
 TEST_F(CommandInputs, EveryCharacterThatSplitsALineBecomesASpaceInTsv)
