@@ -41,7 +41,8 @@ TEST(ServerCommands, ServerInitMakesTheLibraryOnceAndTheCounterWorksOnIt)
     Database desk;
     ASSERT_TRUE(desk.openServer(address));
     ASSERT_TRUE(desk.execute(u"insert into 图书数据 (图书编号, 书名) values('A1', '红楼梦')"_s));
-    ASSERT_TRUE(desk.execute(u"insert into 读者数据 values('初一(1)班','张三','R1','0','0','0')"_s));
+    ASSERT_TRUE(
+        desk.execute(u"insert into 读者数据 values('初一(1)班','张三','R1','0','0','0')"_s));
     const test::ProgramOutcome lent = library(address, {u"lend"_s, u"R1"_s, u"A1"_s});
     EXPECT_EQ(lent.status, 0) << lent.err.toStdString();
     EXPECT_TRUE(lent.out.contains(u"红楼梦"_s));

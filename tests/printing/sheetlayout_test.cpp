@@ -132,16 +132,23 @@ class LabelSettings : public test::LibraryFixture
 
 TEST_F(LabelSettings, EachStockRemembersItsOwnMarginsAndReadingLeavesTheFileAlone)
 {
+    // On a file, reading changes not a byte of it.
     QFile file(session.databasePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
+    const bool onFile = !database.isServer();
+    QByteArray before;
+    if (onFile) {
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+        file.close();
+    }
     const LabelSheetChoice fresh = readLabelSheetChoice(database);
     EXPECT_EQ(fresh.stock, labelStocks().constFirst().name);
     EXPECT_EQ(fresh.grid, labelStocks().constFirst().grid);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
-    file.close();
+    if (onFile) {
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
 
     SheetGrid wide = stockGrid(u"4x10"_s);
     wide.top = 20;

@@ -14,6 +14,7 @@ class SaveChoice : public test::LibraryFixture
 
 TEST_F(SaveChoice, TheLibraryAndItsBackupsAreRefusedWithTheReason)
 {
+    SKIP_ON_SERVER();
     const QString library = session.databasePath();
     const QString backup = folder.file(u"数据库2016-03-21 15-40-06.sdb"_s);
     ASSERT_TRUE(QFile::copy(library, backup));

@@ -15,7 +15,8 @@ class SchoolName : public test::LibraryFixture
 TEST_F(SchoolName, IsEmptyUntilSavedAndKeptWithoutOuterBlanks)
 {
     EXPECT_EQ(readSchoolName(database), QString());
-    EXPECT_FALSE(database.tableExists(kSettingsTable));
+    // A file gains the table only when a setting is first saved.
+    EXPECT_EQ(database.tableExists(kSettingsTable), database.isServer());
 
     ASSERT_TRUE(saveSchoolName(database, u"  松涛小学 "_s));
     EXPECT_EQ(readSchoolName(database), u"松涛小学"_s);
