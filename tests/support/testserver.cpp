@@ -61,7 +61,75 @@ TestServer &TestServer::instance()
 
 TestServer::TestServer()
 {
+    const QString shared = qEnvironmentVariable("SONGTAO_TEST_CLUSTER");
+    // A description left by a run that was cut short names no cluster.
+    if (!shared.isEmpty() && QFile::exists(shared) && attach(shared)) {
+        m_running = true;
+        return;
+    }
+    m_failure.clear();
+    m_ownFolder.emplace();
+    m_root = m_ownFolder->path();
+    m_owned = true;
     m_running = start();
+}
+
+bool TestServer::attach(const QString &description)
+{
+    QFile file(description);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_failure = u"无法读取测试服务器的说明："_s + description;
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (lines.size() < 3) {
+        m_failure = u"测试服务器的说明不完整："_s + description;
+        return false;
+    }
+    m_root = lines.at(0);
+    m_port = lines.at(1).toInt();
+    m_template = lines.at(2);
+    return run(u"postgres"_s, u"select 1"_s);
+}
+
+bool TestServer::startShared(const QString &description, QString *failure)
+{
+    stopShared(description);
+    TestServer server;
+    if (!server.m_running) {
+        *failure = server.failure();
+        return false;
+    }
+    QFile file(description);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *failure = u"无法写入测试服务器的说明："_s + description;
+        return false;
+    }
+    file.write(QStringList{server.m_root, QString::number(server.m_port), server.m_template}
+                   .join(u'\n')
+                   .toUtf8());
+    file.close();
+    // The cluster and its folder now belong to the run, not to this process.
+    server.m_ownFolder->setAutoRemove(false);
+    server.m_owned = false;
+    return true;
+}
+
+bool TestServer::stopShared(const QString &description)
+{
+    QFile file(description);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    file.close();
+    file.remove();
+    if (lines.isEmpty() || lines.at(0).isEmpty())
+        return false;
+    const QString root = lines.at(0);
+    QString output;
+    runServerProgram(serverBinaries() + u"/pg_ctl"_s,
+                     {u"-D"_s, root + u"/data"_s, u"-m"_s, u"immediate"_s, u"stop"_s}, &output);
+    return QDir(root).removeRecursively();
 }
 
 TestServer::~TestServer()
@@ -72,11 +140,11 @@ TestServer::~TestServer()
 bool TestServer::start()
 {
     m_binaries = serverBinaries();
-    if (m_binaries.isEmpty() || !m_folder.isValid()) {
+    if (m_binaries.isEmpty() || !m_ownFolder->isValid()) {
         m_failure = u"没有安装 PostgreSQL 服务器"_s;
         return false;
     }
-    const QString root = m_folder.path();
+    const QString root = m_root;
     if (geteuid() == 0) {
         // The cluster's user writes its data and socket here.
         QProcess::execute(u"chown"_s, {u"nobody"_s, root});
@@ -141,12 +209,11 @@ bool TestServer::start()
 
 void TestServer::stop()
 {
-    if (!m_running)
+    if (!m_running || !m_owned)
         return;
     QString output;
     runServerProgram(m_binaries + u"/pg_ctl"_s,
-                     {u"-D"_s, m_folder.path() + u"/data"_s, u"-m"_s, u"immediate"_s, u"stop"_s},
-                     &output);
+                     {u"-D"_s, m_root + u"/data"_s, u"-m"_s, u"immediate"_s, u"stop"_s}, &output);
     m_running = false;
 }
 
@@ -154,7 +221,7 @@ QString TestServer::address(const QString &database, const QString &user) const
 {
     return u"postgresql://%1@/%2?host=%3&port=%4"_s.arg(
         user.isEmpty() ? u"admin"_s : user, database,
-        QString::fromUtf8(QUrl::toPercentEncoding(m_folder.path())), QString::number(m_port));
+        QString::fromUtf8(QUrl::toPercentEncoding(m_root)), QString::number(m_port));
 }
 
 bool TestServer::run(const QString &database, const QString &sql) const
@@ -172,15 +239,16 @@ bool TestServer::run(const QString &database, const QString &sql) const
     return ok;
 }
 
+// Names carry the process, as processes of one run share the cluster.
 QString TestServer::createDatabase()
 {
-    const QString name = u"test_%1"_s.arg(++m_databases);
+    const QString name = u"test_%1_%2"_s.arg(getpid()).arg(++m_databases);
     return run(u"postgres"_s, u"create database "_s + name) ? name : QString();
 }
 
 QString TestServer::createLibrary()
 {
-    const QString name = u"library_%1"_s.arg(++m_databases);
+    const QString name = u"library_%1_%2"_s.arg(getpid()).arg(++m_databases);
     if (!run(u"postgres"_s, u"create database "_s + name + u" template "_s + m_template))
         return {};
     return address(name);

@@ -4,13 +4,17 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace songtao::test {
 
-// A throwaway PostgreSQL cluster of this test process: made and started at
-// first use (initdb refuses root, so under root it runs as "nobody"), on a
-// socket in a private folder, with fsync off; stopped and removed when the
-// process ends. Every library a test asks for is a database of its own.
+// A throwaway PostgreSQL cluster: made and started at first use (initdb
+// refuses root, so under root it runs as "nobody"), on a socket in a private
+// folder, with fsync off; stopped and removed when the process ends. Under
+// ctest every test process shares one cluster the run starts first (named by
+// SONGTAO_TEST_CLUSTER, see testcluster_main.cpp), since a cluster of its own
+// would cost each test about 3 s. Every library a test asks for is a
+// database of its own.
 class TestServer
 {
 public:
@@ -33,15 +37,23 @@ public:
     QString createLibrary();
     // Runs one SQL text as the administrator on `database`; false on error.
     bool run(const QString &database, const QString &sql) const;
-    QString socketFolder() const { return m_folder.path(); }
+    QString socketFolder() const { return m_root; }
     int port() const { return m_port; }
+
+    // A cluster that outlives this process, for the test run to share: the
+    // file `description` names its folder, port and template library.
+    static bool startShared(const QString &description, QString *failure);
+    static bool stopShared(const QString &description);
 
 private:
     TestServer();
     bool start();
+    bool attach(const QString &description);
     void stop();
 
-    QTemporaryDir m_folder;
+    std::optional<QTemporaryDir> m_ownFolder;
+    QString m_root;
+    bool m_owned = false; // started by this process, stopped with it
     QString m_binaries;
     int m_port = 0;
     bool m_running = false;
