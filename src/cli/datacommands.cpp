@@ -4,7 +4,9 @@
 #include "cli/tsv.h"
 #include "maintenance/backups.h"
 #include "maintenance/clearing.h"
+#include "maintenance/loancheck.h"
 #include "maintenance/restore.h"
+#include "store/server/serverschema.h"
 #include "store/tablecheck.h"
 
 #include <QFileInfo>
@@ -15,10 +17,44 @@ using namespace Qt::Literals::StringLiterals;
 namespace songtao::cli {
 namespace {
 
+// On a server: the tables there, their columns, and the loan strings
+// against 借出数据; what only a file has (SQLite's integrity check, its
+// schema holding nothing foreign) the server keeps itself.
+int checkServer(CommandRun &run)
+{
+    Database &database = run.database();
+    QString failure;
+    if (!database.openServer(run.session().serverAddress(), &failure)) {
+        run.err() << failure << u'\n';
+        return kDataFault;
+    }
+    QStringList problems = serverLibraryProblems(database);
+    if (problems.isEmpty())
+        problems = tableProblems(database);
+    if (problems.isEmpty()) {
+        const std::optional<QStringList> mismatches = loanMismatches(database);
+        if (!mismatches)
+            problems << u"无法读取读者数据或借出数据："_s + database.lastError();
+        else
+            problems << *mismatches;
+    }
+    run.err() << u"服务器上的图书馆不作文件才有的检查（SQLite 完整性检查、文件中的其他内容）"_s
+              << u'\n';
+    if (!problems.isEmpty()) {
+        for (const QString &problem : problems)
+            run.out() << problem << u'\n';
+        return kDataFault;
+    }
+    run.out() << u"ok\n"_s;
+    return kDone;
+}
+
 // Never creates, changes, moves or renames the file: it is opened for
 // reading only, so even a journal left behind by a crash stays as it is.
 int check(CommandRun &run)
 {
+    if (run.session().onServer())
+        return checkServer(run);
     const QString path = run.session().databasePath();
     if (!QFileInfo::exists(path))
         return run.dataFault(u"数据库文件不存在："_s + path);
@@ -136,7 +172,7 @@ QList<Command> dataCommands()
     return {
         {u"check"_s,
          {},
-         u"检查数据库文件（完整性、四个数据表，有无本系统不认识的内容），不作任何修改"_s,
+         u"检查数据库文件（完整性、四个数据表，有无本系统不认识的内容），不作任何修改；与 --database 一起时检查服务器上的数据表及借书记录与借出数据是否一致"_s,
          {},
          0,
          check},

@@ -60,4 +60,47 @@ qsizetype gbkCharLength(QByteArrayView bytes, qsizetype at)
     return 1;
 }
 
+qsizetype invalidGb18030At(QByteArrayView bytes)
+{
+    const auto byteAt = [&](qsizetype i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
+    };
+    const auto inRange = [](unsigned byte, unsigned low, unsigned high) {
+        return byte >= low && byte <= high;
+    };
+    // The four-byte codes that stand for a character: the rest of the basic
+    // plane (up to 8431A439) and the supplementary planes (90308130 to
+    // E3329A35), counted as the standard counts them.
+    constexpr qint64 kLastBasic = 39419;
+    constexpr qint64 kFirstSupplementary = 189000;
+    constexpr qint64 kLastSupplementary = kFirstSupplementary + 0xFFFFF;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const unsigned lead = byteAt(at);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        if (!inRange(lead, 0x81, 0xFE) || at + 1 >= bytes.size())
+            return at;
+        const unsigned second = byteAt(at + 1);
+        if (inRange(second, 0x30, 0x39)) {
+            if (at + 3 >= bytes.size() || !inRange(byteAt(at + 2), 0x81, 0xFE)
+                || !inRange(byteAt(at + 3), 0x30, 0x39))
+                return at;
+            const qint64 index =
+                ((qint64(lead - 0x81) * 10 + (second - 0x30)) * 126 + (byteAt(at + 2) - 0x81)) * 10
+                + (byteAt(at + 3) - 0x30);
+            if (index > kLastBasic && (index < kFirstSupplementary || index > kLastSupplementary))
+                return at;
+            at += 4;
+            continue;
+        }
+        if (!inRange(second, 0x40, 0xFE) || second == 0x7F)
+            return at;
+        at += 2;
+    }
+    return -1;
+}
+
 } // namespace songtao

@@ -18,4 +18,11 @@ QString fromGbk(QByteArrayView bytes);
 // damaged text always moves on.
 qsizetype gbkCharLength(QByteArrayView bytes, qsizetype at);
 
+// Where the first byte lies that begins no character a GB18030 converter
+// can read (a stray trail byte, a cut-off sequence, a four-byte code beyond
+// Unicode); -1 when every byte belongs to such a character. A file may hold
+// bytes an earlier version stored unchecked; a PostgreSQL server refuses
+// them, so they are found before a copy starts.
+qsizetype invalidGb18030At(QByteArrayView bytes);
+
 } // namespace songtao

@@ -64,7 +64,9 @@ QString makeBackup(Session &session, const Clock &clock)
     // rolls back a journal a crash left behind.
     Database direct;
     Database &source = session.database().isOpen() ? session.database() : direct;
-    if (!source.isOpen() && !direct.open(session.databasePath(), false))
+    if (!source.isOpen()
+        && !(session.onServer() ? direct.openServer(session.serverAddress())
+                                : direct.open(session.databasePath(), false)))
         return {};
     const QString folder = session.dataFolder();
     // Copies a killed program left half-made would stay forever otherwise.

@@ -3,11 +3,13 @@
 #include "common/datetimetext.h"
 #include "common/numbertext.h"
 #include "maintenance/backups.h"
+#include "maintenance/migration.h"
 #include "session/session.h"
 #include "store/backupcopy.h"
 #include "store/bookstable.h"
 #include "store/database.h"
 #include "store/lenttable.h"
+#include "store/librarycopy.h"
 #include "store/librarytally.h"
 #include "store/readerstable.h"
 #include "store/schemacheck.h"
@@ -34,6 +36,46 @@ void removeStaleCopies(const QString &folder)
     QDir dir(folder);
     for (const QString &name : dir.entryList({kStagePrefix + u'*'}, QDir::Files | QDir::Hidden))
         dir.remove(name);
+}
+
+// On a server nothing is swapped: under the library's write lock the
+// safety backup is written, every row replaced by the backup's and compared,
+// and all of it commits at once or not at all.
+RestoreOutcome restoreOnServer(Session &session, const Clock &clock, const BackupSummary &summary)
+{
+    const QString unchanged = u"，服务器上的图书馆未作任何改变"_s;
+    Database backup;
+    if (!backup.openForeign(summary.path, true))
+        return {RestoreResult::Unusable, u"所选备份无法打开"_s + unchanged, {}};
+    // What a migration refuses, a restore refuses too: the server would.
+    const MigrationPlan plan = planMigration(backup, false);
+    if (!plan.refusals.isEmpty())
+        return {RestoreResult::Unusable,
+                u"所选备份不能使用，服务器上的图书馆未作任何改变：\n"_s + plan.refusals.join(u'\n'),
+                {}};
+    Database &library = session.database();
+    if (!library.isOpen()) {
+        if (const QStringList problems = session.openLibrary(); !problems.isEmpty())
+            return {RestoreResult::SwapFailed, problems.join(u'\n') + unchanged, {}};
+    }
+    if (!library.beginWriteTransaction())
+        return {RestoreResult::SwapFailed,
+                u"无法锁定服务器上的图书馆（可能正被其他柜台使用）"_s + unchanged,
+                {}};
+    const QString safety = makeBackup(session, clock);
+    if (safety.isEmpty()) {
+        library.rollbackTransaction();
+        return {RestoreResult::BackupFailed, kBackupFailedText + unchanged, {}};
+    }
+    const LibraryCopy copy = replaceServerRows(backup, library);
+    if (copy.result != CopyResult::Copied || !library.commitTransaction()) {
+        const QString why = copy.message.isEmpty() ? library.lastError() : copy.message;
+        library.rollbackTransaction();
+        return {RestoreResult::SwapFailed, u"恢复失败（"_s + why + u"）"_s + unchanged, safety};
+    }
+    QString message = u"服务器上的图书馆已恢复为 "_s + dateTimeText(summary.moment) + u" 的备份"_s;
+    message += u"\n恢复前的数据已备份为："_s + QDir::toNativeSeparators(safety);
+    return {RestoreResult::Restored, message, safety};
 }
 
 } // namespace
@@ -172,6 +214,8 @@ RestoreOutcome restoreBackup(Session &session, const Clock &clock, const QString
     const BackupSummary summary = inspectBackup(backupPath, session.databasePath());
     if (!summary.usable)
         return unusable(summary.problems);
+    if (session.onServer())
+        return restoreOnServer(session, clock, summary);
 
     const QString folder = session.dataFolder();
     removeStaleCopies(folder);

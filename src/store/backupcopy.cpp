@@ -2,6 +2,7 @@
 
 #include "common/atomicfile.h"
 #include "store/database.h"
+#include "store/librarycopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,10 @@ bool copyLibrary(Database &source, const QString &target)
 
 QString copyLibraryUnderNewName(Database &source, const NewNames &names)
 {
+    // A server library has no pages to copy: its rows are written into a
+    // new file of the same shape.
+    if (source.isServer())
+        return copyServerToNewFile(source, names);
     const QString first = names();
     if (source.connection() == nullptr || first.isEmpty())
         return {};

@@ -26,7 +26,8 @@ bool copyLibrary(Database &source, const QString &target);
 
 // The same, under the first of `names` free when the copy is done (a name
 // another program took meanwhile is skipped, never replaced). The path
-// given, or the empty text when no good copy could be made.
+// given, or the empty text when no good copy could be made. A library on a
+// server is written into a new file as copyServerToNewFile does.
 QString copyLibraryUnderNewName(Database &source, const NewNames &names);
 
 // Deletes in `folder` the hidden temporaries of library copies (a backup's,

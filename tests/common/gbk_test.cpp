@@ -7,6 +7,7 @@
 using namespace Qt::Literals::StringLiterals;
 using songtao::fromGbk;
 using songtao::gbkCharLength;
+using songtao::invalidGb18030At;
 using songtao::toGbk;
 
 namespace {
@@ -43,6 +44,30 @@ TEST(GbkText, CharacterLengthsNeverSplitACharacter)
     EXPECT_EQ(lengths, (QList<qsizetype>{1, 2, 1, 4, 1}));
     // A lead byte at the very end counts as one byte.
     EXPECT_EQ(gbkCharLength(QByteArray("\xBA"), 0), 1);
+}
+
+TEST(GbkText, BytesNoGb18030ReaderTakesAreFoundWhereTheyStart)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        qsizetype at;
+    };
+    const QList<Case> cases = {
+        {toGbk(u"a红䶮𠀀镕"_s), -1},
+        {QByteArray("\xA8\xBC\x95\x5C"), -1}, // a backslash as a trail byte is part of it
+        {QByteArray("\x84\x31\xA4\x39"), -1}, // the last four-byte code of the basic plane
+        {QByteArray("\xE3\x32\x9A\x35"), -1}, // U+10FFFF
+        {QByteArray("a\x80"), 1}, // no lead byte
+        {QByteArray("ab\xFF\x41"), 2},
+        {QByteArray("\xBA"), 0}, // cut off
+        {QByteArray("\xBA\x7F"), 0},
+        {QByteArray("\x81\x30\x81"), 0},
+        {QByteArray("\x84\x31\xA5\x30"), 0}, // between the planes
+        {QByteArray("\xE3\x32\x9A\x36"), 0}, // beyond Unicode
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(invalidGb18030At(test.bytes), test.at) << test.bytes.toHex().toStdString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -391,6 +392,57 @@ qint64 ServerConnection::tableStamp(const QString &table)
 qint64 ServerConnection::schemaVersion()
 {
     return m_schemaVersion;
+}
+
+bool ServerConnection::beginCopyIn(const QString &statement, const QString &table)
+{
+    if (!m_inTransaction || m_transactionFailed || !m_copiedTable.isEmpty())
+        return false;
+    if (!m_holdsWriteLock && !takeWriteLock())
+        return false;
+    const ServerResult result(PQexec(m_connection, toGbk(statement).constData()));
+    if (result.awaitsCopyData()) {
+        m_copiedTable = table;
+        return true;
+    }
+    noteFailure(result);
+    return false;
+}
+
+bool ServerConnection::putCopyData(QByteArrayView data)
+{
+    if (m_copiedTable.isEmpty())
+        return false;
+    if (PQputCopyData(m_connection, data.data(), int(data.size())) == 1)
+        return true;
+    m_lastError = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+    return false;
+}
+
+bool ServerConnection::endCopyIn()
+{
+    if (m_copiedTable.isEmpty())
+        return false;
+    const QString table = std::exchange(m_copiedTable, QString());
+    bool ended = PQputCopyEnd(m_connection, nullptr) == 1;
+    bool succeeded = ended;
+    // The server answers once for the whole copy; a refused row (a broken
+    // rule, bytes it cannot read) fails all of it.
+    while (PGresult *raw = PQgetResult(m_connection)) {
+        const ServerResult result(raw);
+        if (!result.succeeded()) {
+            noteFailure(result);
+            succeeded = false;
+        }
+    }
+    if (!ended) {
+        m_lastError = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        if (m_inTransaction)
+            m_transactionFailed = true;
+    }
+    if (succeeded)
+        noteWritten(table);
+    return succeeded;
 }
 
 std::optional<QStringList> ServerConnection::tableNames()

@@ -73,6 +73,13 @@ public:
     // library since the last call.
     bool takeAnnouncements(bool waitForServer = false);
 
+    // Rows in bulk, inside a write transaction: `statement` is a COPY of
+    // `table` FROM STDIN, its data is sent in pieces, then ended; the rows
+    // are in the table once endCopyIn() says so.
+    bool beginCopyIn(const QString &statement, const QString &table);
+    bool putCopyData(QByteArrayView data);
+    bool endCopyIn();
+
     std::optional<QStringList> tableNames();
     bool tableExists(const QString &name);
     bool createTable(const QString &name, const FieldDefinitions &fields);
@@ -110,6 +117,7 @@ private:
     qint64 m_tablesEpoch = 0;
     qint64 m_schemaVersion = 0;
     QHash<QString, qint64> m_tableStamps;
+    QString m_copiedTable; // the table a COPY in progress fills
 };
 
 } // namespace songtao

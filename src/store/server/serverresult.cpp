@@ -30,6 +30,11 @@ bool ServerResult::succeeded() const
     return m_result != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK);
 }
 
+bool ServerResult::awaitsCopyData() const
+{
+    return m_result != nullptr && PQresultStatus(m_result) == PGRES_COPY_IN;
+}
+
 QByteArray ServerResult::errorCode() const
 {
     return QByteArray(PQresultErrorField(m_result, PG_DIAG_SQLSTATE));

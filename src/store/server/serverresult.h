@@ -22,6 +22,8 @@ public:
 
     // The statement ran (a command, or a query with its rows).
     bool succeeded() const;
+    // A COPY FROM STDIN started: the server now takes its data.
+    bool awaitsCopyData() const;
     // The five-character SQLSTATE of a failure ("55P03": a lock not had in
     // time); empty on success or when the connection itself failed.
     QByteArray errorCode() const;
