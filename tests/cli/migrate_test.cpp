@@ -266,6 +266,33 @@ TEST_F(Migrate, AFailureHalfWayLeavesTheServerEmpty)
     EXPECT_EQ(serverRows(u"图书数据"_s), 0);
 }
 
+TEST_F(Migrate, CheckOnTheServerComparesLoanStringsWithTheLoans)
+{
+    makeFileLibrary(
+        folder.path(),
+        {u"insert into 读者数据 values ('初一', '甲', 'R1', 'B1|', '2016-03-01|', '一|')"_s,
+         u"insert into 借出数据 values ('B1', 'R1')"_s});
+    ASSERT_EQ(library({u"--data"_s, folder.path(), u"migrate"_s, u"--to"_s, address}).status, 0);
+    const test::ProgramOutcome sound = library({u"--database"_s, address, u"check"_s});
+    EXPECT_EQ(sound.status, 0) << sound.out.toStdString();
+    EXPECT_EQ(sound.out, u"ok\n"_s);
+    EXPECT_TRUE(sound.err.contains(u"完整性检查"_s)) << sound.err.toStdString();
+
+    Database desk;
+    ASSERT_TRUE(desk.openServer(address));
+    ASSERT_TRUE(desk.execute(u"update 读者数据 set 图书编号串 = 'B2|'"_s));
+    const test::ProgramOutcome broken = library({u"--database"_s, address, u"check"_s});
+    EXPECT_EQ(broken.status, 3);
+    EXPECT_EQ(broken.lines(),
+              (QStringList{u"借出数据中图书 B1 借给 R1，但该读者的借书记录中没有此书"_s,
+                           u"读者 R1 的借书记录中有图书 B2，但借出数据中此书未借给该读者"_s}));
+
+    ASSERT_TRUE(server.run(databaseName, u"drop table 借阅报表"_s));
+    const test::ProgramOutcome missing = library({u"--database"_s, address, u"check"_s});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_TRUE(missing.err.contains(u"借阅报表"_s) || missing.out.contains(u"借阅报表"_s));
+}
+
 TEST_F(Migrate, ArgumentsThatLeadNowhere)
 {
     makeFileLibrary(folder.path(), {});

@@ -52,6 +52,7 @@ protected:
     void SetUp() override
     {
         LibraryFixture::SetUp();
+        SKIP_ON_SERVER();
         // Lendings and books written in turn, as a school year writes them,
         // so that the tables' pages lie mixed through the file.
         ASSERT_TRUE(database.beginTransaction());
