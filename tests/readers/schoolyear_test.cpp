@@ -122,7 +122,10 @@ TEST_F(SchoolYearTest, ApplyingBacksUpThenRenamesAllClassesAtOnce)
 TEST_F(SchoolYearTest, EachYearRecordsItsRenamesInTheSameTransaction)
 {
     ASSERT_TRUE(planSchoolYear(database));
-    EXPECT_FALSE(database.tableExists(kClassRenamesTable));
+    // The file makes the table at its first write; the server's set-up made it.
+    if (!database.isServer()) {
+        EXPECT_FALSE(database.tableExists(kClassRenamesTable));
+    }
     ASSERT_TRUE(applySchoolYear(session, clock, *planSchoolYear(database)).applied);
     clock.set(QDateTime(QDate(2016, 9, 1), QTime(8, 0)));
     ASSERT_TRUE(applySchoolYear(session, clock, *planSchoolYear(database)).applied);
