@@ -1,6 +1,7 @@
 // The counter and the search on a library kept on a PostgreSQL server (a
 // throwaway cluster on this machine), beside the same on the file in the
-// same run: 100,000 books, 5,000 readers, 200,000 report rows.
+// same run: 100,000 books, 5,000 readers, 200,000 report rows; and the
+// migration of that library file onto an empty server database and back.
 #include "benchdialogs.h"
 #include "benchmark.h"
 #include "synthetic.h"
@@ -8,10 +9,15 @@
 #include "catalogue/booksearch.h"
 #include "circulation/circulation.h"
 #include "common/clock.h"
+#include "maintenance/migration.h"
 #include "session/session.h"
+#include "store/librarycopy.h"
 #include "support/testserver.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,6 +83,29 @@ CounterFigures counterOn(Session &session, const BenchContext &context)
     return figures;
 }
 
+struct MigrationFigures
+{
+    double there = -1;
+    double back = -1;
+};
+
+// Each run into a database of its own: a migration only fills an empty one.
+MigrationFigures migrationOf(Database &file, test::TestServer &server, const BenchContext &context)
+{
+    MigrationFigures figures;
+    const int runs = std::min(context.runs, 3);
+    Database target;
+    figures.there = medianMs(
+        runs, [&] { target.openServer(server.address(server.createDatabase())); },
+        [&] { return migrateToServer(file, target, false).result == MigrationResult::Migrated; });
+    const QString copy = context.folder + u"/migrated.sdb"_s;
+    figures.back = medianMs(
+        runs, [&] { QFile::remove(copy); },
+        [&] { return copyServerToFile(target, copy).result == CopyResult::Copied; });
+    QFile::remove(copy);
+    return figures;
+}
+
 QString beside(double server, double file)
 {
     if (server < 0 || file <= 0)
@@ -91,6 +120,7 @@ std::vector<BenchResult> postgresqlCases(const BenchContext &context)
         return {{u"postgresql set-up: "_s + server.failure(), -1, 0, {}}};
     Session onFile(context.folder);
     const CounterFigures file = counterOn(onFile, context);
+    const MigrationFigures migration = migrationOf(onFile.database(), server, context);
     onFile.close();
     Session onServer;
     onServer.setServerAddress(server.createLibrary());
@@ -101,6 +131,10 @@ std::vector<BenchResult> postgresqlCases(const BenchContext &context)
         {u"server: return"_s, served.returning, 30, beside(served.returning, file.returning)},
         {u"server: keystroke, 1,000 of 100,000 titles"_s, served.keystroke, 16,
          beside(served.keystroke, file.keystroke)},
+        {u"migrate the file to the server (100k books, 5k readers, 200k report rows)"_s,
+         migration.there, 20000, u"set-up, copy and row-for-row comparison"_s},
+        {u"migrate the server library back to a new file"_s, migration.back, 20000,
+         u"written, integrity-checked and compared row for row"_s},
     };
 }
 
