@@ -27,8 +27,11 @@ bool countLendings(Database &database, QHash<QByteArray, LibraryTally::Lendings>
 {
     const QString key = column::kYear + u", "_s + column::kBookNumber + u", "_s + column::kBorrower
         + u", "_s + column::kLentOn;
-    const QString statement = u"select "_s + key + u", count(*) as n, sum(coalesce("_s
-        + column::kReturnedOn + u",'') <> '') as r from "_s + kReportTable + u" group by "_s + key;
+    // A comparison is a number on the file but a boolean on a server, which
+    // does not add booleans up: the case gives a number on both.
+    const QString statement = u"select "_s + key + u", count(*) as n, sum(case when coalesce("_s
+        + column::kReturnedOn + u",'') <> '' then 1 else 0 end) as r from "_s + kReportTable
+        + u" group by "_s + key;
     std::optional<TableRows> rows = TableRows::open(
         database, statement, {},
         {column::kYear, column::kBookNumber, column::kBorrower, column::kLentOn, u"n"_s, u"r"_s});
