@@ -9,7 +9,9 @@ set(desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
 install(TARGETS songtao-library RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${desktop}/${LIBRARY_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${desktop}/${LIBRARY_APP_ID}.metainfo.xml
+configure_file(${desktop}/${LIBRARY_APP_ID}.metainfo.xml.in
+  ${CMAKE_CURRENT_BINARY_DIR}/${LIBRARY_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${LIBRARY_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${desktop}/${LIBRARY_APP_ID}.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -18,15 +20,40 @@ foreach(size 48 256)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME ${LIBRARY_APP_ID}.png)
 endforeach()
-install(FILES ${desktop}/songtao-library.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Debian keeps manuals and changelogs compressed, without a name or a time in
+# the gzip header (-n), so the same sources make the same package.
+set(LIBRARY_PACKAGE_MAINTAINER "松涛竹韵图书管理系统维护组 <songtao-library@example.invalid>"
+  CACHE STRING "Maintainer field of the Debian package")
+execute_process(COMMAND date -u -R -d "${LIBRARY_RELEASE_DATE} 12:00"
+  OUTPUT_VARIABLE LIBRARY_RELEASE_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(package ${PROJECT_SOURCE_DIR}/resources/package)
+configure_file(${package}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
+set(compressed)
+foreach(pair "${desktop}/songtao-library.1|songtao-library.1.gz"
+             "${CMAKE_CURRENT_BINARY_DIR}/changelog|changelog.gz")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${to}
+    COMMAND gzip -9n -c ${from} > ${CMAKE_CURRENT_BINARY_DIR}/${to}
+    DEPENDS ${from} VERBATIM)
+  list(APPEND compressed ${CMAKE_CURRENT_BINARY_DIR}/${to})
+endforeach()
+add_custom_target(package_documents ALL DEPENDS ${compressed})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/songtao-library.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(docdir ${CMAKE_INSTALL_DATADIR}/doc/songtao-library)
+install(FILES ${package}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${docdir})
+# The warnings lintian still gives, each with its reason.
+install(FILES ${package}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME songtao-library)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME songtao-library)
 set(CPACK_PACKAGE_VENDOR "松涛竹韵")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# Whoever hands the package on names themselves here.
-set(LIBRARY_PACKAGE_MAINTAINER "松涛竹韵图书管理系统维护组 <songtao-library@example.invalid>"
-  CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_VERSION ${LIBRARY_VERSION})
+# Whoever hands the package on names themselves in LIBRARY_PACKAGE_MAINTAINER.
 set(CPACK_PACKAGE_CONTACT "${LIBRARY_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The debugging information stays in the build; schools get the program.

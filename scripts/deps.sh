@@ -38,6 +38,9 @@ packages=(
   # groff; the single-instance test counts windows on Xvfb with xwininfo.
   # librsvg2-bin remade the icon's PNG sizes from its SVG.
   dpkg-dev file desktop-file-utils appstream groff-base xvfb xauth x11-utils procps
+  # lintian judges the package as Debian would (scripts/package.sh, tests/install);
+  # dpkg-dev's dpkg-buildflags gives the hardening flags it expects.
+  lintian
   librsvg2-bin
   # Printing and charts: Qt Print Support comes with qt6-base-dev; Qt Charts
   # draws the reading statistics; libzint makes the Code 128 barcodes of

@@ -123,7 +123,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return kUsage;
     }
     if (parser.isSet(version)) {
-        out << u"songtao-library "_s << QCoreApplication::applicationVersion() << u'\n';
+        out << u"songtao-library "_s << QCoreApplication::applicationVersion() << u'\n'
+            << u"许可证：GNU 通用公共许可证第 3 版或（由你选择）任何更新的版本"
+               "（GPL-3.0-or-later），全文见 /usr/share/common-licenses/GPL-3。\n"
+               "本程序是自由软件：你可以再分发和修改它；它不带任何担保。\n"_s;
         return kDone;
     }
     const QStringList rest = parser.positionalArguments();

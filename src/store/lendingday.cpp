@@ -50,14 +50,17 @@ std::optional<int> writtenDay(QByteArrayView bytes)
 
 int LendingDays::dayOf(QByteArrayView stored)
 {
-    std::optional<int> day = writtenDay(stored);
-    if (!day) {
-        auto found = m_cache.constFind(stored.toByteArray());
-        if (found == m_cache.constEnd())
-            found = m_cache.insert(stored.toByteArray(), readDay(stored));
-        day = *found;
-    }
-    return *day;
+    if (const std::optional<int> day = writtenDay(stored))
+        return *day;
+    // Looked up by value, not through an iterator: GCC at -O3 takes QHash's
+    // inlined iterator for one that may be null and warns inside Qt's header.
+    constexpr int kUnread = -1;
+    const QByteArray key = stored.toByteArray();
+    if (const int cached = m_cache.value(key, kUnread); cached != kUnread)
+        return cached;
+    const int day = readDay(stored);
+    m_cache.insert(key, day);
+    return day;
 }
 
 } // namespace songtao

@@ -86,7 +86,10 @@ TEST_F(CommandLine, WrongUsageExitsTwoAndHelpNamesEveryCommand)
     const Outcome bookHelp = run({u"books"_s, u"--help"_s});
     EXPECT_EQ(bookHelp.status, 0);
     EXPECT_TRUE(bookHelp.out.contains(u"--title"_s));
-    EXPECT_EQ(run({u"--version"_s}).out, u"songtao-library 0.1\n"_s);
+    const QString version = run({u"--version"_s}).out;
+    EXPECT_TRUE(version.startsWith(u"songtao-library " LIBRARY_VERSION "\n"_s))
+        << version.toStdString();
+    EXPECT_TRUE(version.contains(u"GPL-3.0-or-later"_s)) << version.toStdString();
 }
 
 TEST_F(CommandLine, BooksListEveryColumnWithStateAndHolder)

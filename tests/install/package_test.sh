@@ -40,7 +40,10 @@ for file in \
   ./usr/share/icons/hicolor/scalable/apps/cn.songtao.Library.svg \
   ./usr/share/icons/hicolor/48x48/apps/cn.songtao.Library.png \
   ./usr/share/icons/hicolor/256x256/apps/cn.songtao.Library.png \
-  ./usr/share/man/man1/songtao-library.1; do
+  ./usr/share/man/man1/songtao-library.1.gz \
+  ./usr/share/doc/songtao-library/copyright \
+  ./usr/share/doc/songtao-library/changelog.gz \
+  ./usr/share/lintian/overrides/songtao-library; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 # No library data travels in the package.
@@ -64,16 +67,61 @@ for size in 48 256; do
 done
 
 program="$root/usr/bin/songtao-library"
-man_page="$root/usr/share/man/man1/songtao-library.1"
-# The manual renders without complaint and names every command of --help.
+man_page="$work/songtao-library.1"
+zcat "$root/usr/share/man/man1/songtao-library.1.gz" >"$man_page"
+# The manual renders without complaint and lists exactly the commands of
+# --help: a command added to one and not the other fails here.
 warnings=$(LANG=C.UTF-8 groff -k -man -Tutf8 -ww -z "$man_page" 2>&1 | grep -v 'cannot adjust line' || true)
 [ -z "$warnings" ] || fail "the manual: $warnings"
 help=$(env -u XDG_DATA_HOME HOME="$work/home0" "$program" --help)
-commands=$(sed -n '/^命令：/,/^$/p' <<<"$help" | awk 'NF > 1 { print $1 }')
-[ -n "$commands" ] || fail "--help lists no command"
-for command in $commands; do
-  grep -q "^\.B[I]* $command\b" "$man_page" || fail "the manual lacks the command $command"
-done
+# A command's name is its line's text up to the gap before its summary
+# ("stocktake start" is one command of two words).
+help_commands=$(sed -n '/^命令：/,/^$/p' <<<"$help" | sed -n 's/^  \([^ ].*[^ ]\)  .*/\1/p' | sort)
+[ -n "$help_commands" ] || fail "--help lists no command"
+# In the manual, each command is the bold term after a .TP of the 命令
+# section: ".B name", ".B group action" or ".BI name \" arguments\"".
+man_commands=$(awk '
+  /^\.SH / { section = $2; next }
+  section == "命令" && previous == ".TP" && /^\.BI? [^\\"]/ {
+    line = $0
+    sub(/^\.BI? /, "", line)
+    sub(/ *".*$/, "", line)
+    print line
+  }
+  { previous = $0 }' "$man_page" | sort)
+[ "$help_commands" = "$man_commands" ] \
+  || fail "the manual's commands differ from --help's (< --help, > manual):
+$(diff <(echo "$help_commands") <(echo "$man_commands") | grep '^[<>]')"
+
+# The package's copyright is machine-readable, with the program's license;
+# the version is the same in --version, the AppStream release and the package.
+# (Texts are read whole before they are matched, as above.)
+copyright=$(cat "$root/usr/share/doc/songtao-library/copyright")
+[[ $copyright == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"* ]] \
+  || fail "the copyright file is not in the machine-readable format"
+grep -q '^License: GPL-3+' <<<"$copyright" || fail "the copyright file names no GPL-3+"
+version_text=$(env -u XDG_DATA_HOME HOME="$work/home0" "$program" --version)
+version=$(sed -n 1p <<<"$version_text")
+grep -qF 'GPL-3.0-or-later' <<<"$version_text" || fail "--version does not state the license"
+package_version=$(dpkg-deb --field "$deb" Version)
+[ "$version" = "songtao-library $package_version" ] \
+  || fail "--version says \"$version\", the package $package_version"
+grep -q "<release version=\"$package_version\"" "$root/usr/share/metainfo/cn.songtao.Library.metainfo.xml" \
+  || fail "the AppStream release is not $package_version"
+changelog=$(zcat "$root/usr/share/doc/songtao-library/changelog.gz")
+[[ $changelog == "songtao-library ($package_version) "* ]] \
+  || fail "the changelog's last entry is not $package_version"
+
+# lintian: no error, and every warning is either mended or overridden with
+# its reason in the package. A sanitizer build cannot be fortified, so its
+# package is spared the hardening tags (scripts/package.sh checks those on
+# the packaged program).
+suppress=()
+if ! bash "$source_folder/tests/install/hardening_test.sh" "$deb" >/dev/null 2>&1; then
+  suppress=(--suppress-tags hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-relro,hardening-no-pie)
+fi
+lintian_out=$(lintian --fail-on error,warning "${suppress[@]}" "$deb" 2>&1) \
+  || fail "lintian: $lintian_out"
 
 # A fresh HOME: the command line makes the library in the user's data
 # folder, and --help says where that is.
