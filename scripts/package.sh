@@ -24,7 +24,7 @@ if [ $# -eq 0 ]; then
     -DLIBRARY_TESTS=OFF -DLIBRARY_BENCH=OFF -DLIBRARY_TOOLS=OFF \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" >/dev/null
   cmake --build "$build" --parallel "$(nproc)"
-  bash "$root/tests/install/hardening_test.sh" "$build/songtao-library"
+  bash "$root/tests/install/hardening_test.sh" "$build/songtao-library" "$build"
   rm -f "$output"/songtao-library_*.deb
 else
   build=$(cd "$1" && pwd)

@@ -113,14 +113,8 @@ changelog=$(zcat "$root/usr/share/doc/songtao-library/changelog.gz")
   || fail "the changelog's last entry is not $package_version"
 
 # lintian: no error, and every warning is either mended or overridden with
-# its reason in the package. A sanitizer build cannot be fortified, so its
-# package is spared the hardening tags (scripts/package.sh checks those on
-# the packaged program).
-suppress=()
-if ! bash "$source_folder/tests/install/hardening_test.sh" "$deb" >/dev/null 2>&1; then
-  suppress=(--suppress-tags hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-relro,hardening-no-pie)
-fi
-lintian_out=$(lintian --fail-on error,warning "${suppress[@]}" "$deb" 2>&1) \
+# its reason in the package.
+lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) \
   || fail "lintian: $lintian_out"
 
 # A fresh HOME: the command line makes the library in the user's data

@@ -56,6 +56,8 @@ TEST(LendingDay, IsReadAsThePagesReadDates)
     for (const auto &c : cases) {
         const int day = days.dayOf(toGbk(c.text));
         EXPECT_EQ(day == LendingDays::kNoDay ? -1 : day, c.day) << c.text.toStdString();
+        // A text not in lending's own form is read once and then remembered.
+        EXPECT_EQ(days.dayOf(toGbk(c.text)), day) << c.text.toStdString();
         const QDateTime read = parseDateTimeText(c.text);
         const qint64 expected = read == invalidDateTime()
             ? -1
