@@ -76,19 +76,25 @@ warnings=$(LANG=C.UTF-8 groff -k -man -Tutf8 -ww -z "$man_page" 2>&1 | grep -v '
 help=$(env -u XDG_DATA_HOME HOME="$work/home0" "$program" --help)
 # A command's name is its line's text up to the gap before its summary
 # ("stocktake start" is one command of two words).
-help_commands=$(sed -n '/^命令：/,/^$/p' <<<"$help" | sed -n 's/^  \([^ ].*[^ ]\)  .*/\1/p' | sort)
+help_commands=$(sed -n '/^命令：/,/^$/p' <<<"$help" | sed -n 's/^  \([^ ].*[^ ]\)  .*/\1/p' | sort -u)
 [ -n "$help_commands" ] || fail "--help lists no command"
 # In the manual, each command is the bold term after a .TP of the 命令
-# section: ".B name", ".B group action" or ".BI name \" arguments\"".
+# section: ".B name", ".B group action", ".BI name \" arguments\"" or
+# ".BI \"name \\-\\-option\" \" argument\""; its options are no part of the
+# name, and a term of options alone (another form of a command) names none.
 man_commands=$(awk '
   /^\.SH / { section = $2; next }
-  section == "命令" && previous == ".TP" && /^\.BI? [^\\"]/ {
-    line = $0
-    sub(/^\.BI? /, "", line)
-    sub(/ *".*$/, "", line)
-    print line
+  section == "命令" && previous == ".TP" && /^\.BI? / {
+    term = $0
+    sub(/^\.BI? /, "", term)
+    if (term ~ /^"/) { term = substr(term, 2); sub(/".*$/, "", term) }
+    else sub(/ *".*$/, "", term)
+    words = split(term, word, " ")
+    name = ""
+    for (i = 1; i <= words && word[i] !~ /^\\/; i++) name = name (name == "" ? "" : " ") word[i]
+    if (name != "") print name
   }
-  { previous = $0 }' "$man_page" | sort)
+  { previous = $0 }' "$man_page" | sort -u)
 [ "$help_commands" = "$man_commands" ] \
   || fail "the manual's commands differ from --help's (< --help, > manual):
 $(diff <(echo "$help_commands") <(echo "$man_commands") | grep '^[<>]')"
