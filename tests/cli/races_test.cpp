@@ -47,11 +47,13 @@ protected:
         }
         std::vector<int> codes;
         outputs.clear();
+        errors.clear();
         for (const auto &process : running) {
             process->waitForFinished(120000);
             codes.push_back(process->exitStatus() == QProcess::NormalExit ? process->exitCode()
                                                                           : -1);
             outputs.push_back(QString::fromUtf8(process->readAllStandardOutput()));
+            errors.push_back(QString::fromUtf8(process->readAllStandardError()));
         }
         return codes;
     }
@@ -63,6 +65,7 @@ protected:
 
     static constexpr int kSize = 3000;
     std::vector<QString> outputs; // of the commands run together last, in their order
+    std::vector<QString> errors;
 };
 
 // Eight backups within one second once found the same free name and most
@@ -73,7 +76,7 @@ TEST_F(Races, BackupsStartedTogetherEachMakeTheirOwn)
     const std::vector<int> codes = together(commands);
     QSet<QString> made;
     for (size_t i = 0; i < codes.size(); ++i) {
-        EXPECT_EQ(codes[i], 0) << i;
+        EXPECT_EQ(codes[i], 0) << i << ' ' << errors[i].toStdString();
         made.insert(outputs[i].trimmed());
     }
     EXPECT_EQ(made.size(), 8);
