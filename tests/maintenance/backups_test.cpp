@@ -63,7 +63,9 @@ TEST_F(BackupTest, CopiesTheOpenLibraryAndListsIt)
     addReader(u"班"_s, u"名"_s, u"1"_s);
     ASSERT_TRUE(backupDatabase(session, clock));
     const QString copy = folder.file(u"数据库2016年3月21日15时40分6秒.sdb"_s);
-    EXPECT_EQ(libraryRows(copy), libraryRows(test::databaseFile()));
+    if (!database.isServer()) {
+        EXPECT_EQ(libraryRows(copy), libraryRows(test::databaseFile()));
+    }
     EXPECT_EQ(libraryRows(copy).size(), 2);
     EXPECT_EQ(listBackups(folder.path()), QStringList{copy});
 
@@ -109,6 +111,7 @@ TEST_F(BackupTest, ABackupNeverReplacesAnother)
 // whole state of the library, checked before it gets its name.
 TEST_F(BackupTest, ACopyTakenWhileAnotherProgramWritesIsWhole)
 {
+    SKIP_ON_SERVER();
     for (int i = 0; i < 3000; ++i)
         addBook(u"B%1"_s.arg(i), QString(u"书名"_s).repeated(20));
     Database other;
@@ -177,6 +180,7 @@ TEST_F(BackupTest, ABackupRemovesTheCopiesKilledProgramsLeft)
 
 TEST_F(BackupTest, AMissingOrUnreadableDatabaseIsNoBackup)
 {
+    SKIP_ON_SERVER();
     session.close();
     ASSERT_TRUE(QFile::remove(test::databaseFile()));
     // An older file under the backup's name must not count as a good backup.

@@ -126,8 +126,7 @@ TEST_F(ClearingTest, AFailedClearingOfLoansChangesNothing)
 {
     const QStringList readers = tableRows(kReaderTable);
     const QStringList loans = tableRows(kLentTable);
-    ASSERT_TRUE(database.execute(u"create trigger 禁止 before update on 读者数据 "
-                                 u"begin select raise(abort, 'no'); end"_s));
+    failWrites(u"UPDATE"_s, kReaderTable);
     dialogs.answerConfirmations({true});
     EXPECT_FALSE(clearTable(ClearTarget::LentBooks, session, dialogs, clock));
     EXPECT_EQ(tableRows(kLentTable), loans);
@@ -150,6 +149,8 @@ TEST_F(ClearingTest, NothingIsDeletedWithoutACountOrABackup)
     EXPECT_TRUE(listBackups(folder.path()).isEmpty());
 
     // Without a backup, nothing is cleared (here: no file to back up).
+    if (database.isServer())
+        return;
     session.close();
     ASSERT_TRUE(QFile::remove(test::databaseFile()));
     const ClearOutcome outcome = runClearing(ClearTarget::Books, session, clock);

@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         LibraryFixture::SetUp();
+        SKIP_ON_SERVER();
         addBooks();
         addReader(u"初一(1)班"_s, u"张三"_s, u"1"_s);
     }

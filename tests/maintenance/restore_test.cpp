@@ -106,8 +106,9 @@ TEST_F(RestoreTest, RestoreBacksUpTheLibraryThenReplacesIt)
     EXPECT_TRUE(outcome.message.contains(outcome.safetyBackup));
     // The chosen backup is still there, and nothing half-made is left over.
     EXPECT_TRUE(QFileInfo::exists(backup));
-    QStringList expected{kDatabaseFileName, QFileInfo(outcome.safetyBackup).fileName(),
-                         QFileInfo(backup).fileName()};
+    QStringList expected{QFileInfo(outcome.safetyBackup).fileName(), QFileInfo(backup).fileName()};
+    if (!database.isServer())
+        expected << kDatabaseFileName;
     expected.sort();
     QStringList entries = folderEntries();
     entries.sort();
@@ -181,6 +182,7 @@ TEST_F(RestoreTest, ABackupThatFailsTheCheckChangesNothing)
 // the library (a -wal beside it would be played into the new file).
 TEST_F(RestoreTest, AWalModeBackupComesBackInRollbackJournalMode)
 {
+    SKIP_ON_SERVER();
     const auto walFilesLeft = [this] {
         return folderEntries().filter(QRegularExpression(u"-(wal|shm)$"_s));
     };
@@ -218,6 +220,7 @@ TEST_F(RestoreTest, AWalModeBackupComesBackInRollbackJournalMode)
 // for it as a statement does, then gives up and changes nothing.
 TEST_F(RestoreTest, ALibraryInUseByAnotherProgramIsNotReplaced)
 {
+    SKIP_ON_SERVER();
     addBook(u"A1"_s, u"红楼梦"_s);
     const QString backup = makeBackup(session, clock);
     Database other;
