@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/datetimetext.h"
+#include "session/libraryfolder.h"
 #include "session/session.h"
 #include "store/backupcopy.h"
 #include "store/database.h"
@@ -69,6 +70,10 @@ QString makeBackup(Session &session, const Clock &clock)
                                 : direct.open(session.databasePath(), false)))
         return {};
     const QString folder = session.dataFolder();
+    // A desk on a server library keeps its backups where its file would be;
+    // nothing may have made that folder yet.
+    if (session.onServer() && !makeLibraryFolder(folder))
+        return {};
     // Copies a killed program left half-made would stay forever otherwise.
     removeAbandonedCopies(folder);
     const QDateTime moment = clock.now();

@@ -293,6 +293,36 @@ TEST_F(Migrate, CheckOnTheServerComparesLoanStringsWithTheLoans)
     EXPECT_TRUE(missing.err.contains(u"借阅报表"_s) || missing.out.contains(u"借阅报表"_s));
 }
 
+// The desk's folder (the window's, under XDG_DATA_HOME) holds the server
+// library's backups, made when it is not there yet.
+TEST_F(Migrate, ServerBackupsGoToTheDesksFolderAndRestoreFromThem)
+{
+    makeFileLibrary(folder.path(),
+                    {u"insert into 图书数据 (图书编号, 书名) values ('B1', '一')"_s});
+    ASSERT_EQ(library({u"--data"_s, folder.path(), u"migrate"_s, u"--to"_s, address}).status, 0);
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", folder.file(u"desk"_s).toLocal8Bit());
+    const test::ProgramOutcome made = library({u"--database"_s, address, u"backup"_s});
+    const test::ProgramOutcome changed =
+        library({u"--database"_s, address, u"add-book"_s, u"--number"_s, u"B2"_s});
+    const test::ProgramOutcome restored =
+        library({u"--database"_s, address, u"restore"_s, made.out.trimmed()});
+    const test::ProgramOutcome listed = library({u"--database"_s, address, u"backups"_s});
+    if (home.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", home);
+
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.startsWith(folder.file(u"desk/"_s))) << made.out.toStdString();
+    EXPECT_EQ(changed.status, 0) << changed.err.toStdString();
+    EXPECT_EQ(restored.status, 0) << restored.err.toStdString();
+    EXPECT_TRUE(restored.err.contains(u"导入或添加的图书 1 本"_s)) << restored.err.toStdString();
+    EXPECT_EQ(serverRows(u"图书数据"_s), 1);
+    // The backup restored from, and the one made before the restore.
+    EXPECT_EQ(listed.lines().size(), 3) << listed.out.toStdString();
+}
+
 TEST_F(Migrate, ArgumentsThatLeadNowhere)
 {
     makeFileLibrary(folder.path(), {});
