@@ -303,7 +303,7 @@ std::optional<QList<OwnTable>> tablesForFile(Database &server)
 }
 
 // Writes and checks the file at `path` (an empty file made for it); the
-// reason in `failure` when it is no faithful copy.
+// reason in `outcome` when it is no faithful copy.
 bool writeLibraryFile(Database &server, const QString &path, LibraryCopy &outcome)
 {
     const std::optional<QList<OwnTable>> tables = tablesForFile(server);
