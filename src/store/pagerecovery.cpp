@@ -311,8 +311,10 @@ bool PageRecovery::open()
     // Tables the schema does not name still take the rows of their pages;
     // when the schema read whole, the file truly has none of them.
     for (const auto &[name, columns] : std::as_const(m_knownColumns)) {
+        // Clang 14 cannot capture a structured binding in a lambda.
+        const auto &tableName = name;
         const bool named = std::any_of(m_tables.cbegin(), m_tables.cend(),
-                                       [&](const FoundTable &t) { return t.name == name; });
+                                       [&](const FoundTable &t) { return t.name == tableName; });
         if (!named)
             m_tables.append({name, {}, 0, schemaWhole});
     }

@@ -49,7 +49,7 @@ QByteArray quoted(const QByteArray &name)
 class TableWriter
 {
 public:
-    TableWriter(sqlite3 *target, const QByteArray &table) : m_target(target)
+    TableWriter(sqlite3 *target, const QByteArray &table)
     {
         sqlite3_stmt *probe = nullptr;
         const QByteArray select = "select * from " + quoted(table);
@@ -111,7 +111,6 @@ public:
     }
 
 private:
-    sqlite3 *m_target;
     sqlite3_stmt *m_insert = nullptr;
     int m_columns = 0;
 };
