@@ -5,9 +5,12 @@
 #include "app/passwordfile.h"
 #include "app/singleinstance.h"
 #include "app/verificationcode.h"
+#include "app/windowstart.h"
 #include "cli/commandline.h"
 #include "common/clock.h"
+#include "common/dialogs.h"
 #include "common/programend.h"
+#include "session/deskserver.h"
 #include "session/libraryfolder.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,8 +39,8 @@ void installQtTranslation(QTranslator &translator)
         QCoreApplication::installTranslator(&translator);
 }
 
-// Any argument makes a command line: it runs without a window, and without
-// a display.
+// A command (or --help, --version, --date) makes a command line: it runs
+// without a window, and without a display.
 int runCommand(int argc, char *argv[])
 {
     QStringList arguments;
@@ -62,7 +66,11 @@ int runCommand(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1)
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const std::optional<songtao::WindowStart> start = songtao::windowStart(arguments);
+    if (!start)
         return runCommand(argc, argv);
 
     QApplication application(argc, argv);
@@ -71,18 +79,34 @@ int main(int argc, char *argv[])
     QTranslator qtTranslator;
     installQtTranslation(qtTranslator);
     songtao::applyApplicationFont();
+    songtao::MessageBoxDialogs dialogs;
+
+    // The command line's address wins over the one this desk keeps, and so
+    // does a folder named on it.
+    const QString serverAddress =
+        start->dataFolder.isEmpty() ? songtao::startServerAddress(start->serverAddress) : QString();
+    if (const QString refusal = songtao::serverAddressRefusal(serverAddress);
+        !serverAddress.isEmpty() && !refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
+        dialogs.notify(refusal, songtao::kNoticeTitle, songtao::MessageIcon::Error);
+        return 2;
+    }
 
     // The library's folder is made on the first start, so that the data page
-    // can show it and a backup has somewhere to go before the first lending.
-    const QString libraryFolder = songtao::defaultLibraryFolder();
+    // can show it and a backup has somewhere to go before the first lending
+    // (on a server too: the desk's backups are kept there).
+    const QString libraryFolder =
+        start->dataFolder.isEmpty() ? songtao::defaultLibraryFolder() : start->dataFolder;
     songtao::makeLibraryFolder(libraryFolder);
     songtao::Session session(libraryFolder);
+    session.setServerAddress(serverAddress);
 
-    songtao::SingleInstance instance(session.databasePath());
+    songtao::SingleInstance instance(session.onServer()
+                                         ? songtao::SingleInstance::keyForServer(session.location())
+                                         : songtao::SingleInstance::keyFor(session.databasePath()));
     if (!instance.claim())
         return 0;
 
-    songtao::MessageBoxDialogs dialogs;
     songtao::SystemClock clock;
     songtao::PasswordFile passwordFile(songtao::PasswordFile::defaultPath());
     songtao::ClockSeededRandom random;

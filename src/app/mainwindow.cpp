@@ -19,6 +19,7 @@
 #include "reports/overduepage.h"
 #include "reports/reportpage.h"
 #include "reports/statspage.h"
+#include "session/librarywatch.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "stocktake/stocktakepage.h"
@@ -100,6 +101,8 @@ MainWindow::MainWindow(PageContext &context, const PasswordFile &passwordFile, Q
 
     addPages(passwordFile);
     addRescueBanner();
+    m_watch = new LibraryWatch(m_context.session.database(), this);
+    connect(m_watch, &LibraryWatch::changedElsewhere, this, &MainWindow::refreshShownPage);
     connect(m_ui->高级选择夹1, &TabControl::currentChanged, this, &MainWindow::pageChanged);
     addPageKeys();
     setUp(loginWindow);
@@ -123,6 +126,7 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
     m_scanPage = new ScanPage(m_context);
     m_printingPage = new PrintingPage(m_context);
     connect(m_dataPage, &DataPage::libraryReplaced, this, [this] {
+        m_watch->arm();
         m_readerListPending = true;
         m_searchPage->startBrowsing();
         showRescueNote();
@@ -202,6 +206,19 @@ void MainWindow::setUp(QWidget *loginWindow)
     for (const QString &message : start.messages)
         m_context.dialogs.notify(message, kNoticeTitle);
     showRescueNote();
+    m_watch->arm();
+}
+
+void MainWindow::refreshShownPage()
+{
+    // The other pages compare their stamps when they are shown next.
+    QWidget *page = m_ui->高级选择夹1->page(m_ui->高级选择夹1->currentIndex());
+    if (page == m_searchPage)
+        m_searchPage->refreshIfChanged();
+    else if (page == m_lendingPage)
+        m_lendingPage->refreshIfChanged();
+    else if (page == m_scanPage)
+        m_scanPage->refreshIfChanged();
 }
 
 void MainWindow::addRescueBanner()

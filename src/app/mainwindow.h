@@ -18,6 +18,7 @@ namespace songtao {
 struct PageContext;
 class BooksPage;
 class DataPage;
+class LibraryWatch;
 class LendingPage;
 class PasswordFile;
 class PasswordPage;
@@ -46,6 +47,8 @@ public:
     const QString &resizeZone() const { return m_resizeZone; }
     // True until the reader list has been filled once after login.
     bool readerListPending() const { return m_readerListPending; }
+    // What hears other desks' changes to a library on a server.
+    const LibraryWatch &libraryWatch() const { return *m_watch; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,6 +64,8 @@ private:
     void runLayoutStep();
     void trackZone(QPoint position);
     void pageChanged();
+    // Another desk changed the library: the page in front shows it now.
+    void refreshShownPage();
     void addPageKeys();
     void maximise();
     void restore();
@@ -80,6 +85,7 @@ private:
     LendingPage *m_lendingPage = nullptr;
     ScanPage *m_scanPage = nullptr;
     PrintingPage *m_printingPage = nullptr;
+    LibraryWatch *m_watch = nullptr;
     WindowDrag m_drag{this};
     // Where "restore" puts the window back.
     QRect m_normalGeometry;

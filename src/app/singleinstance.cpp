@@ -27,8 +27,8 @@ QString canonicalDatabasePath(const QString &databasePath)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &databasePath, QObject *parent)
-    : QObject(parent), m_key(keyFor(databasePath))
+SingleInstance::SingleInstance(QString key, QObject *parent)
+    : QObject(parent), m_key(std::move(key))
 { }
 
 SingleInstance::~SingleInstance()
@@ -40,6 +40,13 @@ QString SingleInstance::keyFor(const QString &databasePath)
 {
     const QByteArray hash = QCryptographicHash::hash(canonicalDatabasePath(databasePath).toUtf8(),
                                                      QCryptographicHash::Sha256);
+    return u"songtao-library-"_s + QString::fromLatin1(hash.toHex().left(24));
+}
+
+QString SingleInstance::keyForServer(const QString &shownAddress)
+{
+    const QString named = u"server:"_s + shownAddress;
+    const QByteArray hash = QCryptographicHash::hash(named.toUtf8(), QCryptographicHash::Sha256);
     return u"songtao-library-"_s + QString::fromLatin1(hash.toHex().left(24));
 }
 

@@ -125,12 +125,7 @@ void SearchPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The library changed while another page was in front (a restore, a
     // clearing, an import): the results are looked up again.
-    if (m_resultsStamp >= 0 && m_resultsStamp != m_context.session.database().changeStamp()) {
-        if (m_showingTyped)
-            typed(m_ui->编辑框_要搜索的书名->text());
-        else
-            search();
-    }
+    refreshIfChanged();
     // Read on the first visit: the library is opened after the pages are made.
     if (m_optionsRead)
         return;
@@ -141,6 +136,16 @@ void SearchPage::showEvent(QShowEvent *event)
     m_acrossScripts->setChecked(options.acrossScripts);
     m_initials->setChecked(options.initials);
     m_search.setTitleOptions(options);
+}
+
+void SearchPage::refreshIfChanged()
+{
+    if (m_resultsStamp < 0 || m_resultsStamp == m_context.session.database().changeStamp())
+        return;
+    if (m_showingTyped)
+        typed(m_ui->编辑框_要搜索的书名->text());
+    else
+        search();
 }
 
 void SearchPage::optionsChanged()
@@ -227,6 +232,8 @@ void SearchPage::typed(const QString &text)
         if (text.isEmpty()) {
             m_results->clear();
             m_showingTyped = false;
+            // Nothing shown is stale.
+            m_resultsStamp = -1;
             m_ui->透明标签_显示图书搜索结果->setText(u"请输入要搜索的内容"_s);
         }
         return;

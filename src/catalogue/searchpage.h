@@ -33,6 +33,9 @@ public:
     // The book numbers "打印条码标签…" takes: the selected rows, or every
     // row shown when none is selected.
     QStringList bookNumbersForLabels() const;
+    // Looks the shown results up again when the library changed since they
+    // were read (another desk lent, returned or edited a book).
+    void refreshIfChanged();
 
 Q_SIGNALS:
     // "打印条码标签…" on the result list (its context menu, or Ctrl+P).

@@ -68,6 +68,13 @@ void LendingPage::showEvent(QShowEvent *event)
     focus(CirculationFocus::CardNumberBox);
 }
 
+void LendingPage::refreshIfChanged()
+{
+    if (!m_circulation.shownCardNumber().isEmpty()
+        && m_loansStamp != m_context.session.database().changeStamp())
+        m_circulation.showReaderLoans(m_circulation.shownCardNumber());
+}
+
 // Typing while the loan list has the focus is a scan meant for the book
 // box: it goes there instead of choosing a row by its first letters.
 bool LendingPage::eventFilter(QObject *watched, QEvent *event)

@@ -26,6 +26,11 @@ public:
     explicit LendingPage(PageContext &context, QWidget *parent = nullptr);
     ~LendingPage() override;
 
+    // Reads the shown reader's loans again when the library changed since
+    // (another desk lent or returned); the lines about this desk's last
+    // action stay.
+    void refreshIfChanged();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

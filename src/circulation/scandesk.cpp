@@ -40,6 +40,12 @@ ScanResult ScanDesk::refused(ScanResult result, const QString &message)
     return result;
 }
 
+void ScanDesk::showCurrentLoans()
+{
+    if (!m_currentCard.isEmpty())
+        m_circulation.showReaderLoans(m_currentCard);
+}
+
 ScanResult ScanDesk::scan(const QString &typed)
 {
     ScanResult result;

@@ -58,6 +58,8 @@ public:
     // No current reader any more: a book on the shelf is refused again.
     void endReader();
     const QString &currentCard() const { return m_currentCard; }
+    // Shows the current reader's loans as they are now, if there is one.
+    void showCurrentLoans();
 
 private:
     // Keeps the notices of the operations as texts.

@@ -210,6 +210,13 @@ void ScanPage::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { m_desk.prepare(); });
 }
 
+void ScanPage::refreshIfChanged()
+{
+    if (!m_desk.currentCard().isEmpty()
+        && m_loansStamp != m_context.session.database().changeStamp())
+        m_desk.showCurrentLoans();
+}
+
 bool ScanPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_box && event->type() == QEvent::KeyPress

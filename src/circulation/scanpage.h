@@ -54,6 +54,9 @@ public:
     // Enters one code as the scanner does (the box's Enter).
     void scan();
     const QString &currentCard() const { return m_desk.currentCard(); }
+    // Reads the current reader's loans again when the library changed since
+    // (another desk lent or returned); the reader stays the current one.
+    void refreshIfChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;

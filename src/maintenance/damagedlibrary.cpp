@@ -8,6 +8,7 @@
 #include "maintenance/backups.h"
 #include "maintenance/rescuenote.h"
 #include "maintenance/restore.h"
+#include "maintenance/serverstart.h"
 #include "session/session.h"
 #include "store/database.h"
 #include "store/rescuecopy.h"
@@ -137,6 +138,10 @@ QString moveDamagedAside(const QString &databasePath, const QDateTime &moment)
 
 StartOutcome openLibraryAtStart(Session &session, Dialogs &dialogs, const Clock &clock)
 {
+    // A server keeps its own files whole: the file's checks and rescue are
+    // not ours to run there.
+    if (session.onServer())
+        return openServerAtStart(session, dialogs);
     const QString path = session.databasePath();
     const LibraryDiagnosis diagnosis = diagnoseLibrary(path);
     switch (diagnosis.condition) {

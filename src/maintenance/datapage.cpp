@@ -4,6 +4,7 @@
 #include "maintenance/backups.h"
 #include "maintenance/clearing.h"
 #include "maintenance/restore.h"
+#include "maintenance/serveraddresspage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_datapage.h"
@@ -31,8 +32,15 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
     // 24 pixels of the page lie under them) and the buttons.
     m_folderLabel = new QLabel(this);
     m_folderLabel->setObjectName(u"标签_数据位置"_s);
-    m_folderLabel->setGeometry(66, 24, 656, 22);
+    m_folderLabel->setGeometry(66, 24, 496, 22);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Beside it, the way to a library kept on a server (or back).
+    m_serverButton = new QPushButton(u"连接图书馆服务器…"_s, this);
+    m_serverButton->setObjectName(u"connectServerButton"_s);
+    m_serverButton->setGeometry(566, 24, 156, 22);
+    connect(m_serverButton, &QPushButton::clicked, this, [this] {
+        ServerAddressPage::edit(m_context.dialogs, m_context.session.location(), this);
+    });
     showDataFolder();
     addRestoreRow();
 
@@ -55,9 +63,9 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
     connect(m_ui->按钮_清空借出数据, &QPushButton::clicked, this, clearing(ClearTarget::LentBooks));
     // The row of buttons and the captions stay centred over the list.
     QList<GrowthRule> rules;
-    for (const QString &name :
-         {u"按钮_备份数据库"_s, u"按钮_清空图书数据"_s, u"按钮_清空读者数据"_s,
-          u"按钮_清空借出数据"_s, u"透明标签15"_s, u"标签_数据位置"_s, u"按钮_恢复备份"_s})
+    for (const QString &name : {u"按钮_备份数据库"_s, u"按钮_清空图书数据"_s,
+                                u"按钮_清空读者数据"_s, u"按钮_清空借出数据"_s, u"透明标签15"_s,
+                                u"标签_数据位置"_s, u"按钮_恢复备份"_s, u"connectServerButton"_s})
         rules.append({name, Growth::Centre, Growth::Stay});
     rules.append({u"列表框1"_s, Growth::Stretch, Growth::Stretch});
     growWithForm(this, rules);
@@ -68,10 +76,18 @@ DataPage::~DataPage() = default;
 void DataPage::showDataFolder()
 {
     const QString folder = QDir::toNativeSeparators(m_context.session.dataFolder());
-    const QString text = u"数据库及其备份所在的文件夹："_s + folder;
+    // On a server there is no library file here to find, copy or rescue:
+    // the server's administrator keeps it; this desk keeps its backups.
+    QString text = u"数据库及其备份所在的文件夹："_s + folder;
+    QString tip = text;
+    if (m_context.session.onServer()) {
+        text = u"图书馆服务器："_s + m_context.session.location() + u"；本机备份所在的文件夹："_s
+            + folder;
+        tip = text + u"\n服务器上的图书馆没有数据库文件：文件的检查与损坏抢救只用于本机文件。"_s;
+    }
     m_folderLabel->setText(
         m_folderLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, m_folderLabel->width()));
-    m_folderLabel->setToolTip(text);
+    m_folderLabel->setToolTip(tip);
 }
 
 // In the band beside the list's caption, left free by the form: how many

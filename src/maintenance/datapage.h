@@ -42,6 +42,7 @@ private:
     PageContext &m_context;
     QLabel *m_folderLabel = nullptr;
     QPushButton *m_restoreButton = nullptr;
+    QPushButton *m_serverButton = nullptr;
     QSpinBox *m_keptBackups = nullptr;
 };
 

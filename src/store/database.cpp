@@ -116,6 +116,16 @@ bool Database::openServer(const QString &url, QString *error)
     return m_server != nullptr;
 }
 
+int Database::announcementSocket() const
+{
+    return m_server && m_server->connected() ? m_server->socket() : -1;
+}
+
+bool Database::takeAnnouncements()
+{
+    return m_server && m_server->takeChangesElsewhere();
+}
+
 QString Database::location() const
 {
     return m_server ? m_server->address() : m_path;

@@ -156,6 +156,17 @@ public:
     // Moves with every table made, dropped or altered.
     qint64 schemaVersion();
 
+    // On a server: the socket other desks' change announcements arrive on,
+    // for an event loop to watch; -1 on a file, or while the connection is
+    // broken (it comes back at the next statement, on another socket).
+    int announcementSocket() const;
+    // Reads what has arrived on that socket without waiting for the server,
+    // moving the stamps of the tables other desks changed. True when another
+    // desk changed the library since the last call: heard now, or read in
+    // passing by a statement since (or a reconnection). Always false on a
+    // file, whose stamps are read at each look.
+    bool takeAnnouncements();
+
     // True once any statement had to give up because another program held
     // the file locked for longer than the busy timeout; cleared at open and
     // when a transaction begins.

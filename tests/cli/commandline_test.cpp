@@ -60,8 +60,10 @@ protected:
 
 TEST_F(CommandLine, WrongUsageExitsTwoAndHelpNamesEveryCommand)
 {
+    // --data alone opens the window; with --date it is a command line
+    // still, and one without a command.
     const QList<QStringList> wrong = {
-        {},
+        {u"--date"_s, u"2016-03-21"_s},
         {u"bogus"_s},
         {u"books"_s, u"--wat"_s},
         {u"report"_s},

@@ -1,10 +1,15 @@
 #include "maintenance/datapage.h"
+#include "maintenance/serveraddresspage.h"
 #include "pagefixture.h"
+#include "session/deskserver.h"
 #include "store/schema.h"
+#include "support/testserver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 
 using namespace Qt::Literals::StringLiterals;
@@ -123,6 +128,98 @@ TEST_F(DataPageTest, SaysWhereTheLibraryLives)
         EXPECT_FALSE(control->geometry().intersects(where->geometry()))
             << control->objectName().toStdString();
     }
+}
+
+// The desk's own settings keep the address; a password never goes there
+// (nor a text that is no address), and the desk can go back to its file.
+TEST_F(DataPageTest, TheServerAddressIsKeptForThisDeskNeverAPassword)
+{
+    EXPECT_EQ(button(u"connectServerButton"_s)->text(), u"连接图书馆服务器…"_s);
+    ServerAddressPage box(dialogs, session.location());
+    box.show();
+    const QSignalSpy accepted(&box, &QDialog::accepted);
+    auto *address = test::control<QLineEdit>(&box, u"编辑框_服务器地址"_s);
+    const auto save = [&box] {
+        QTest::mouseClick(test::control<QPushButton>(&box, u"按钮_保存服务器地址"_s),
+                          Qt::LeftButton);
+    };
+    const struct
+    {
+        QString address;
+        QString because;
+    } refused[] = {
+        {u"postgresql://desk1:secret@server/library"_s, u"密码"_s},
+        {u"postgresql://desk1@server/library?password=secret"_s, u"密码"_s},
+        {u"host=server dbname=library password=secret"_s, u"密码"_s},
+        {u"host=server dbname='library"_s, u"写法"_s},
+        {u"  "_s, u"请填写"_s},
+    };
+    for (const auto &c : refused) {
+        dialogs.clear();
+        address->setText(c.address);
+        save();
+        ASSERT_EQ(dialogs.noticeTexts().size(), 1) << c.address.toStdString();
+        EXPECT_TRUE(dialogs.noticeTexts().constFirst().contains(c.because))
+            << dialogs.noticeTexts().constFirst().toStdString();
+        EXPECT_FALSE(QSettings().contains(u"library/serverAddress"_s)) << c.address.toStdString();
+        EXPECT_EQ(accepted.count(), 0);
+        EXPECT_TRUE(box.isVisible());
+    }
+
+    dialogs.clear();
+    address->setText(u" postgresql://desk1@server/library "_s);
+    save();
+    EXPECT_EQ(dialogs.noticeTexts(),
+              QStringList{u"已保存。下次启动程序时打开这个服务器上的图书馆。"_s});
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(QSettings().value(u"library/serverAddress"_s).toString(),
+              u"postgresql://desk1@server/library"_s);
+    EXPECT_EQ(startServerAddress({}), u"postgresql://desk1@server/library"_s);
+    // The command line's address wins over the desk's.
+    EXPECT_EQ(startServerAddress(u"postgresql:///other"_s), u"postgresql:///other"_s);
+
+    ServerAddressPage again(dialogs, session.location());
+    EXPECT_EQ(test::control<QLineEdit>(&again, u"编辑框_服务器地址"_s)->text(),
+              u"postgresql://desk1@server/library"_s);
+    QPushButton *local = test::control<QPushButton>(&again, u"按钮_改用本机文件"_s);
+    ASSERT_TRUE(local->isEnabled());
+    QTest::mouseClick(local, Qt::LeftButton);
+    EXPECT_FALSE(QSettings().contains(u"library/serverAddress"_s));
+    EXPECT_EQ(startServerAddress({}), QString());
+}
+
+TEST_F(DataPageTest, TheConnectionTestSaysWhetherTheServerHoldsALibrary)
+{
+    test::TestServer &server = test::TestServer::instance();
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    const QString library = server.createLibrary();
+    ServerAddressPage box(dialogs, session.location());
+    auto *address = test::control<QLineEdit>(&box, u"编辑框_服务器地址"_s);
+    const auto *result = test::control<QLabel>(&box, u"标签_连接结果"_s);
+    const auto tryAddress = [&](const QString &text) {
+        address->setText(text);
+        QTest::mouseClick(test::control<QPushButton>(&box, u"按钮_测试连接"_s), Qt::LeftButton);
+        return result->text();
+    };
+    EXPECT_EQ(tryAddress(library), u"连接成功，服务器上的图书馆可以使用。"_s);
+    const QString empty = tryAddress(server.address(server.createDatabase()));
+    EXPECT_TRUE(empty.contains(u"图书数据"_s)) << empty.toStdString();
+    const QString nowhere = tryAddress(u"postgresql://desk@/library?host=/nonexistent&port=1"_s);
+    EXPECT_TRUE(nowhere.startsWith(u"无法连接图书馆服务器："_s)) << nowhere.toStdString();
+    // Testing keeps nothing.
+    EXPECT_FALSE(QSettings().contains(u"library/serverAddress"_s));
+
+    // A window on the server says where its library is, and where the
+    // desk's backups go.
+    session.close();
+    session.setServerAddress(library);
+    ASSERT_EQ(session.openLibrary(), QStringList());
+    page->refreshBackupList();
+    const QString where = label(u"标签_数据位置"_s)->toolTip();
+    EXPECT_TRUE(where.startsWith(u"图书馆服务器："_s + library + u"；本机备份所在的文件夹："_s
+                                 + folder.path()))
+        << where.toStdString();
 }
 
 } // namespace

@@ -138,6 +138,33 @@ QString ServerConnection::shownAddress(const QString &url)
     return shown;
 }
 
+QString ServerConnection::addressRefusal(const QString &url)
+{
+    if (url.trimmed().isEmpty())
+        return u"请填写图书馆服务器的地址"_s;
+    // As open() reads it: without "=" or a scheme, the whole text is a
+    // database name on the local server.
+    static const QRegularExpression uri(u"^postgres(?:ql)?://"_s);
+    if (!url.contains(u'=') && !uri.match(url).hasMatch())
+        return {};
+    char *failure = nullptr;
+    PQconninfoOption *options = PQconninfoParse(url.toUtf8().constData(), &failure);
+    if (options == nullptr) {
+        QString detail = failure != nullptr ? QString::fromUtf8(failure).trimmed() : QString();
+        PQfreemem(failure);
+        return u"服务器地址的写法不对"_s + (detail.isEmpty() ? QString() : u"："_s + detail);
+    }
+    bool hasPassword = false;
+    for (const PQconninfoOption *option = options; option->keyword != nullptr; ++option) {
+        if (qstrcmp(option->keyword, "password") == 0 && option->val != nullptr)
+            hasPassword = true;
+    }
+    PQconninfoFree(options);
+    if (hasPassword)
+        return u"地址中不能写密码：密码请登记在本机的 ~/.pgpass、PGPASSFILE 或连接服务文件中"_s;
+    return {};
+}
+
 bool ServerConnection::prepareSession()
 {
     // The server's notices ("already exists, skipping") are not for the
@@ -161,6 +188,7 @@ bool ServerConnection::reconnectIfLost()
     m_inTransaction = false;
     // Whatever other desks did meanwhile was never announced to us.
     changedOutside();
+    m_changedElsewhere = true;
     return prepareSession();
 }
 
@@ -346,6 +374,11 @@ void ServerConnection::changedOutside()
     m_tablesEpoch = m_stamp;
 }
 
+bool ServerConnection::connected() const
+{
+    return PQstatus(m_connection) == CONNECTION_OK;
+}
+
 int ServerConnection::socket() const
 {
     return PQsocket(m_connection);
@@ -369,12 +402,19 @@ bool ServerConnection::takeAnnouncements(bool waitForServer)
         // Our own writes moved their stamps when they ran.
         if (notice->be_pid != ownProcess) {
             changed = true;
+            m_changedElsewhere = true;
             m_stamp = nextChangeStamp();
             m_tableStamps.insert(fromGbk(notice->extra), m_stamp);
         }
         PQfreemem(notice);
     }
     return changed;
+}
+
+bool ServerConnection::takeChangesElsewhere()
+{
+    takeAnnouncements(false);
+    return std::exchange(m_changedElsewhere, false);
 }
 
 qint64 ServerConnection::changeStamp()

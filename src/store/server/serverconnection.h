@@ -39,6 +39,11 @@ public:
     static std::unique_ptr<ServerConnection> open(const QString &url, QString *error);
     // The address as it may be shown: never a password.
     static QString shownAddress(const QString &url);
+    // Why `url` may not be kept in a desk's settings, or nothing: it does
+    // not read as a libpq address, or it carries a password (which belongs
+    // in ~/.pgpass, PGPASSFILE or a service file, never in a settings file
+    // or on a command line other users can list).
+    static QString addressRefusal(const QString &url);
 
     // One statement with "?" for each value, all bound as text. Outside a
     // transaction a write runs in one of its own under the write lock.
@@ -65,6 +70,7 @@ public:
     qint64 changeStamp();
     qint64 tableStamp(const QString &table);
     qint64 schemaVersion();
+    bool connected() const;
     // The socket the server's announcements arrive on, for an event loop to
     // watch; -1 when broken.
     int socket() const;
@@ -72,6 +78,11 @@ public:
     // holds, with `waitForServer`); true when another desk changed the
     // library since the last call.
     bool takeAnnouncements(bool waitForServer = false);
+    // For the event loop's watch: reads what arrived without waiting; true
+    // when another desk changed the library since the last call, whether
+    // heard now or read in passing by a statement (or a reconnection, after
+    // which nothing said meanwhile is known) since.
+    bool takeChangesElsewhere();
 
     // Rows in bulk, inside a write transaction: `statement` is a COPY of
     // `table` FROM STDIN, its data is sent in pieces, then ended; the rows
@@ -118,6 +129,7 @@ private:
     qint64 m_schemaVersion = 0;
     QHash<QString, qint64> m_tableStamps;
     QString m_copiedTable; // the table a COPY in progress fills
+    bool m_changedElsewhere = false;
 };
 
 } // namespace songtao
