@@ -17,6 +17,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace songtao::cli {
 namespace {
 
+// The check's verdict: each problem on a line of its own, or "ok".
+int reportProblems(CommandRun &run, const QStringList &problems)
+{
+    if (!problems.isEmpty()) {
+        for (const QString &problem : problems)
+            run.out() << problem << u'\n';
+        return kDataFault;
+    }
+    run.out() << u"ok\n"_s;
+    return kDone;
+}
+
 // On a server: the tables there, their columns, and the loan strings
 // against 借出数据; what only a file has (SQLite's integrity check, its
 // schema holding nothing foreign) the server keeps itself.
@@ -40,13 +52,7 @@ int checkServer(CommandRun &run)
     }
     run.err() << u"服务器上的图书馆不作文件才有的检查（SQLite 完整性检查、文件中的其他内容）"_s
               << u'\n';
-    if (!problems.isEmpty()) {
-        for (const QString &problem : problems)
-            run.out() << problem << u'\n';
-        return kDataFault;
-    }
-    run.out() << u"ok\n"_s;
-    return kDone;
+    return reportProblems(run, problems);
 }
 
 // Never creates, changes, moves or renames the file: it is opened for
@@ -80,13 +86,7 @@ int check(CommandRun &run)
         return run.dataFault({});
     if (database.timedOut())
         problems.prepend(u"检查超时，该文件含有读不完的内容"_s);
-    if (!problems.isEmpty()) {
-        for (const QString &problem : problems)
-            run.out() << problem << u'\n';
-        return kDataFault;
-    }
-    run.out() << u"ok\n"_s;
-    return kDone;
+    return reportProblems(run, problems);
 }
 
 int backup(CommandRun &run)
