@@ -54,7 +54,18 @@ packages=(
   libpq-dev postgresql
   # Interop tests, the bench's peers and tests/data/make_*workbooks.sh.
   python3 python3-xlrd python3-xlwt python3-openpyxl
+  # The catalogue server (src/web) is built on Qt HTTP Server, whose CMake
+  # package asks for Qt WebSockets' as well.
+  qt6-httpserver-dev qt6-websockets-dev
+  # The catalogue page's browser test drives Debian's chromium (never a
+  # downloaded one); wrk loads the server for the benchmark.
+  chromium wrk
 )
+# node and npm run the browser test's puppeteer-core and axe-core: Debian's,
+# unless a node that brings its own npm is installed already.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -24,8 +24,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace songtao {
 namespace {
 
-// BooksTable::listed()'s columns: title, author, number, shelf.
-constexpr qsizetype kListedFields = 4;
+// BooksTable::listed()'s columns: title, author, number, shelf, publisher.
+constexpr qsizetype kListedFields = 5;
 constexpr int kNumberField = 2;
 
 } // namespace
@@ -53,7 +53,7 @@ struct TitleIndex::ChineseForms
 
 struct TitleIndex::Books
 {
-    // The listed columns' stored bytes, all books end to end, four fields a
+    // The listed columns' stored bytes, all books end to end, five fields a
     // book: decoding 400,000 texts up front cost more than every other part
     // of reading the index together.
     QByteArray listed;
@@ -230,7 +230,8 @@ const IndexedBook &TitleIndex::book(int position) const
     if (!m_books->isDecoded[at]) {
         m_books->decoded[at] = {
             fromGbk(listedBytes(position, 0)), fromGbk(listedBytes(position, 1)),
-            fromGbk(listedBytes(position, kNumberField)), fromGbk(listedBytes(position, 3))};
+            fromGbk(listedBytes(position, kNumberField)), fromGbk(listedBytes(position, 3)),
+            fromGbk(listedBytes(position, 4))};
         m_books->isDecoded[at] = true;
     }
     return m_books->decoded[at];

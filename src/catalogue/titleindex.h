@@ -20,6 +20,7 @@ struct IndexedBook
     QString author;
     QString bookNumber;
     QString shelf;
+    QString publisher; // shown by the catalogue on the school network
 };
 
 // The title search's Chinese-aware options, both off by default.

@@ -49,5 +49,6 @@ QList<Command> printCommands();
 QList<Command> upkeepCommands();
 QList<Command> stocktakeCommands();
 QList<Command> reportingCommands();
+QList<Command> webCommands();
 
 } // namespace songtao::cli

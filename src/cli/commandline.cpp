@@ -85,7 +85,7 @@ const QList<Command> &allCommands()
         all << dataCommands() << serverCommands() << transferCommands() << listCommands()
             << circulationCommands() << upkeepCommands() << stocktakeCommands()
             << reportingCommands();
-        all << printCommands();
+        all << printCommands() << webCommands();
         return all;
     }();
     return commands;

@@ -5,9 +5,12 @@
 #include "maintenance/clearing.h"
 #include "maintenance/restore.h"
 #include "maintenance/serveraddresspage.h"
+#include "maintenance/webcataloguepage.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_datapage.h"
+#include "web/catalogueserver.h"
+#include "web/catalogueserving.h"
 #include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
 
@@ -44,6 +47,24 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
     showDataFolder();
     addRestoreRow();
 
+    // The catalogue for browsers, in the free place left of the list's caption.
+    m_webButton = new QPushButton(u"网上书目…"_s, this);
+    m_webButton->setObjectName(u"按钮_网上书目"_s);
+    m_webButton->setGeometry(196, 89, 128, 28);
+    m_webButton->setToolTip(u"让读者和老师在浏览器里查书（只能查询，不显示读者信息）"_s);
+    connect(m_webButton, &QPushButton::clicked, this, [this] {
+        WebCataloguePage page(
+            savedCatalogueServing(), m_catalogueStatus,
+            [this](const CatalogueServing &serving) { return serveCatalogue(serving); }, this);
+        page.exec();
+    });
+    // A desk that served when its window last closed serves again.
+    const CatalogueServing serving = savedCatalogueServing();
+    if (serving.on)
+        serveCatalogue(serving);
+    else
+        m_catalogueStatus = u"未提供网上书目"_s;
+
     connect(m_ui->按钮_备份数据库, &QPushButton::clicked, this, [this] {
         const bool backedUp = backupDatabase(m_context.session, m_context.clock);
         refreshBackupList();
@@ -63,15 +84,38 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
     connect(m_ui->按钮_清空借出数据, &QPushButton::clicked, this, clearing(ClearTarget::LentBooks));
     // The row of buttons and the captions stay centred over the list.
     QList<GrowthRule> rules;
-    for (const QString &name : {u"按钮_备份数据库"_s, u"按钮_清空图书数据"_s,
-                                u"按钮_清空读者数据"_s, u"按钮_清空借出数据"_s, u"透明标签15"_s,
-                                u"标签_数据位置"_s, u"按钮_恢复备份"_s, u"connectServerButton"_s})
+    for (const QString &name :
+         {u"按钮_备份数据库"_s, u"按钮_清空图书数据"_s, u"按钮_清空读者数据"_s,
+          u"按钮_清空借出数据"_s, u"透明标签15"_s, u"标签_数据位置"_s, u"按钮_恢复备份"_s,
+          u"connectServerButton"_s, u"按钮_网上书目"_s})
         rules.append({name, Growth::Centre, Growth::Stay});
     rules.append({u"列表框1"_s, Growth::Stretch, Growth::Stretch});
     growWithForm(this, rules);
 }
 
 DataPage::~DataPage() = default;
+
+QString DataPage::serveCatalogue(const CatalogueServing &serving)
+{
+    saveCatalogueServing(serving);
+    m_catalogueServer.reset();
+    if (!serving.on) {
+        m_catalogueStatus = u"未提供网上书目"_s;
+        return m_catalogueStatus;
+    }
+    m_catalogueServer = std::make_unique<CatalogueServer>(m_context.session.database());
+    if (!m_catalogueServer->start(listenAddress(serving), serving.port)) {
+        m_catalogueStatus = u"无法在端口 %1 上提供网上书目：%2"_s.arg(serving.port)
+                                .arg(m_catalogueServer->errorText());
+        m_catalogueServer.reset();
+        return m_catalogueStatus;
+    }
+    m_catalogueStatus =
+        u"正在提供网上书目：%1"_s.arg(browserAddress(serving, m_catalogueServer->port()));
+    if (!serving.reachable)
+        m_catalogueStatus += u"（只有本机能打开）"_s;
+    return m_catalogueStatus;
+}
 
 void DataPage::showDataFolder()
 {

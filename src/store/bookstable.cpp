@@ -100,7 +100,7 @@ QString BooksTable::titleOf(const QString &bookNumber)
 std::optional<TableRows> BooksTable::listed()
 {
     static const QStringList columns{column::kTitle, column::kAuthor, column::kBookNumber,
-                                     column::kShelf};
+                                     column::kShelf, u"出版处"_s};
     static const QString statement =
         u"select "_s + columns.join(u", "_s) + u" from "_s + kBookTable + u" order by rowid"_s;
     return TableRows::open(m_database, statement, {}, columns);

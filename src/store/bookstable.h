@@ -59,8 +59,8 @@ public:
     std::optional<TableRows> withBookNumber(const QString &value);
     std::optional<TableRows> withBarcode(const QString &value);
     std::optional<TableRows> all();
-    // Every book's title, author, number and shelf (in that order), in table
-    // order: the columns a result list shows, read without the rest.
+    // Every book's title, author, number, shelf, publisher (in that order), in
+    // table order: the columns result lists show, read without the rest.
     std::optional<TableRows> listed();
     // Every book's number, barcode, title and shelf (in that order), in
     // table order: what a stock-taking compares its scans with.

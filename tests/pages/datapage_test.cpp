@@ -4,6 +4,8 @@
 #include "session/deskserver.h"
 #include "store/schema.h"
 #include "support/testserver.h"
+#include "web/catalogueserver.h"
+#include "web/catalogueserving.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTcpServer>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -220,6 +223,38 @@ TEST_F(DataPageTest, TheConnectionTestSaysWhetherTheServerHoldsALibrary)
     EXPECT_TRUE(where.startsWith(u"图书馆服务器："_s + library + u"；本机备份所在的文件夹："_s
                                  + folder.path()))
         << where.toStdString();
+}
+
+TEST_F(DataPageTest, WebCatalogueServesAsChosenAndIsRememberedByTheDesk)
+{
+    EXPECT_EQ(page->catalogueServer(), nullptr);
+    EXPECT_FALSE(savedCatalogueServing().on);
+    const QString serving = page->serveCatalogue({true, 0, false});
+    ASSERT_NE(page->catalogueServer(), nullptr);
+    const quint16 port = page->catalogueServer()->port();
+    EXPECT_TRUE(page->catalogueServer()->isListening());
+    EXPECT_EQ(page->catalogueServer()->address(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(serving, u"正在提供网上书目：http://127.0.0.1:%1/（只有本机能打开）"_s.arg(port));
+    EXPECT_TRUE(savedCatalogueServing().on);
+
+    // Reachable from the school network: every interface.
+    page->serveCatalogue({true, 0, true});
+    ASSERT_NE(page->catalogueServer(), nullptr);
+    EXPECT_EQ(page->catalogueServer()->address(), QHostAddress(QHostAddress::AnyIPv4));
+    EXPECT_TRUE(savedCatalogueServing().reachable);
+
+    // A port another program holds is said, and nothing serves.
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    const QString taken = page->serveCatalogue({true, other.serverPort(), false});
+    EXPECT_TRUE(taken.startsWith(u"无法在端口 %1 上提供网上书目："_s.arg(other.serverPort())))
+        << taken.toStdString();
+    EXPECT_EQ(page->catalogueServer(), nullptr);
+
+    EXPECT_EQ(page->serveCatalogue({false, 8080, false}), u"未提供网上书目"_s);
+    EXPECT_EQ(page->catalogueServer(), nullptr);
+    EXPECT_FALSE(savedCatalogueServing().on);
+    EXPECT_EQ(savedCatalogueServing().port, 8080);
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+// The catalogue server under load: /api/search over 100,000 books from 50
+// connections (wrk), beside a static file of about the same size from the
+// same server in the same run, so that the ratio shows what the search costs.
+#include "benchmark.h"
+#include "childprocess.h"
+#include "synthetic.h"
+
+#include "session/session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao::bench {
+namespace {
+
+struct Load
+{
+    bool ok = false;
+    double medianMs = 0;
+    double p99Ms = 0;
+    double perSecond = 0;
+    QString failure;
+};
+
+double toMs(const QString &number, const QString &unit)
+{
+    const double value = number.toDouble();
+    if (unit == u"us"_s)
+        return value / 1000;
+    if (unit == u"s"_s)
+        return value * 1000;
+    return value;
+}
+
+Load runWrk(const QString &wrk, const QString &url)
+{
+    QProcess process;
+    process.start(wrk, {u"-t2"_s, u"-c50"_s, u"-d5s"_s, u"--latency"_s, url});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {false, 0, 0, 0, u"wrk failed"_s};
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression percentile(uR"(^\s*(50|99)%\s+([\d.]+)(us|ms|s)\s*$)"_s,
+                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression rate(uR"(Requests/sec:\s+([\d.]+))"_s);
+    Load load;
+    for (auto it = percentile.globalMatch(output); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        (match.captured(1) == u"50"_s ? load.medianMs : load.p99Ms) =
+            toMs(match.captured(2), match.captured(3));
+    }
+    load.perSecond = rate.match(output).captured(1).toDouble();
+    // Any error line (timeouts, non-2xx) makes the figures doubtful.
+    load.ok = load.perSecond > 0 && !output.contains(u"Non-2xx"_s);
+    if (!load.ok)
+        load.failure = output.simplified().left(200);
+    return load;
+}
+
+std::vector<BenchResult> webCases(const BenchContext &context)
+{
+    const QString name = u"web: /api/search over 100,000 books, 50 connections, median"_s;
+    const QString program =
+        QFileInfo(QCoreApplication::applicationDirPath() + u"/../songtao-library"_s)
+            .absoluteFilePath();
+    const QString wrk = findProgram(u"wrk"_s);
+    if (!QFileInfo::exists(program))
+        return {{name, -1, 5, u"program not built"_s}};
+    if (wrk.isEmpty())
+        return {{name, -1, 5, u"wrk not installed (scripts/deps.sh)"_s}};
+    {
+        Session session(context.folder);
+        SyntheticLibrary library;
+        // Ten titles hold the word: an answer of about the static file's size.
+        if (!session.openLibrary().isEmpty()
+            || !library.addBooksWithMarkedTitles(session.database(), 100000, 10, u"松涛"_s)
+            || !library.addLoans(session.database(), 2000))
+            return {{name, -1, 5, u"set-up failed"_s}};
+    }
+    QProcess serve;
+    serve.start(program, {u"--data"_s, context.folder, u"serve"_s, u"--port"_s, u"0"_s});
+    static const QRegularExpression address(uR"(http://127\.0\.0\.1:(\d+)/)"_s);
+    QString printed;
+    QElapsedTimer waited;
+    waited.start();
+    while (!address.match(printed).hasMatch() && waited.elapsed() < 30000
+           && serve.state() != QProcess::NotRunning) {
+        serve.waitForReadyRead(200);
+        printed += QString::fromUtf8(serve.readAllStandardOutput());
+    }
+    const QString port = address.match(printed).captured(1);
+    if (port.isEmpty())
+        return {{name, -1, 5, u"serve did not start"_s}};
+    const QString base = u"http://127.0.0.1:"_s + port;
+    // The index is read at the first search, not measured.
+    runWrk(wrk, base + u"/api/search?q=%E6%9D%BE%E6%B6%9B"_s);
+    const Load search = runWrk(wrk, base + u"/api/search?q=%E6%9D%BE%E6%B6%9B"_s);
+    const Load file = runWrk(wrk, base + u"/static/catalogue.css"_s);
+    ::kill(pid_t(serve.processId()), SIGTERM);
+    serve.waitForFinished(10000);
+    if (!search.ok || !file.ok)
+        return {{name, -1, 5, search.ok ? file.failure : search.failure}};
+    const QString beside =
+        u"static file of about the same size: median %1 ms, p99 %2 ms, %3 req/s; search/file "
+        "throughput ratio %4"_s.arg(file.medianMs, 0, 'f', 2)
+            .arg(file.p99Ms, 0, 'f', 2)
+            .arg(file.perSecond, 0, 'f', 0)
+            .arg(file.perSecond > 0 ? search.perSecond / file.perSecond : 0, 0, 'f', 2);
+    return {
+        {name, search.medianMs, 5, beside},
+        {u"web: /api/search, 99th percentile"_s, search.p99Ms, 50, {}},
+        // Budget: at least 2,000 searches a second, shown as the time per search.
+        {u"web: /api/search, time per request at the measured rate"_s, 1000.0 / search.perSecond,
+         0.5, u"%1 searches per second"_s.arg(search.perSecond, 0, 'f', 0)},
+    };
+}
+
+const Registration registration("web", webCases);
+
+} // namespace
+} // namespace songtao::bench

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "web/webcatalogue.h"
+
+#include <QHostAddress>
+#include <QtHttpServer/QAbstractHttpServer>
+
+class QTcpSocket;
+
+namespace songtao {
+
+class Database;
+class GuardedTcpServer;
+
+// The read-only catalogue for browsers on the school network: the search
+// page, a page per book, the JSON they are made from, and the page's own
+// script and style. Runs in the program's event loop beside the library's
+// connection: every answer reads the current index, and other desks'
+// changes on a server library are heard as they are announced.
+//
+// No route writes and no answer names a reader. Only GET and HEAD are
+// answered; requests too large, too many connections and clients too slow
+// to finish a request are cut off before they cost the others anything.
+class CatalogueServer final : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    struct Limits
+    {
+        int maxConnections = 900;
+        qint64 maxRequestBytes = 16 * 1024;
+        int maxHeaders = 64;
+        // From a connection's start, or its last answer, to a whole request.
+        int requestMs = 10000;
+    };
+
+    explicit CatalogueServer(Database &database, QObject *parent = nullptr);
+    CatalogueServer(Database &database, Limits limits, QObject *parent = nullptr);
+    ~CatalogueServer() override;
+
+    // Starts listening; port 0 takes a free one. False when the address
+    // cannot be bound (taken, or not this machine's).
+    bool start(const QHostAddress &address, quint16 port);
+    void stop();
+    bool isListening() const;
+    quint16 port() const;
+    QHostAddress address() const;
+    // Why the last start failed, in the system's words.
+    QString errorText() const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    WebCatalogue m_catalogue;
+    Limits m_limits;
+    GuardedTcpServer *m_tcp = nullptr;
+    QString m_error;
+};
+
+} // namespace songtao

@@ -1,0 +1,103 @@
+#include "web/guardedtcpserver.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace songtao {
+
+GuardedTcpServer::GuardedTcpServer(Limits limits, QObject *parent)
+    : QTcpServer(parent), m_limits(limits)
+{
+    // Connections waiting to be accepted are the kernel's; this many are
+    // enough for a class opening the page at once.
+    setMaxPendingConnections(64);
+}
+
+void GuardedTcpServer::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    if (openConnections() >= m_limits.maxConnections) {
+        refuse(socket, 503, "Service Unavailable");
+        return;
+    }
+    Connection connection;
+    connection.deadline = new QTimer(socket);
+    connection.deadline->setSingleShot(true);
+    connection.deadline->setInterval(m_limits.requestMs);
+    // A client that sends nothing, or one byte at a time, gives its place up.
+    connect(connection.deadline, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    connection.deadline->start();
+    m_connections.insert(socket, connection);
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
+    // Connected before the HTTP server's own slot, so it looks first.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { look(socket); });
+    addPendingConnection(socket);
+}
+
+void GuardedTcpServer::answered(QTcpSocket *socket)
+{
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end())
+        return;
+    found->received = 0;
+    found->lineEnds = 0;
+    found->headEnded = false;
+    found->deadline->start();
+}
+
+void GuardedTcpServer::look(QTcpSocket *socket)
+{
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end())
+        return;
+    // The parser reads everything that arrived on each call, so what is
+    // available now is what came since the last look.
+    const QByteArray arrived = socket->peek(socket->bytesAvailable());
+    found->received += arrived.size();
+    if (!found->headEnded) {
+        found->lineEnds += int(arrived.count('\n'));
+        found->headEnded = arrived.contains("\r\n\r\n") || arrived.contains("\n\n");
+    }
+    // Only GET and HEAD are answered, and neither has a body: a request is
+    // its head, and a head this large is no browser's.
+    if (found->received > m_limits.maxRequestBytes) {
+        if (found->lineEnds == 0)
+            refuse(socket, 414, "URI Too Long");
+        else
+            refuse(socket, 431, "Request Header Fields Too Large");
+    } else if (found->lineEnds > m_limits.maxHeaders + 1) {
+        refuse(socket, 431, "Request Header Fields Too Large");
+    }
+}
+
+void GuardedTcpServer::refuse(QTcpSocket *socket, int status, const QByteArray &reason)
+{
+    // The HTTP server's parser is never shown the rest: its slots go.
+    disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    const QByteArray body = QByteArray::number(status) + ' ' + reason + '\n';
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+                  + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                    "X-Content-Type-Options: nosniff\r\nConnection: close\r\nContent-Length: "
+                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    // Closing with unread bytes would reset the connection and could lose
+    // the refusal on its way: what the client still sends is read and
+    // dropped for a moment first.
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    socket->readAll();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(300, socket, [socket] { socket->disconnectFromHost(); });
+    // A client that never reads its refusal is not waited for.
+    QTimer::singleShot(2000, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
+} // namespace songtao

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "catalogue/titleindex.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace songtao {
+
+class Database;
+
+// A book as the catalogue on the school network shows it: what is on its
+// spine and where it stands, never who holds it.
+struct WebBook
+{
+    QString number;
+    QString title;
+    QString author;
+    QString publisher;
+    QString shelf;
+    QString state; // 在架, 借出 or 丢失
+    QString due; // YYYY-MM-DD while lent with a known date, else empty
+    int copies = 1; // books of the same title among the catalogue's
+    int copiesOnShelf = 0;
+};
+
+struct WebSearchPage
+{
+    int total = 0;
+    int page = 1; // from 1
+    int pages = 0;
+    std::vector<WebBook> books;
+};
+
+// The answers of the catalogue server, read from the same index (and so by
+// the same rules) as the search page, and current after every change made
+// by any desk or command (the database's change stamps).
+class WebCatalogue
+{
+public:
+    static constexpr int kBooksPerPage = 20;
+
+    explicit WebCatalogue(Database &database) : m_database(database) { }
+
+    // One page of the books whose title holds `text`; a page past the end
+    // gives the last one. Nothing found for an empty text.
+    WebSearchPage search(const QString &text, int page, TitleOptions options);
+    // The first book with exactly this number.
+    std::optional<WebBook> book(const QString &number);
+    // For the heading; empty when the school named none.
+    QString schoolName();
+
+private:
+    WebBook bookAt(const TitleIndex &index, int position, const std::vector<int> &sameTitle);
+
+    Database &m_database;
+    TitleIndexKeeper m_index{m_database};
+};
+
+// The due date of the loan lists ("2016年4月20日") as YYYY-MM-DD; empty for
+// any other text.
+QString isoDueDate(const QString &listedDueDate);
+
+// UTF-8 JSON of the answers, with the field names other tools rely on.
+QByteArray searchJson(const WebSearchPage &page);
+QByteArray bookJson(const WebBook &book);
+
+} // namespace songtao

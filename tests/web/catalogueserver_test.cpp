@@ -1,0 +1,230 @@
+#include "httpclient.h"
+#include "support/libraryfixture.h"
+#include "web/catalogueserver.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace songtao;
+using test::exchange;
+using test::get;
+using test::HttpReply;
+
+namespace {
+
+void runEventsFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class CatalogueServerTest : public test::LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        addBook(u"A1"_s, u"红楼梦"_s, {}, u"曹雪芹"_s, u"文学一"_s);
+        addBook(u"B2"_s, u"西游记"_s);
+    }
+
+    void start(CatalogueServer::Limits limits = {})
+    {
+        server = std::make_unique<CatalogueServer>(database, limits);
+        ASSERT_TRUE(server->start(QHostAddress::LocalHost, 0)) << server->errorText().toStdString();
+        port = server->port();
+    }
+
+    // The server still answers a plain search at once.
+    void expectStillAnswering()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const HttpReply reply = get(port, "/api/search?q=%E7%BA%A2");
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(QJsonDocument::fromJson(reply.body).object().value(u"total"_s).toInt(), 1);
+        EXPECT_LT(timer.elapsed(), 1000);
+    }
+
+    std::unique_ptr<CatalogueServer> server;
+    quint16 port = 0;
+};
+
+TEST_F(CatalogueServerTest, RoutesAnswerWithTypesAndSecurityHeaders)
+{
+    start();
+    const struct
+    {
+        QByteArray target;
+        int status;
+        QByteArray type;
+        QByteArray holds;
+    } cases[] = {
+        {"/", 200, "text/html", "<input id=\"q\""},
+        {"/?q=%E7%BA%A2%E6%A5%BC", 200, "text/html", "/book/A1"},
+        {"/?q=%E7%BA%A2&fj=1&py=1", 200, "text/html", "checked"},
+        {"/api/search?q=%E8%A5%BF", 200, "application/json", "\"number\":\"B2\""},
+        {"/api/search", 200, "application/json", "\"total\":0"},
+        {"/api/book/A1", 200, "application/json", "\"state\":\"在架\""},
+        {"/api/book/ZZ", 404, "application/json", "error"},
+        {"/book/A1", 200, "text/html", "曹雪芹"},
+        {"/book/ZZ", 404, "text/html", "找不到"},
+        {"/static/catalogue.js", 200, "text/javascript", "addEventListener"},
+        {"/static/catalogue.css", 200, "text/css", "#results"},
+        {"/nothing", 404, "text/html", "找不到"},
+    };
+    for (const auto &c : cases) {
+        const HttpReply reply = get(port, c.target);
+        EXPECT_EQ(reply.status, c.status) << c.target.constData();
+        EXPECT_TRUE(reply.headers.value("content-type").startsWith(c.type)) << c.target.constData();
+        EXPECT_TRUE(reply.body.contains(c.holds)) << c.target.constData();
+        EXPECT_TRUE(reply.headers.value("content-security-policy").contains("default-src 'none'"))
+            << c.target.constData();
+        EXPECT_EQ(reply.headers.value("x-content-type-options"), "nosniff") << c.target.constData();
+    }
+}
+
+TEST_F(CatalogueServerTest, OnlyGetAndHeadAreAnswered)
+{
+    start();
+    const HttpReply head = exchange(port, "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_GT(head.headers.value("content-length").toInt(), 100);
+    EXPECT_TRUE(head.body.isEmpty());
+    for (const QByteArray method : {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"}) {
+        const HttpReply reply = exchange(
+            port, method + " /api/search?q=x HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nab");
+        EXPECT_EQ(reply.status, 405) << method.constData();
+        EXPECT_EQ(reply.headers.value("allow"), "GET, HEAD") << method.constData();
+    }
+    expectStillAnswering();
+}
+
+TEST_F(CatalogueServerTest, HostileAddressesReachNoFileAndBreakNothing)
+{
+    start();
+    const struct
+    {
+        QByteArray target;
+        int status;
+    } cases[] = {
+        {"/static/../static/catalogue.js", 404},
+        {"/static/%2e%2e/%2e%2e/CMakeLists.txt", 404},
+        {"/../../../../etc/passwd", 404},
+        {"/static/catalogue.js%00.png", 404},
+        {"/%00", 404},
+        {"/book/A1%00", 404},
+        {"/web/catalogue.js", 404},
+        {"/:/web/catalogue.js", 404},
+    };
+    for (const auto &c : cases) {
+        const HttpReply reply = get(port, c.target);
+        // Refused, or an answer that is no file: never the file system's.
+        EXPECT_TRUE(reply.status == c.status || reply.status == 400 || reply.status == 0)
+            << c.target.constData() << " " << reply.status;
+        EXPECT_FALSE(reply.body.contains("root:")) << c.target.constData();
+        EXPECT_FALSE(reply.body.contains("cmake_minimum_required")) << c.target.constData();
+    }
+    expectStillAnswering();
+}
+
+TEST_F(CatalogueServerTest, BrokenTextInTheSearchIsNoError)
+{
+    start();
+    for (const QByteArray q : {"%00", "%E7%BA%00%A2", "%C0%AF", "%FF%FE", "%BA%EC%C2%A5", "%",
+                               "%ZZ", "%E7%BA", "a%00b"}) {
+        const HttpReply reply = get(port, "/api/search?q=" + q);
+        EXPECT_EQ(reply.status, 200) << q.constData();
+        const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+        EXPECT_TRUE(answer.contains(u"total"_s)) << q.constData();
+        EXPECT_EQ(get(port, "/?q=" + q).status, 200) << q.constData();
+    }
+    // A NUL inside a word is dropped, not a cut: "红%00楼" finds 红楼梦.
+    const HttpReply joined = get(port, "/api/search?q=%E7%BA%A2%00%E6%A5%BC");
+    EXPECT_EQ(QJsonDocument::fromJson(joined.body).object().value(u"total"_s).toInt(), 1);
+    expectStillAnswering();
+}
+
+TEST_F(CatalogueServerTest, OversizedRequestsAreRefusedAndTheServerGoesOn)
+{
+    start();
+    const HttpReply longAddress = get(port, "/?q=" + QByteArray(100 * 1024, 'a'));
+    EXPECT_TRUE(longAddress.status == 414 || longAddress.status == 400) << longAddress.status;
+    QByteArray manyHeaders = "GET / HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 200; ++i)
+        manyHeaders += "X-Filler-" + QByteArray::number(i) + ": 1\r\n";
+    EXPECT_EQ(exchange(port, manyHeaders + "\r\n").status, 431);
+    const QByteArray bigHeader =
+        "GET / HTTP/1.1\r\nHost: x\r\nCookie: " + QByteArray(64 * 1024, 'c') + "\r\n\r\n";
+    EXPECT_EQ(exchange(port, bigHeader).status, 431);
+    expectStillAnswering();
+}
+
+TEST_F(CatalogueServerTest, IdleAndSlowClientsStallNobody)
+{
+    CatalogueServer::Limits limits;
+    limits.requestMs = 1500;
+    start(limits);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 500; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(u"127.0.0.1"_s, port);
+    }
+    QTcpSocket slow;
+    slow.connectToHost(u"127.0.0.1"_s, port);
+    runEventsFor(300);
+    int connected = 0;
+    for (const auto &socket : idle)
+        connected += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    EXPECT_EQ(connected, 500);
+    expectStillAnswering();
+
+    // One byte at a time: the request is never whole before its time is up.
+    const QByteArray request = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    QElapsedTimer timer;
+    timer.start();
+    int sent = 0;
+    while (slow.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 5000) {
+        slow.write(request.mid(sent++ % request.size(), 1));
+        runEventsFor(100);
+        if (sent == 5)
+            expectStillAnswering();
+    }
+    EXPECT_EQ(slow.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_GE(timer.elapsed(), 1200);
+    EXPECT_LT(timer.elapsed(), 3000);
+    // The idle ones were let go as well.
+    connected = 0;
+    for (const auto &socket : idle)
+        connected += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    EXPECT_EQ(connected, 0);
+    expectStillAnswering();
+}
+
+TEST_F(CatalogueServerTest, ConnectionsOverTheLimitGetServiceUnavailable)
+{
+    CatalogueServer::Limits limits;
+    limits.maxConnections = 10;
+    start(limits);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 10; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(u"127.0.0.1"_s, port);
+    }
+    runEventsFor(300);
+    EXPECT_EQ(get(port, "/").status, 503);
+    held.clear();
+    runEventsFor(300);
+    expectStillAnswering();
+}
+
+} // namespace
