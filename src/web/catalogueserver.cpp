@@ -123,8 +123,10 @@ Answer answerTo(const QHttpServerRequest &request, WebCatalogue &catalogue)
         return {Status::Ok, kJson.toByteArray(),
                 searchJson(catalogue.search(query.text, query.page, query.options))};
     }
+    // Control characters stay: no book number holds one, so "A1%00" names
+    // no book rather than A1.
     const auto bookNumber = [&](QByteArrayView prefix) {
-        return decoded(path.mid(prefix.size()));
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(prefix.size())));
     };
     if (path.startsWith("/api/book/")) {
         if (const std::optional<WebBook> book = catalogue.book(bookNumber("/api/book/")))
@@ -187,6 +189,11 @@ quint16 CatalogueServer::port() const
 QHostAddress CatalogueServer::address() const
 {
     return m_tcp ? m_tcp->serverAddress() : QHostAddress();
+}
+
+int CatalogueServer::openConnections() const
+{
+    return m_tcp ? m_tcp->openConnections() : 0;
 }
 
 QString CatalogueServer::errorText() const

@@ -45,6 +45,8 @@ public:
     bool isListening() const;
     quint16 port() const;
     QHostAddress address() const;
+    // Connections open now, idle ones included.
+    int openConnections() const;
     // Why the last start failed, in the system's words.
     QString errorText() const;
 

@@ -8,9 +8,9 @@ namespace songtao {
 GuardedTcpServer::GuardedTcpServer(Limits limits, QObject *parent)
     : QTcpServer(parent), m_limits(limits)
 {
-    // Connections waiting to be accepted are the kernel's; this many are
-    // enough for a class opening the page at once.
-    setMaxPendingConnections(64);
+    // A class opening the page at once, each browser with several
+    // connections, must not wait for the kernel's queue (50 by default).
+    setListenBacklogSize(1024);
 }
 
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
@@ -47,6 +47,7 @@ void GuardedTcpServer::answered(QTcpSocket *socket)
     if (found == m_connections.end())
         return;
     found->received = 0;
+    found->requestLineEnd = -1;
     found->lineEnds = 0;
     found->headEnded = false;
     found->deadline->start();
@@ -60,6 +61,11 @@ void GuardedTcpServer::look(QTcpSocket *socket)
     // The parser reads everything that arrived on each call, so what is
     // available now is what came since the last look.
     const QByteArray arrived = socket->peek(socket->bytesAvailable());
+    if (found->requestLineEnd < 0) {
+        const qsizetype lineEnd = arrived.indexOf('\n');
+        if (lineEnd >= 0)
+            found->requestLineEnd = found->received + lineEnd;
+    }
     found->received += arrived.size();
     if (!found->headEnded) {
         found->lineEnds += int(arrived.count('\n'));
@@ -67,12 +73,13 @@ void GuardedTcpServer::look(QTcpSocket *socket)
     }
     // Only GET and HEAD are answered, and neither has a body: a request is
     // its head, and a head this large is no browser's.
-    if (found->received > m_limits.maxRequestBytes) {
-        if (found->lineEnds == 0)
-            refuse(socket, 414, "URI Too Long");
-        else
-            refuse(socket, 431, "Request Header Fields Too Large");
-    } else if (found->lineEnds > m_limits.maxHeaders + 1) {
+    const bool longLine = found->requestLineEnd > m_limits.maxRequestLineBytes
+        || (found->requestLineEnd < 0 && found->received > m_limits.maxRequestLineBytes);
+    if (longLine)
+        refuse(socket, 414, "URI Too Long");
+    else if (found->received > m_limits.maxRequestBytes)
+        refuse(socket, 431, "Request Header Fields Too Large");
+    else if (found->lineEnds > m_limits.maxHeaders + 1) {
         refuse(socket, 431, "Request Header Fields Too Large");
     }
 }

@@ -24,6 +24,7 @@ public:
         qint64 maxRequestBytes = 16 * 1024;
         int maxHeaders = 64;
         int requestMs = 10000;
+        qint64 maxRequestLineBytes = 8 * 1024; // the method, the address, the version
     };
 
     explicit GuardedTcpServer(Limits limits, QObject *parent = nullptr);
@@ -41,6 +42,7 @@ private:
     {
         QTimer *deadline = nullptr;
         qint64 received = 0;
+        qint64 requestLineEnd = -1; // where the first line ends, once seen
         int lineEnds = 0; // of the request head so far
         bool headEnded = false;
     };

@@ -158,7 +158,10 @@ TEST_F(CatalogueServerTest, OversizedRequestsAreRefusedAndTheServerGoesOn)
 {
     start();
     const HttpReply longAddress = get(port, "/?q=" + QByteArray(100 * 1024, 'a'));
-    EXPECT_TRUE(longAddress.status == 414 || longAddress.status == 400) << longAddress.status;
+    EXPECT_EQ(longAddress.status, 414);
+    EXPECT_EQ(get(port, "/?q=" + QByteArray(9 * 1024, 'a')).status, 414);
+    // Long, but within the limit: cut to a title's length and searched.
+    EXPECT_EQ(get(port, "/?q=" + QByteArray(7 * 1024, 'a')).status, 200);
     QByteArray manyHeaders = "GET / HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < 200; ++i)
         manyHeaders += "X-Filler-" + QByteArray::number(i) + ": 1\r\n";
@@ -179,19 +182,21 @@ TEST_F(CatalogueServerTest, IdleAndSlowClientsStallNobody)
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(u"127.0.0.1"_s, port);
     }
-    QTcpSocket slow;
-    slow.connectToHost(u"127.0.0.1"_s, port);
     runEventsFor(300);
     int connected = 0;
     for (const auto &socket : idle)
         connected += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
     EXPECT_EQ(connected, 500);
+    EXPECT_EQ(server->openConnections(), 500);
     expectStillAnswering();
 
     // One byte at a time: the request is never whole before its time is up.
     const QByteArray request = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    QTcpSocket slow;
     QElapsedTimer timer;
     timer.start();
+    slow.connectToHost(u"127.0.0.1"_s, port);
+    ASSERT_TRUE(slow.waitForConnected(1000));
     int sent = 0;
     while (slow.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 5000) {
         slow.write(request.mid(sent++ % request.size(), 1));
@@ -200,13 +205,18 @@ TEST_F(CatalogueServerTest, IdleAndSlowClientsStallNobody)
             expectStillAnswering();
     }
     EXPECT_EQ(slow.state(), QAbstractSocket::UnconnectedState);
-    EXPECT_GE(timer.elapsed(), 1200);
+    EXPECT_GE(timer.elapsed(), 1400);
     EXPECT_LT(timer.elapsed(), 3000);
     // The idle ones were let go as well.
-    connected = 0;
-    for (const auto &socket : idle)
-        connected += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
-    EXPECT_EQ(connected, 0);
+    const auto stillConnected = [&] {
+        int count = 0;
+        for (const auto &socket : idle)
+            count += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        return count;
+    };
+    for (int i = 0; i < 20 && stillConnected() > 0; ++i)
+        runEventsFor(100);
+    EXPECT_EQ(stillConnected(), 0);
     expectStillAnswering();
 }
 

@@ -8,7 +8,7 @@ namespace songtao::test {
 namespace {
 
 // One answer parsed from `data`; false while it is not whole.
-bool parseReply(const QByteArray &data, bool closed, HttpReply &reply)
+bool parseReply(const QByteArray &data, bool closed, bool head, HttpReply &reply)
 {
     const qsizetype headEnd = data.indexOf("\r\n\r\n");
     if (headEnd < 0)
@@ -24,6 +24,9 @@ bool parseReply(const QByteArray &data, bool closed, HttpReply &reply)
                                  lines[i].mid(colon + 1).trimmed());
     }
     const QByteArray body = data.mid(headEnd + 4);
+    // The answer to a HEAD has the length of a body it does not carry.
+    if (head)
+        return true;
     if (reply.headers.contains("content-length")) {
         const qsizetype length = reply.headers.value("content-length").toLongLong();
         if (body.size() < length)
@@ -53,7 +56,7 @@ HttpReply exchange(quint16 port, const QByteArray &request, int timeoutMs)
         }
         data += socket.readAll();
         const bool closed = written && socket.state() == QAbstractSocket::UnconnectedState;
-        if (parseReply(data, closed, reply)) {
+        if (parseReply(data, closed, request.startsWith("HEAD "), reply)) {
             reply.closed = closed;
             return reply;
         }

@@ -42,6 +42,7 @@ import sys, openpyxl
 work = sys.argv[1]
 books = openpyxl.Workbook()
 sheet = books.active
+sheet.title = "Sheet1"
 sheet.append(["图书编号", "书名", "著译者", "出版处", "书架名称"])
 sheet.append(["A1", "红楼梦", "曹雪芹", "人民文学出版社", "文学一"])
 sheet.append(["A2", "红楼梦", "曹雪芹", "人民文学出版社", "文学一"])
@@ -52,6 +53,7 @@ for i in range(1, 26):
 books.save(f"{work}/books.xlsx")
 readers = openpyxl.Workbook()
 sheet = readers.active
+sheet.title = "Sheet1"
 sheet.append(["班别", "姓名", "借书证号"])
 sheet.append(["初一(1)班", "张小明", "C7"])
 readers.save(f"{work}/readers.xlsx")
