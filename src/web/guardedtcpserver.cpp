@@ -34,10 +34,14 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         socket->deleteLater();
     });
     connection.deadline->start();
-    m_connections.insert(socket, connection);
-    connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
+    // Heard through the timer, a child of the socket: the HTTP server drops
+    // every connection of a socket whose request it cannot parse.
+    connect(connection.deadline, &QObject::destroyed, this,
+            [this, socket] { m_connections.remove(socket); });
     // Connected before the HTTP server's own slot, so it looks first.
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { look(socket); });
+    connection.looking =
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { look(socket); });
+    m_connections.insert(socket, connection);
     addPendingConnection(socket);
 }
 
@@ -71,6 +75,14 @@ void GuardedTcpServer::look(QTcpSocket *socket)
         found->lineEnds += int(arrived.count('\n'));
         found->headEnded = arrived.contains("\r\n\r\n") || arrived.contains("\n\n");
     }
+    // The HTTP server answers nothing to a request its parser refuses: it
+    // only drops its (and our) connections to the socket. Once its slot has
+    // run, a socket our look was cut from gets its 400 here.
+    QTimer::singleShot(0, found->deadline, [this, socket] {
+        const auto again = m_connections.constFind(socket);
+        if (again != m_connections.cend() && !again->refused && !again->looking)
+            refuse(socket, 400, "Bad Request");
+    });
     // Only GET and HEAD are answered, and neither has a body: a request is
     // its head, and a head this large is no browser's.
     const bool longLine = found->requestLineEnd > m_limits.maxRequestLineBytes
@@ -86,6 +98,8 @@ void GuardedTcpServer::look(QTcpSocket *socket)
 
 void GuardedTcpServer::refuse(QTcpSocket *socket, int status, const QByteArray &reason)
 {
+    if (const auto found = m_connections.find(socket); found != m_connections.end())
+        found->refused = true;
     // The HTTP server's parser is never shown the rest: its slots go.
     disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
     const QByteArray body = QByteArray::number(status) + ' ' + reason + '\n';

@@ -45,6 +45,9 @@ private:
         qint64 requestLineEnd = -1; // where the first line ends, once seen
         int lineEnds = 0; // of the request head so far
         bool headEnded = false;
+        // Our look at its bytes; broken when the HTTP server gave up on it.
+        QMetaObject::Connection looking;
+        bool refused = false;
     };
     void look(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, int status, const QByteArray &reason);

@@ -166,6 +166,15 @@ TEST_F(CatalogueServerTest, OversizedRequestsAreRefusedAndTheServerGoesOn)
     for (int i = 0; i < 200; ++i)
         manyHeaders += "X-Filler-" + QByteArray::number(i) + ": 1\r\n";
     EXPECT_EQ(exchange(port, manyHeaders + "\r\n").status, 431);
+    // What is no HTTP request gets no answer (or a 400) and costs the
+    // others nothing: it is cut off at its deadline.
+    for (const QByteArray &garbage :
+         {QByteArray("NOT HTTP AT ALL\r\n\r\n"),
+          QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)}) {
+        const int status = exchange(port, garbage, 1000).status;
+        EXPECT_TRUE(status == 0 || status == 400) << garbage.toHex().constData() << " " << status;
+        expectStillAnswering();
+    }
     const QByteArray bigHeader =
         "GET / HTTP/1.1\r\nHost: x\r\nCookie: " + QByteArray(64 * 1024, 'c') + "\r\n\r\n";
     EXPECT_EQ(exchange(port, bigHeader).status, 431);
