@@ -280,7 +280,6 @@ void Database::rememberSoundness(bool remember)
 bool Database::provesSound(sqlite3 *connection, const QString &path)
 {
     m_vouchedIdentity.reset();
-    m_checkedInFull = true;
     if (!m_remembersSoundness)
         return isSound(connection);
     const SoundnessMark mark(path);

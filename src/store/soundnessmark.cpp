@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,23 @@ std::optional<QString> &folderOverride()
 {
     static std::optional<QString> folder;
     return folder;
+}
+
+// The marks name the user's library files and their sizes: like the data
+// folder, they are the owner's alone, whatever the umask.
+bool makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat existing = {};
+    if (::lstat(name.constData(), &existing) != 0 || !S_ISDIR(existing.st_mode))
+        return false;
+    if ((existing.st_mode & 077) != 0 && existing.st_uid == ::geteuid())
+        ::chmod(name.constData(), existing.st_mode & 0700);
+    return true;
 }
 
 qint64 nanoseconds(const timespec &time)
@@ -127,7 +146,7 @@ std::optional<SoundnessMark::Mark> SoundnessMark::read() const
 
 void SoundnessMark::write(const Mark &mark) const
 {
-    if (m_path.isEmpty() || !QDir().mkpath(QFileInfo(m_path).path()))
+    if (m_path.isEmpty() || !makePrivateFolder(QFileInfo(m_path).path()))
         return;
     const FileIdentity &id = mark.identity;
     const QByteArray text = QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' '

@@ -16,7 +16,9 @@ using namespace songtao;
 
 namespace {
 
-class RestoreRace : public test::LibraryFixture
+constexpr int kChunks = 4;
+
+class RestoreRace : public test::LibraryFixture, public testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
@@ -57,11 +59,13 @@ protected:
     }
 
     static constexpr int kSize = 2000;
+    // Forty rounds in all, run as four tests of ten so that ctest runs them
+    // side by side and each stays within its time limit.
     static constexpr int kRounds = 10;
     static constexpr int kLenders = 4;
 };
 
-TEST_F(RestoreRace, EveryAcknowledgedLendingSurvivesARestore)
+TEST_P(RestoreRace, EveryAcknowledgedLendingSurvivesARestore)
 {
     const QString empty = makeBackup(session, clock); // no book out
     ASSERT_FALSE(empty.isEmpty());
@@ -69,7 +73,7 @@ TEST_F(RestoreRace, EveryAcknowledgedLendingSurvivesARestore)
 
     int acknowledged = 0;
     int restored = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = GetParam() * kRounds; round < (GetParam() + 1) * kRounds; ++round) {
         SCOPED_TRACE(round);
         const QStringList backupsBefore = listBackups(folder.path());
         auto restore = start({u"restore"_s, empty});
@@ -104,5 +108,7 @@ TEST_F(RestoreRace, EveryAcknowledgedLendingSurvivesARestore)
     EXPECT_GT(restored, 0);
     EXPECT_GT(acknowledged, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(FortyRounds, RestoreRace, testing::Range(0, kChunks));
 
 } // namespace

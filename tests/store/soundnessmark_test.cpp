@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
@@ -118,6 +120,23 @@ TEST_F(SoundnessMarkTest, ADamagedFileIsNeverVouchedFor)
     file.close();
     EXPECT_EQ(openedCheckingInFull(database, path), std::nullopt);
     EXPECT_TRUE(onlyMark().isEmpty());
+}
+
+// The marks name the user's library files: a folder made for them is the
+// owner's alone even under a permissive umask.
+TEST_F(SoundnessMarkTest, TheMarksFolderIsTheOwnersAlone)
+{
+    const QString fresh = marks.path() + u"/cache/songtao-library/checked"_s;
+    SoundnessMark::setFolder(fresh);
+    const mode_t previous = ::umask(022);
+    Database database;
+    const bool opened = openedCheckingInFull(database, path).has_value();
+    ::umask(previous);
+    ASSERT_TRUE(opened);
+    struct stat made = {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+    EXPECT_FALSE(onlyMark().isEmpty());
 }
 
 } // namespace
