@@ -3,6 +3,7 @@
 #include "catalogue/chinesefold.h"
 #include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
+#include "circulation/reservations.h"
 #include "common/gbk.h"
 #include "store/bookstable.h"
 #include "store/bookstatustable.h"
@@ -41,6 +42,8 @@ QString BookWhereabouts::stateText() const
         return u"借出 "_s + cardNumber + u' ' + readerName;
     case BookState::Lost:
         return u"丢失"_s;
+    case BookState::Held:
+        return u"预约保留"_s;
     }
     return {};
 }
@@ -189,6 +192,12 @@ void TitleIndex::readLoans(Database &database)
         for (auto it = statuses->begin(); it != statuses->end(); ++it)
             if (it.value() == kLostStatus)
                 m_out.insert(toGbk(it.key()), {BookState::Lost, {}, {}, {}});
+    }
+    // Holds as stored: one that ran out is passed on at the counter's next
+    // lending, which the index is read again after.
+    if (const std::optional<QHash<QString, QString>> held = heldCopies(database, QDate())) {
+        for (auto it = held->begin(); it != held->end(); ++it)
+            m_out.insert(toGbk(it.key()), {BookState::Held, it.value(), {}, {}});
     }
     for (auto it = out->begin(); it != out->end(); ++it)
         m_out.insert(toGbk(it.key()), {BookState::Lent, it.value(), {}, {}});

@@ -12,7 +12,7 @@ namespace songtao {
 class Database;
 
 // What a result row shows of a book beside its title.
-enum class BookState { OnShelf, Lent, Lost };
+enum class BookState { OnShelf, Lent, Lost, Held };
 
 struct IndexedBook
 {
@@ -38,7 +38,8 @@ struct BookWhereabouts
     QString readerName; // the holder's name, when the holder is registered
     QString dueDate; // as the loan list writes it, when the lending date is known
 
-    // "在架", "借出 " + card number (+ " " + name), "丢失"
+    // "在架", "借出 " + card number (+ " " + name), "丢失", "预约保留" (the
+    // card of the reader it is kept for in cardNumber)
     QString stateText() const;
 };
 

@@ -2,6 +2,8 @@
 
 #include "circulation/lendingrules.h"
 #include "circulation/loanstrings.h"
+#include "circulation/renewal.h"
+#include "circulation/reservations.h"
 #include "common/cleankey.h"
 #include "common/clock.h"
 #include "common/datetimetext.h"
@@ -14,6 +16,7 @@
 #include "store/lendingreaderstable.h"
 #include "store/lenttable.h"
 #include "store/readerstable.h"
+#include "store/renewalstable.h"
 #include "store/reporttable.h"
 #include "store/schema.h"
 
@@ -32,6 +35,10 @@ void Circulation::showReaderLoans(const QString &cardNumber)
         return;
     }
     m_shownRows = loanRows(*reader, m_clock.now().date(), readDueDates(m_database));
+    if (const std::optional<QList<RenewalRecord>> history = RenewalsTable(m_database).all())
+        for (LoanRow &row : m_shownRows)
+            row.renewals =
+                loanRenewals(*history, row.bookNumber, cardNumber, row.lendingDate).count;
     m_shownOrder = overdueFirstOrder(m_shownRows);
     m_view.showLoans(readerSummary(*reader, m_shownRows.size()), shownRows());
 }
@@ -63,6 +70,13 @@ LentStatus Circulation::checkAvailability(const QString &bookNumber, QString &ti
     m_view.showBorrower(status == LentStatus::Out ? u"借阅者证号："_s + lent->cardNumber
                                                   : QString());
     return status;
+}
+
+void Circulation::tellHold(const QString &notice)
+{
+    m_lastHoldNotice = notice;
+    if (!notice.isEmpty())
+        m_view.showAvailability(notice);
 }
 
 bool Circulation::failWrite(const QString &message, const QString &title)
@@ -97,6 +111,7 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
 {
     m_lastOutcome = CirculationOutcome::Done;
     m_lastMessage.clear();
+    m_lastHoldNotice.clear();
     m_view.clearLog();
     // Whatever the outcome, the panel shows the reader this lending was for,
     // never the one of an earlier action.
@@ -181,6 +196,17 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         m_view.showAvailability(u"不能借出！"_s);
         return refuseNow(storedRefusal, CirculationFocus::None, true);
     }
+    // A copy kept for a reader who reserved its title goes to that reader
+    // alone while the hold lasts.
+    if (!settleExpiredHolds(m_database, today))
+        return fail(u"读取预约记录失败，请重新尝试借书操作！"_s, kNoticeTitle);
+    const std::optional<QString> heldFor = holdRefusal(m_database, today, bookNumber, cardNumber);
+    if (!heldFor)
+        return fail(u"读取预约记录失败，请重新尝试借书操作！"_s, kNoticeTitle);
+    if (!heldFor->isEmpty()) {
+        m_view.showAvailability(u"不能借出！"_s);
+        return refuseNow(*heldFor, CirculationFocus::None, true);
+    }
 
     if (!ReadersTable(m_database)
              .updateLoans(cardNumber, withLoanAppended(*reader, bookNumber, lentOn, title)))
@@ -207,6 +233,8 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
              .record(bookNumber,
                      {cardNumber, lentOn, dateText(today.addDays(rules.loanPeriodDays))}))
         return fail(u"记录应还日期失败，请重新尝试借书操作！"_s, kNoticeTitle);
+    if (!endReservationOnLending(m_database, today, cardNumber, bookNumber))
+        return fail(u"记录预约失败，请重新尝试借书操作！"_s, kNoticeTitle);
 
     if (!m_database.commitTransaction()) {
         fail(u"借书记录未能保存，请重新尝试借书操作！"_s, kNoticeTitle);
@@ -261,12 +289,18 @@ bool Circulation::removeLoan(const QString &cardNumber, const QList<LoanRow> &st
             return failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
         if (!DueDatesTable(m_database).release(bookNumber))
             return failWrite(u"写入应还日期失败，请重新尝试还书操作！"_s, kNoticeTitle);
+        if (!RenewalsTable(m_database).markReturned(bookNumber, returnedOn))
+            return failWrite(u"记录续借失败，请重新尝试还书操作！"_s, kNoticeTitle);
         // A book back in the hand is lost no more.
         if (!BookStatusTable(m_database).clear(bookNumber))
             return failWrite(u"写入图书状态失败，请重新尝试还书操作！"_s, kNoticeTitle);
+        if (!holdReturnedBook(m_database, m_clock.now().date(), bookNumber, m_lastHoldNotice))
+            return failWrite(u"记录预约失败，请重新尝试还书操作！"_s, kNoticeTitle);
     }
-    if (!m_database.commitTransaction())
+    if (!m_database.commitTransaction()) {
+        m_lastHoldNotice.clear();
         return failWrite(u"还书记录未能保存，请重新尝试还书操作！"_s, kNoticeTitle);
+    }
     return true;
 }
 
@@ -321,6 +355,7 @@ CirculationFocus Circulation::returnStored(const QString &cardNumber, int stored
     }
     m_view.showAvailability(u"还书成功！"_s);
     m_view.showBorrower({});
+    tellHold(m_lastHoldNotice);
     return CirculationFocus::None;
 }
 
@@ -328,6 +363,7 @@ CirculationFocus Circulation::returnSelected(const QString &cardNumber, int sele
 {
     m_lastOutcome = CirculationOutcome::Done;
     m_lastMessage.clear();
+    m_lastHoldNotice.clear();
     m_view.clearLog();
     if (selectedRow < 0 || selectedRow >= m_shownOrder.size()
         || m_shownRows[m_shownOrder[selectedRow]].bookNumber.isEmpty())
@@ -342,6 +378,7 @@ CirculationOutcome Circulation::returnFrom(const QString &cardNumber, const QStr
 {
     m_lastOutcome = CirculationOutcome::Done;
     m_lastMessage.clear();
+    m_lastHoldNotice.clear();
     m_view.clearLog();
     showReaderLoans(cardNumber);
     if (!lookupReader(m_database, cardNumber)) {
@@ -362,6 +399,7 @@ CirculationOutcome Circulation::returnBook(const QString &bookNumber, QString &h
 {
     m_lastOutcome = CirculationOutcome::Done;
     m_lastMessage.clear();
+    m_lastHoldNotice.clear();
     m_view.clearLog();
     holder.clear();
     std::optional<LentRecord> lent;
@@ -413,12 +451,19 @@ CirculationOutcome Circulation::returnBook(const QString &bookNumber, QString &h
         failWrite(u"写入借出数据失败，请重新尝试借书操作！"_s, kUntitledTitle);
     else if (!DueDatesTable(m_database).release(bookNumber))
         failWrite(u"写入应还日期失败，请重新尝试还书操作！"_s, kNoticeTitle);
+    else if (!RenewalsTable(m_database).markReturned(bookNumber, returnedOn))
+        failWrite(u"记录续借失败，请重新尝试还书操作！"_s, kNoticeTitle);
     else if (!BookStatusTable(m_database).clear(bookNumber))
         failWrite(u"写入图书状态失败，请重新尝试还书操作！"_s, kNoticeTitle);
-    else if (!m_database.commitTransaction())
+    else if (!holdReturnedBook(m_database, m_clock.now().date(), bookNumber, m_lastHoldNotice))
+        failWrite(u"记录预约失败，请重新尝试还书操作！"_s, kNoticeTitle);
+    else if (!m_database.commitTransaction()) {
+        m_lastHoldNotice.clear();
         failWrite(u"还书记录未能保存，请重新尝试还书操作！"_s, kNoticeTitle);
-    else
+    } else {
         m_view.showAvailability(u"还书成功！"_s);
+        tellHold(m_lastHoldNotice);
+    }
     showReaderLoans(holder);
     return m_lastOutcome;
 }

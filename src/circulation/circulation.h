@@ -121,6 +121,17 @@ public:
     // holder's.
     CirculationOutcome returnBook(const QString &bookNumber, QString &holder);
 
+    // Renews the reader's loan of this book (the command line), or the
+    // loan at `selectedRow` of the list last shown (the pages): due the
+    // loan period after today, under the rules' limits (see
+    // renewalRefusal). The lending is not counted again.
+    CirculationOutcome renewFrom(const QString &cardNumber, const QString &bookNumber);
+    CirculationFocus renewSelected(const QString &cardNumber, int selectedRow);
+
+    // After a return that left the book held for a reader who reserved
+    // its title: whom to keep it for (see holdNoticeText); empty otherwise.
+    const QString &lastHoldNotice() const { return m_lastHoldNotice; }
+
     // The card number whose loans were shown last, and those loans in the
     // order shown.
     const QString &shownCardNumber() const { return m_shownCardNumber; }
@@ -144,6 +155,9 @@ private:
     bool removeLoan(const QString &cardNumber, const QList<LoanRow> &stored, int storedIndex,
                     bool markReturned);
     CirculationFocus returnStored(const QString &cardNumber, int storedIndex);
+    void renewStored(const QString &cardNumber, const LoanRow &shown);
+    // Shown on the first log line and kept for lastHoldNotice().
+    void tellHold(const QString &notice);
 
     Database &m_database;
     Dialogs &m_dialogs;
@@ -156,6 +170,7 @@ private:
     QList<int> m_shownOrder;
     CirculationOutcome m_lastOutcome = CirculationOutcome::Done;
     QString m_lastMessage;
+    QString m_lastHoldNotice;
 };
 
 } // namespace songtao

@@ -1,6 +1,10 @@
 #include "circulation/lendingpage.h"
 
 #include "circulation/lendingrulespage.h"
+#include "circulation/renewal.h"
+#include "circulation/reservations.h"
+#include "circulation/reservationspage.h"
+#include "common/dialogs.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "ui_lendingpage.h"
@@ -10,6 +14,7 @@
 #include "widgets/progressivetable.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,12 +34,33 @@ LendingPage::LendingPage(PageContext &context, QWidget *parent)
     auto *rules = new QPushButton(u"借阅规则…"_s, this);
     rules->setObjectName(u"按钮_借阅规则"_s);
     rules->setGeometry(21, 516, 110, 32);
+    auto *renew = new QPushButton(u"续借 (F6)"_s, this);
+    renew->setObjectName(u"按钮_续借"_s);
+    renew->setGeometry(137, 516, 92, 32);
+    auto *reserve = new QPushButton(u"预约 (F7)"_s, this);
+    reserve->setObjectName(u"按钮_预约"_s);
+    reserve->setGeometry(234, 516, 92, 32);
+    auto *reservations = new QPushButton(u"预约一览…"_s, this);
+    reservations->setObjectName(u"按钮_预约一览"_s);
+    reservations->setGeometry(473, 516, 110, 32);
     applyFormSettings(this);
 
     connect(m_ui->按钮_查询借书情况, &QPushButton::clicked, this, &LendingPage::query);
     connect(m_ui->按钮_借书, &QPushButton::clicked, this, &LendingPage::lend);
     connect(m_ui->按钮_还书, &QPushButton::clicked, this, &LendingPage::returnBook);
     connect(rules, &QPushButton::clicked, this, &LendingPage::editRules);
+    connect(renew, &QPushButton::clicked, this, &LendingPage::renewSelected);
+    connect(reserve, &QPushButton::clicked, this, &LendingPage::reserveTitle);
+    connect(reservations, &QPushButton::clicked, this, [this] {
+        ReservationsPage::showList(m_context.session.database(), m_context.dialogs, m_context.clock,
+                                   this);
+    });
+    for (const auto &[key, action] : {std::pair{Qt::Key_F6, &LendingPage::renewSelected},
+                                      std::pair{Qt::Key_F7, &LendingPage::reserveTitle}}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    }
     connect(m_ui->编辑框_借书证号_借书还书, &QLineEdit::returnPressed, this, [this] {
         query();
         focus(CirculationFocus::BookNumberBox);
@@ -48,6 +74,9 @@ LendingPage::LendingPage(PageContext &context, QWidget *parent)
                      {u"超级列表框_显示借书情况"_s, Growth::Stretch, Growth::Stretch},
                      {u"按钮_还书"_s, Growth::Centre, Growth::Follow},
                      {u"按钮_借阅规则"_s, Growth::Stay, Growth::Follow},
+                     {u"按钮_续借"_s, Growth::Stay, Growth::Follow},
+                     {u"按钮_预约"_s, Growth::Stay, Growth::Follow},
+                     {u"按钮_预约一览"_s, Growth::Centre, Growth::Follow},
                      {u"透明标签18"_s, Growth::Follow, Growth::Follow},
                  });
 }
@@ -129,7 +158,31 @@ void LendingPage::returnBook()
         m_ui->超级列表框_显示借书情况->selectionModel()->selectedRows();
     const int row = selected.isEmpty() ? -1 : selected.constFirst().row();
     focus(m_circulation.returnSelected(m_ui->编辑框_借书证号_借书还书->text(), row));
+    // A copy to put aside for a reservation must not go back on the shelf.
+    if (!m_circulation.lastHoldNotice().isEmpty())
+        m_context.dialogs.notify(m_circulation.lastHoldNotice(), kNoticeTitle);
     m_ui->按钮_还书->setEnabled(true);
+}
+
+void LendingPage::renewSelected()
+{
+    const QModelIndexList selected =
+        m_ui->超级列表框_显示借书情况->selectionModel()->selectedRows();
+    const int row = selected.isEmpty() ? -1 : selected.constFirst().row();
+    focus(m_circulation.renewSelected(m_ui->编辑框_借书证号_借书还书->text(), row));
+}
+
+void LendingPage::reserveTitle()
+{
+    clearLog();
+    const QString card = m_ui->编辑框_借书证号_借书还书->text();
+    const ReservationOutcome outcome = Reservations(m_context.session.database(), m_context.clock)
+                                           .reserve(card, m_ui->编辑框_借书编号->text());
+    if (outcome.result == ReservationResult::Done)
+        showAvailability(outcome.message);
+    else
+        m_context.dialogs.notify(outcome.message, kNoticeTitle);
+    focus(CirculationFocus::BookNumberBox);
 }
 
 void LendingPage::editRules()
@@ -179,7 +232,10 @@ void fillLoanList(ProgressiveTable &list, const QList<LoanRow> &rows)
 {
     list.clear();
     for (const LoanRow &row : rows)
-        list.append({row.bookNumber, row.title, row.lendingDate, row.dueDate, row.daysLeft});
+        list.append({row.bookNumber, row.title, row.lendingDate, row.dueDate,
+                     row.renewals > 0
+                         ? row.daysLeft + u"（"_s + renewalsText(row.renewals) + u"）"_s
+                         : row.daysLeft});
     list.finish();
     for (int i = 0; i < rows.size(); ++i)
         list.model().setHighlighted(i, isOverdue(rows[i]));

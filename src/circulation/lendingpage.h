@@ -39,6 +39,11 @@ private:
     void query();
     void lend();
     void returnBook();
+    // The selected loan of the shown reader (button 续借, F6).
+    void renewSelected();
+    // The title of the book in the book box, for the reader in the card box
+    // (button 预约, F7).
+    void reserveTitle();
     void focus(CirculationFocus where);
     void editRules();
 
@@ -56,7 +61,8 @@ private:
 };
 
 // A reader's loans in a list of the pages: book, title, lending date, due
-// date, days left; overdue rows stand out.
+// date, days left (and "已续借 n 次" for a renewed loan); overdue rows stand
+// out.
 void fillLoanList(ProgressiveTable &list, const QList<LoanRow> &rows);
 
 } // namespace songtao

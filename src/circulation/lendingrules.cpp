@@ -16,6 +16,8 @@ const QString kPeriodName = u"借期天数"_s;
 const QString kMaxBooksName = u"每人最多借书数"_s;
 const QString kOverdueName = u"超期可借"_s;
 const QString kReaderIdleName = u"扫码读者保持秒数"_s;
+const QString kRenewalsName = u"续借次数"_s;
+const QString kHoldDaysName = u"预约保留天数"_s;
 
 // A stored number within [low, high], or `fallback` for anything else: a
 // value changed by hand in the file must not stop lending.
@@ -41,6 +43,8 @@ LendingRules readLendingRules(Database &database)
     rules.overdueMayBorrow = values->value(kOverdueName, u"1"_s) != u"0"_s;
     rules.readerIdleSeconds = storedNumber(*values, kReaderIdleName, kMinReaderIdleSeconds,
                                            kMaxReaderIdleSeconds, rules.readerIdleSeconds);
+    rules.renewals = storedNumber(*values, kRenewalsName, 0, kMaxRenewals, rules.renewals);
+    rules.holdDays = storedNumber(*values, kHoldDaysName, 1, kMaxHoldDays, rules.holdDays);
     return rules;
 }
 
@@ -56,7 +60,9 @@ bool saveLendingRules(Database &database, const LendingRules &rules)
         && settings.write(kPeriodName, QString::number(rules.loanPeriodDays))
         && settings.write(kMaxBooksName, QString::number(rules.maxBooks))
         && settings.write(kOverdueName, rules.overdueMayBorrow ? u"1"_s : u"0"_s)
-        && settings.write(kReaderIdleName, QString::number(rules.readerIdleSeconds));
+        && settings.write(kReaderIdleName, QString::number(rules.readerIdleSeconds))
+        && settings.write(kRenewalsName, QString::number(rules.renewals))
+        && settings.write(kHoldDaysName, QString::number(rules.holdDays));
     if (written && database.commitTransaction())
         return true;
     database.rollbackTransaction();

@@ -20,6 +20,10 @@ struct LendingRules
     // enough for one pupil's pile, short enough that the next pupil's books
     // never go on the previous card.
     int readerIdleSeconds = 60;
+    // Times one loan may be renewed; 0: no renewals.
+    int renewals = 1;
+    // Days a returned copy of a reserved title waits for its reader.
+    int holdDays = 3;
 
     friend bool operator==(const LendingRules &, const LendingRules &) = default;
 };
@@ -29,6 +33,8 @@ inline constexpr int kMaxLoanPeriodDays = 999;
 // The range the scan page's pause accepts, in seconds.
 inline constexpr int kMinReaderIdleSeconds = 10;
 inline constexpr int kMaxReaderIdleSeconds = 3600;
+inline constexpr int kMaxRenewals = 99;
+inline constexpr int kMaxHoldDays = 99;
 
 // The rules stored in the library's file; the defaults for each one that
 // was never saved (every file of an earlier version) or cannot be read.

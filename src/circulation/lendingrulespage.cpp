@@ -22,6 +22,8 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
       m_maxBooks(new QSpinBox(this)),
       m_overdueMayBorrow(new QCheckBox(u"有超期未还图书的读者可以借书"_s, this)),
       m_readerIdle(new QSpinBox(this)),
+      m_renewals(new QSpinBox(this)),
+      m_holdDays(new QSpinBox(this)),
       m_schoolName(new QLineEdit(this))
 {
     setWindowTitle(u"借阅规则"_s);
@@ -43,6 +45,15 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
     m_readerIdle->setRange(kMinReaderIdleSeconds, kMaxReaderIdleSeconds);
     m_readerIdle->setSuffix(u" 秒"_s);
     m_readerIdle->setValue(rules.readerIdleSeconds);
+    m_renewals->setObjectName(u"数值框_续借次数"_s);
+    m_renewals->setRange(0, kMaxRenewals);
+    m_renewals->setSpecialValueText(u"不可续借"_s);
+    m_renewals->setSuffix(u" 次"_s);
+    m_renewals->setValue(rules.renewals);
+    m_holdDays->setObjectName(u"数值框_预约保留天数"_s);
+    m_holdDays->setRange(1, kMaxHoldDays);
+    m_holdDays->setSuffix(u" 天"_s);
+    m_holdDays->setValue(rules.holdDays);
     m_schoolName->setObjectName(u"编辑框_学校名称"_s);
     m_schoolName->setMaxLength(60);
     m_schoolName->setText(readSchoolName(database));
@@ -57,6 +68,8 @@ LendingRulesPage::LendingRulesPage(Database &database, Dialogs &dialogs, QWidget
     layout->addRow(u"借期天数："_s, m_period);
     layout->addRow(u"每人最多可借："_s, m_maxBooks);
     layout->addRow(m_overdueMayBorrow);
+    layout->addRow(u"每次借阅可续借："_s, m_renewals);
+    layout->addRow(u"预约图书保留："_s, m_holdDays);
     layout->addRow(u"扫码借还时读者保持："_s, m_readerIdle);
     layout->addRow(u"学校名称："_s, m_schoolName);
     layout->addRow(buttons);
@@ -72,8 +85,9 @@ void LendingRulesPage::edit(Database &database, Dialogs &dialogs, QWidget *paren
 
 void LendingRulesPage::accept()
 {
-    const LendingRules rules{m_period->value(), m_maxBooks->value(),
-                             m_overdueMayBorrow->isChecked(), m_readerIdle->value()};
+    const LendingRules rules{
+        m_period->value(),     m_maxBooks->value(), m_overdueMayBorrow->isChecked(),
+        m_readerIdle->value(), m_renewals->value(), m_holdDays->value()};
     // Saving what is stored already writes nothing: a file whose rules
     // were never changed keeps no settings table.
     if (rules != readLendingRules(m_database) && !saveLendingRules(m_database, rules)) {

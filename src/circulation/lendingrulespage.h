@@ -14,7 +14,8 @@ class Database;
 class Dialogs;
 
 // "借阅规则": the loan period, the most books a reader may hold and whether
-// a reader with an overdue book may borrow; also the school's name, which
+// a reader with an overdue book may borrow, how often a loan may be renewed
+// and how long a returned reserved copy waits for its reader; also the school's name, which
 // heads printed notices. OK saves them in the library's file; Esc leaves
 // them as they were.
 class LendingRulesPage final : public QDialog
@@ -35,6 +36,8 @@ private:
     QSpinBox *m_maxBooks;
     QCheckBox *m_overdueMayBorrow;
     QSpinBox *m_readerIdle;
+    QSpinBox *m_renewals;
+    QSpinBox *m_holdDays;
     QLineEdit *m_schoolName;
 };
 

@@ -19,6 +19,7 @@ struct LoanRow
     QString lendingDate;
     QString dueDate;
     QString daysLeft;
+    int renewals = 0; // times the loan was renewed
 
     friend bool operator==(const LoanRow &, const LoanRow &) = default;
 };

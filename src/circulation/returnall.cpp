@@ -8,6 +8,7 @@
 #include "store/duedatestable.h"
 #include "store/lenttable.h"
 #include "store/readerstable.h"
+#include "store/renewalstable.h"
 #include "store/reporttable.h"
 
 #include <QHash>
@@ -105,8 +106,15 @@ bool returnAllOut(Database &database, QDate today, const QStringList &bookNumber
     // A book back in the hand is lost no more.
     else if (!BookStatusTable(database).clearAll(returned))
         failure = u"写入图书状态失败，请重新尝试还书操作！"_s;
-    else
+    else {
+        RenewalsTable renewals(database);
+        for (const QString &book : std::as_const(returned))
+            if (!renewals.markReturned(book, returnedOn)) {
+                failure = u"记录续借失败，请重新尝试还书操作！"_s;
+                return false;
+            }
         return true;
+    }
     return false;
 }
 

@@ -148,12 +148,43 @@ ScanResult ScanDesk::returnOrPass(ScanResult result)
         + (result.readerName.isEmpty() ? holder : result.readerName) + u"（"_s + holder
         + u"）归还"_s;
     result = ended(result, ScanKind::Returned);
+    // The copy goes aside for the reader who reserved it, not on the shelf.
+    if (result.kind == ScanKind::Returned && !m_circulation.lastHoldNotice().isEmpty()) {
+        result.kind = ScanKind::ReturnedHeld;
+        result.message += u"。"_s + m_circulation.lastHoldNotice();
+    }
     // The panel never shows a reader who is not at the counter: the current
     // one, or none.
     if (m_currentCard.isEmpty())
         m_view.showLoans({}, {});
     else if (m_currentCard != holder)
         m_circulation.showReaderLoans(m_currentCard);
+    return result;
+}
+
+ScanResult ScanDesk::renew(int row)
+{
+    ScanResult result;
+    if (m_currentCard.isEmpty())
+        return refused(result, u"请先扫描借书证"_s);
+    const QList<LoanRow> rows = m_circulation.shownRows();
+    if (row < 0 && rows.size() == 1)
+        row = 0; // the one loan needs no choosing
+    result.cardNumber = m_currentCard;
+    result.readerName = readerName(m_currentCard);
+    if (row >= 0 && row < rows.size()) {
+        result.bookNumber = rows[row].bookNumber;
+        result.title = rows[row].title;
+    }
+    m_notices.texts.clear();
+    m_circulation.renewSelected(m_currentCard, row);
+    result = ended(result, ScanKind::Renewed);
+    if (result.kind == ScanKind::Renewed) {
+        const QList<LoanRow> now = m_circulation.shownRows();
+        for (const LoanRow &loan : now)
+            if (loan.bookNumber == result.bookNumber)
+                result.message = u"《"_s + result.title + u"》已续借，应还日期 "_s + loan.dueDate;
+    }
     return result;
 }
 

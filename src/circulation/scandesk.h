@@ -17,7 +17,9 @@ enum class ScanKind {
     Ignored, // an empty code
     Reader, // a card: its reader is the current one now
     Returned,
+    ReturnedHeld, // returned, and kept for a reader who reserved its title
     Lent,
+    Renewed,
     Refused, // nothing changed; the message says why
     Failed, // a write failed and was rolled back
 };
@@ -34,7 +36,9 @@ struct ScanResult
 
     bool succeeded() const
     {
-        return kind == ScanKind::Reader || kind == ScanKind::Returned || kind == ScanKind::Lent;
+        return kind == ScanKind::Reader || kind == ScanKind::Returned
+            || kind == ScanKind::ReturnedHeld || kind == ScanKind::Lent
+            || kind == ScanKind::Renewed;
     }
 };
 
@@ -55,6 +59,9 @@ public:
     // Reads the catalogue's codes ahead of the first scan (the page does so
     // when it is shown); each scan keeps them current on its own.
     void prepare() { m_codes.refresh(); }
+    // Renews the current reader's loan at `row` of the list shown (in the
+    // order shown).
+    ScanResult renew(int row);
     // No current reader any more: a book on the shelf is refused again.
     void endReader();
     const QString &currentCard() const { return m_currentCard; }

@@ -31,8 +31,9 @@ namespace {
 constexpr int kFlashMs = 600;
 const QString kNoReaderText = u"当前读者：无（请扫描借书证）"_s;
 
-// The system bell, a count for each kind: once for a lending, twice for a
-// return, three times for a card, five quick ones for a refusal.
+// The system bell, a count for each kind: once for a lending or a renewal,
+// twice for a return, three times for a card, four slow ones for a return
+// to put aside for a reservation, five quick ones for a refusal.
 class BellSignal final : public ScanSignal
 {
 public:
@@ -40,10 +41,14 @@ public:
     {
         switch (kind) {
         case ScanKind::Lent:
+        case ScanKind::Renewed:
             ringBells(1);
             break;
         case ScanKind::Returned:
             ringBells(2);
+            break;
+        case ScanKind::ReturnedHeld:
+            ringBells(4, 300);
             break;
         case ScanKind::Reader:
             ringBells(3);
@@ -65,8 +70,12 @@ QString actionText(ScanKind kind)
         return u"读者"_s;
     case ScanKind::Returned:
         return u"还书"_s;
+    case ScanKind::ReturnedHeld:
+        return u"还书·预约"_s;
     case ScanKind::Lent:
         return u"借书"_s;
+    case ScanKind::Renewed:
+        return u"续借"_s;
     case ScanKind::Refused:
         return u"拒绝"_s;
     case ScanKind::Failed:
@@ -83,9 +92,12 @@ QString scanColour(ScanKind kind)
 {
     switch (kind) {
     case ScanKind::Lent:
+    case ScanKind::Renewed:
         return u"#b6f2b6"_s;
     case ScanKind::Returned:
         return u"#9cd0ff"_s;
+    case ScanKind::ReturnedHeld:
+        return u"#d9a6ff"_s;
     case ScanKind::Reader:
         return u"#ffe58a"_s;
     case ScanKind::Refused:
@@ -124,6 +136,9 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     auto *rules = new QPushButton(u"借阅规则… (F9)"_s, this);
     rules->setObjectName(u"按钮_借阅规则"_s);
     rules->setFocusPolicy(Qt::NoFocus);
+    auto *renewButton = new QPushButton(u"续借 (F6)"_s, this);
+    renewButton->setObjectName(u"按钮_续借"_s);
+    renewButton->setFocusPolicy(Qt::NoFocus);
     m_result->setObjectName(u"标签_扫码结果"_s);
     m_result->setMinimumHeight(28);
     m_result->setFont(large);
@@ -139,6 +154,7 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     auto *inputRow = new QHBoxLayout;
     inputRow->addWidget(prompt);
     inputRow->addWidget(m_box, 1);
+    inputRow->addWidget(renewButton);
     inputRow->addWidget(rules);
     auto *layout = new QVBoxLayout(this);
     // The page lies under the tab control's headers, as every page does.
@@ -168,6 +184,10 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     auto *rulesKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
     rulesKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(rulesKey, &QShortcut::activated, this, &ScanPage::editRules);
+    connect(renewButton, &QPushButton::clicked, this, &ScanPage::renew);
+    auto *renewKey = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    renewKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(renewKey, &QShortcut::activated, this, &ScanPage::renew);
     m_box->installEventFilter(this);
     keepFocusInScanBox(this, m_box);
     setFocusProxy(m_box);
@@ -232,6 +252,11 @@ void ScanPage::scan()
 {
     const ScanResult result = m_desk.scan(m_box->text());
     m_box->selectAll();
+    showResult(result);
+}
+
+void ScanPage::showResult(const ScanResult &result)
+{
     if (result.kind == ScanKind::Ignored)
         return;
     if (m_desk.currentCard().isEmpty())
@@ -248,6 +273,13 @@ void ScanPage::scan()
          result.message});
     m_actions->setHighlighted(0, !result.succeeded());
     flash(result.kind);
+}
+
+void ScanPage::renew()
+{
+    const QModelIndexList selected = m_loanView->selectionModel()->selectedRows();
+    showResult(m_desk.renew(selected.isEmpty() ? -1 : selected.constFirst().row()));
+    m_box->setFocus();
 }
 
 void ScanPage::flash(ScanKind kind)

@@ -53,6 +53,9 @@ public:
 
     // Enters one code as the scanner does (the box's Enter).
     void scan();
+    // Renews the current reader's selected loan (or their only one): the
+    // button 续借 and F6.
+    void renew();
     const QString &currentCard() const { return m_desk.currentCard(); }
     // Reads the current reader's loans again when the library changed since
     // (another desk lent or returned); the reader stays the current one.
@@ -64,6 +67,7 @@ protected:
 
 private:
     void endReader();
+    void showResult(const ScanResult &result);
     void flash(ScanKind kind);
     void editRules();
     void readIdlePause();

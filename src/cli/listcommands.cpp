@@ -1,5 +1,6 @@
 // The lists: the catalogue with each book's state, the readers, the report.
 #include "circulation/loanstrings.h"
+#include "circulation/reservations.h"
 #include "cli/command.h"
 #include "cli/commandrun.h"
 #include "cli/tsv.h"
@@ -43,7 +44,9 @@ int books(CommandRun &run)
         BooksTable(run.database()).matching(titlePattern, number, barcode);
     const std::optional<QHash<QString, QString>> out = LentTable(run.database()).booksOut();
     const std::optional<QHash<QString, QString>> statuses = BookStatusTable(run.database()).all();
-    if (!rows || !out || !statuses)
+    const std::optional<QHash<QString, QString>> held =
+        heldCopies(run.database(), run.clock().now().date());
+    if (!rows || !out || !statuses || !held)
         return run.dataFault(u"无法读取图书数据"_s);
 
     TsvWriter table(run.out());
@@ -54,10 +57,13 @@ int books(CommandRun &run)
         const QString bookNumber = fields.at(fieldIndex(BookField::BookNumber));
         const QString holder = out->value(bookNumber);
         // A loan says more than a lost mark: a book out is listed as out.
+        // A held copy names the reader it is kept for.
+        const QString keptFor = held->value(bookNumber);
         const QString state = !holder.isEmpty()          ? u"借出"_s
             : statuses->value(bookNumber) == kLostStatus ? kLostStatus
+            : !keptFor.isEmpty()                         ? u"预约保留"_s
                                                          : u"在架"_s;
-        fields << state << holder;
+        fields << state << (holder.isEmpty() ? keptFor : holder);
         table.row(fields);
         ++listed;
     }

@@ -2,6 +2,7 @@
 
 #include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
+#include "circulation/renewal.h"
 #include "common/classorder.h"
 #include "common/datetimetext.h"
 #include "store/readerrecord.h"
@@ -21,6 +22,8 @@ std::optional<QList<OverdueLoan>> overdueLoans(Database &database, QDate today)
     if (!readers)
         return std::nullopt;
     const DueDates dueDates = readDueDates(database);
+    const QList<RenewalRecord> renewals =
+        RenewalsTable(database).all().value_or(QList<RenewalRecord>());
     QList<OverdueLoan> loans;
     for (const ReaderRecord &reader : *readers) {
         // The enquiry's own rows and rule, so that a loan is listed here
@@ -30,8 +33,10 @@ std::optional<QList<OverdueLoan>> overdueLoans(Database &database, QDate today)
                 continue;
             const QDate lentOn = parseDateTimeText(row.lendingDate).date();
             const QDate dueOn = parseDateTimeText(row.dueDate).date();
-            loans.append({reader.className, reader.name, reader.cardNumber, row.bookNumber,
-                          row.title, lentOn, dueOn, static_cast<int>(dueOn.daysTo(today))});
+            loans.append(
+                {reader.className, reader.name, reader.cardNumber, row.bookNumber, row.title,
+                 lentOn, dueOn, static_cast<int>(dueOn.daysTo(today)),
+                 loanRenewals(renewals, row.bookNumber, reader.cardNumber, row.lendingDate).count});
         }
     }
     std::stable_sort(loans.begin(), loans.end(), [](const OverdueLoan &a, const OverdueLoan &b) {
@@ -74,8 +79,8 @@ OverdueTotals overdueTotals(const QList<OverdueLoan> &loans)
 
 QStringList overdueHeadings()
 {
-    return {u"班别"_s, u"姓名"_s,     u"借书证号"_s,   u"图书编号"_s,
-            u"书名"_s, u"借书日期"_s, u"应还书日期"_s, u"逾期天数"_s};
+    return {u"班别"_s,     u"姓名"_s,       u"借书证号"_s, u"图书编号"_s, u"书名"_s,
+            u"借书日期"_s, u"应还书日期"_s, u"逾期天数"_s, u"续借次数"_s};
 }
 
 TableRow overdueCells(const OverdueLoan &loan)
@@ -83,7 +88,8 @@ TableRow overdueCells(const OverdueLoan &loan)
     return {TableCell::ofText(loan.className),  TableCell::ofText(loan.name),
             TableCell::ofText(loan.cardNumber), TableCell::ofText(loan.bookNumber),
             TableCell::ofText(loan.title),      TableCell::ofDate(loan.lentOn),
-            TableCell::ofDate(loan.dueOn),      TableCell::ofNumber(loan.daysOverdue)};
+            TableCell::ofDate(loan.dueOn),      TableCell::ofNumber(loan.daysOverdue),
+            TableCell::ofNumber(loan.renewals)};
 }
 
 QStringList overdueFields(const OverdueLoan &loan)

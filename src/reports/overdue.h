@@ -24,6 +24,7 @@ struct OverdueLoan
     QDate lentOn;
     QDate dueOn;
     int daysOverdue = 0;
+    int renewals = 0; // times the loan was renewed
 
     friend bool operator==(const OverdueLoan &, const OverdueLoan &) = default;
 };

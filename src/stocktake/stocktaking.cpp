@@ -1,6 +1,7 @@
 #include "stocktake/stocktaking.h"
 
 #include "circulation/circulation.h"
+#include "circulation/reservations.h"
 #include "circulation/returnall.h"
 #include "common/cleankey.h"
 #include "common/clock.h"
@@ -490,6 +491,15 @@ StocktakeOutcome Stocktaking::returnFoundLoans(QList<FoundLoan> &returned)
     QString failure;
     if (!returnAllOut(m_database, m_clock.now().date(), numbers, back, failure))
         return fail(failure);
+    // Copies of reserved titles go aside for their readers, as at the counter.
+    QStringList holds;
+    for (const QString &number : std::as_const(back)) {
+        QString notice;
+        if (!holdReturnedBook(m_database, m_clock.now().date(), number, notice))
+            return fail(u"记录预约失败，请重新尝试还书操作！"_s);
+        if (!notice.isEmpty())
+            holds << number + u' ' + notice;
+    }
     if (!m_database.commitTransaction())
         return fail(u"还书记录未能保存，请重新尝试还书操作！"_s);
     // What was read under the lock holds but for the books now back.
@@ -507,6 +517,8 @@ StocktakeOutcome Stocktaking::returnFoundLoans(QList<FoundLoan> &returned)
     }
     beginSitting(m_record, m_scans);
     m_lastMessage = u"已归还 "_s + QString::number(returned.size()) + u" 册借出但在架的图书"_s;
+    if (!holds.isEmpty())
+        m_lastMessage += u"；"_s + holds.join(u"；"_s);
     return StocktakeOutcome::Done;
 }
 

@@ -54,6 +54,23 @@ std::optional<TableRows> BooksTable::withBookNumber(const QString &value)
     return select(condition, {value});
 }
 
+std::optional<QStringList> BooksTable::copiesOf(const QString &title, const QString &author)
+{
+    static const QString statement = u"select "_s + column::kBookNumber + u" from "_s + kBookTable
+        + u" where coalesce("_s + column::kTitle + u", '') = ? and coalesce("_s + column::kAuthor
+        + u", '') = ? order by rowid"_s;
+    std::optional<TableRows> rows =
+        TableRows::open(m_database, statement, {title, author}, {column::kBookNumber});
+    if (!rows)
+        return std::nullopt;
+    QStringList numbers;
+    while (rows->next())
+        numbers << rows->value(0);
+    if (rows->failed())
+        return std::nullopt;
+    return numbers;
+}
+
 std::optional<TableRows> BooksTable::withBarcode(const QString &value)
 {
     static const QString condition = u" where "_s + column::kBarcode + u" = ?"_s;

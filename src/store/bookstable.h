@@ -72,6 +72,9 @@ public:
 
     // The title of the first book with exactly this number, or empty.
     QString titleOf(const QString &bookNumber);
+    // The numbers of the books with exactly this title and author (a
+    // missing value reads as empty), in table order: the copies of a title.
+    std::optional<QStringList> copiesOf(const QString &title, const QString &author);
 
     // What a scanned code names: the book with this number, else the books
     // whose printed barcode it is (at most two are read: one is a book, two

@@ -6,6 +6,8 @@
 #include "store/database.h"
 #include "store/duedatestable.h"
 #include "store/lendingreaderstable.h"
+#include "store/renewalstable.h"
+#include "store/reservationstable.h"
 #include "store/schema.h"
 #include "store/settingstable.h"
 #include "store/stocktakescanstable.h"
@@ -58,6 +60,15 @@ const QList<OwnTable> &ownTables()
                      text(u"变更日期"_s, 30)}});
         all.append({kBookStatusTable,
                     {text(column::kBookNumber, 50), text(u"状态"_s, 10), text(u"登记时间"_s, 30)}});
+        all.append({kRenewalsTable,
+                    {text(column::kBookNumber, 50), text(column::kCardNumber, 50),
+                     text(u"原借书日期"_s, 30), text(u"续借日期"_s, 30), text(u"应还日期"_s, 10),
+                     text(u"续借次数"_s, 10), text(u"还书日期"_s, 30)}});
+        // Title and author as wide as the catalogue's.
+        all.append(
+            {kReservationsTable,
+             {text(column::kCardNumber, 50), text(column::kTitle, 0), text(column::kAuthor, 0),
+              text(u"预约日期"_s, 30), text(u"保留图书"_s, 50), text(u"保留至"_s, 30)}});
         return all;
     }();
     return tables;

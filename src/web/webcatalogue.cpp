@@ -24,6 +24,8 @@ QString stateName(BookState state)
         return u"借出"_s;
     case BookState::Lost:
         return u"丢失"_s;
+    case BookState::Held:
+        return u"预约保留"_s; // never whom for
     }
     return {};
 }

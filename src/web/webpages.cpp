@@ -38,6 +38,7 @@ QString stateHtml(const WebBook &book)
         text += u"，应还日期 "_s + book.due;
     const QString kind = book.state == u"在架"_s ? u"shelf"_s
         : book.state == u"借出"_s                ? u"out"_s
+        : book.state == u"预约保留"_s            ? u"held"_s
                                                  : u"lost"_s;
     QString html = u"<span class=\"state "_s + kind + u"\">"_s + escaped(text) + u"</span>"_s;
     if (book.copies > 1)

@@ -53,14 +53,15 @@ TEST_F(ReportingCommands, OverdueListsTheLateLoansInClassNameDateOrder)
 {
     const Outcome all = command({u"overdue"_s});
     EXPECT_EQ(all.status, 0) << all.err.toStdString();
-    EXPECT_EQ(all.lines(),
-              (QStringList{
-                  u"班别\t姓名\t借书证号\t图书编号\t书名\t借书日期\t应还书日期\t逾期天数"_s,
-                  u"初一(3)班\t张三\t1\tA1\t红楼梦\t2016-03-10\t2016-03-15\t6"_s,
-                  u"初一(3)班\t李四\t2\tA4\t三国演义\t2016-02-01\t2016-02-06\t44"_s,
-                  u"初一(3)班\t李四\t2\tA3\t水浒传\t2016-03-01\t2016-03-06\t15"_s,
-                  u"初二 (1)班\t王五\t3\tA5\t孟子\t2016-03-15\t2016-03-20\t1"_s,
-              }));
+    EXPECT_EQ(
+        all.lines(),
+        (QStringList{
+            u"班别\t姓名\t借书证号\t图书编号\t书名\t借书日期\t应还书日期\t逾期天数\t续借次数"_s,
+            u"初一(3)班\t张三\t1\tA1\t红楼梦\t2016-03-10\t2016-03-15\t6\t0"_s,
+            u"初一(3)班\t李四\t2\tA4\t三国演义\t2016-02-01\t2016-02-06\t44\t0"_s,
+            u"初一(3)班\t李四\t2\tA3\t水浒传\t2016-03-01\t2016-03-06\t15\t0"_s,
+            u"初二 (1)班\t王五\t3\tA5\t孟子\t2016-03-15\t2016-03-20\t1\t0"_s,
+        }));
     const Outcome one = command({u"overdue"_s, u"--class"_s, u"初二 (1)班"_s});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.lines().size(), 2);
@@ -114,7 +115,7 @@ TEST_F(ReportingCommands, ExportsWriteTheListsAsWorkbooks)
               (QList<QStringList>{{u"王五"_s, u"2016年3月15日"_s, u"1"_s}}));
     EXPECT_EQ(test::readCellKinds(overdue, u"逾期图书"_s, 2),
               (QStringList{u"text"_s, u"text"_s, u"text"_s, u"text"_s, u"text"_s, u"date"_s,
-                           u"date"_s, u"number"_s}));
+                           u"date"_s, u"number"_s, u"number"_s}));
     EXPECT_EQ(
         command({u"export-overdue"_s, folder.file(u"x.xls"_s), u"--class"_s, u"初九班"_s}).status,
         1);

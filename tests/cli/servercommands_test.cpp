@@ -33,7 +33,7 @@ TEST(ServerCommands, ServerInitMakesTheLibraryOnceAndTheCounterWorksOnIt)
 
     const test::ProgramOutcome made = library(address, {u"server-init"_s});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
-    EXPECT_TRUE(made.out.startsWith(u"已建立 11 个数据表"_s)) << made.out.toStdString();
+    EXPECT_TRUE(made.out.startsWith(u"已建立 13 个数据表"_s)) << made.out.toStdString();
     const test::ProgramOutcome again = library(address, {u"server-init"_s});
     EXPECT_EQ(again.status, 0);
     EXPECT_TRUE(again.out.contains(u"没有更改"_s)) << again.out.toStdString();

@@ -202,7 +202,7 @@ TEST_F(OverduePageTest, ExportsTheShownListToAWorkbook)
         // stay texts.
         EXPECT_EQ(test::readCellKinds(path, u"逾期图书"_s, 2),
                   (QStringList{u"text"_s, u"text"_s, u"text"_s, u"text"_s, u"text"_s, u"date"_s,
-                               u"date"_s, u"number"_s}))
+                               u"date"_s, u"number"_s, u"number"_s}))
             << name.toStdString();
     }
 }

@@ -40,18 +40,18 @@ TEST_F(OverdueTest, ListsEveryLateLoanByClassNameAndDate)
     EXPECT_EQ(fields,
               (QList<QStringList>{
                   {u"初一(3)班"_s, u"张三"_s, u"6"_s, u"A9"_s, u"史记"_s, u"2015-12-31"_s,
-                   u"2016-01-05"_s, u"76"_s},
+                   u"2016-01-05"_s, u"76"_s, u"0"_s},
                   {u"初一(3)班"_s, u"张三"_s, u"1"_s, u"A1"_s, u"红楼梦"_s, u"2016-03-10"_s,
-                   u"2016-03-15"_s, u"6"_s},
+                   u"2016-03-15"_s, u"6"_s, u"0"_s},
                   {u"初一(3)班"_s, u"李四"_s, u"2"_s, u"A4"_s, u"三国演义"_s, u"2016-02-01"_s,
-                   u"2016-02-06"_s, u"44"_s},
+                   u"2016-02-06"_s, u"44"_s, u"0"_s},
                   {u"初一(3)班"_s, u"李四"_s, u"2"_s, u"A3"_s, u"水浒传"_s, u"2016-03-01"_s,
-                   u"2016-03-06"_s, u"15"_s},
+                   u"2016-03-06"_s, u"15"_s, u"0"_s},
                   {u"初二 (1)班"_s, u"王五"_s, u"3"_s, u"A6"_s, u"孟子"_s, u"2016-03-15"_s,
-                   u"2016-03-20"_s, u"1"_s},
+                   u"2016-03-20"_s, u"1"_s, u"0"_s},
                   // Pupils without a class last.
                   {u""_s, u"赵六"_s, u"4"_s, u"A7"_s, u"诗经"_s, u"2016-01-05"_s, u"2016-01-10"_s,
-                   u"71"_s},
+                   u"71"_s, u"0"_s},
               }));
     EXPECT_EQ(overdueClasses(*loans), (QStringList{u"初一(3)班"_s, u"初二 (1)班"_s, u""_s}));
     const OverdueTotals school = overdueTotals(*loans);

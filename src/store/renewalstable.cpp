@@ -1,0 +1,56 @@
+#include "store/renewalstable.h"
+
+#include "store/database.h"
+#include "store/owntables.h"
+#include "store/schema.h"
+#include "store/tablerows.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace songtao {
+namespace {
+
+const QString kReturnedColumn = u"还书日期"_s;
+
+} // namespace
+
+std::optional<QList<RenewalRecord>> RenewalsTable::all()
+{
+    QList<RenewalRecord> records;
+    if (!m_database.tableExists(kRenewalsTable))
+        return records;
+    static const QString statement = u"select * from "_s + kRenewalsTable + u" order by rowid"_s;
+    const OwnTable *table = ownTable(kRenewalsTable);
+    std::optional<TableRows> rows = TableRows::open(m_database, statement, {}, table->columns());
+    if (!rows)
+        return std::nullopt;
+    while (rows->next())
+        records.append({rows->value(0), rows->value(1), rows->value(2), rows->value(3),
+                        rows->value(4), rows->value(5).toInt(), rows->value(6)});
+    if (rows->failed())
+        return std::nullopt;
+    return records;
+}
+
+bool RenewalsTable::insert(const RenewalRecord &renewal)
+{
+    if (!ensureOwnTable(m_database, kRenewalsTable))
+        return false;
+    static const QString statement =
+        u"insert into "_s + kRenewalsTable + u" values(?,?,?,?,?,?,?)"_s;
+    return m_database.execute(statement,
+                              {renewal.bookNumber, renewal.cardNumber, renewal.lentOn,
+                               renewal.renewedOn, renewal.dueDate, QString::number(renewal.count),
+                               renewal.returnedOn});
+}
+
+bool RenewalsTable::markReturned(const QString &bookNumber, const QString &returnedOn)
+{
+    if (!m_database.tableExists(kRenewalsTable))
+        return true;
+    static const QString statement = u"update "_s + kRenewalsTable + u" set "_s + kReturnedColumn
+        + u" = ? where "_s + column::kBookNumber + u" = ? and "_s + kReturnedColumn + u" = ''"_s;
+    return m_database.execute(statement, {returnedOn, bookNumber});
+}
+
+} // namespace songtao
