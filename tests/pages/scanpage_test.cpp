@@ -3,6 +3,7 @@
 #include "circulation/lendingpage.h"
 #include "circulation/lendingrules.h"
 #include "circulation/lendingrulespage.h"
+#include "circulation/reservations.h"
 #include "circulation/scanpage.h"
 #include "pagefixture.h"
 #include "session/schoolname.h"
@@ -117,6 +118,37 @@ TEST_F(ScanPageTest, CardsBooksAndRefusalsEachGiveTheirSignal)
                                 scanColour(ScanKind::Reader), scanColour(ScanKind::Refused)};
     EXPECT_EQ(colours.size(), 4);
     EXPECT_EQ(tableRows(kLentTable), (QStringList{u"A00001|0"_s, u"A00002|201409001"_s}));
+}
+
+// A return to put aside for a reservation has its own colour and sound, and
+// F6 renews the current reader's loan.
+TEST_F(ScanPageTest, AReservedReturnStandsOutAndF6Renews)
+{
+    scanInto(page.get(), u"201409001"_s);
+    scanInto(page.get(), u"A00001"_s);
+    ASSERT_EQ(Reservations(database, clock).reserve(u"201409002"_s, u"A00001"_s).result,
+              ReservationResult::Done);
+    heard.clear();
+    QTest::keyClick(box(), Qt::Key_F6);
+    EXPECT_EQ(heard, QList<ScanKind>{ScanKind::Refused});
+    EXPECT_EQ(result(), u"该书已有其他读者预约，不能续借，请按期归还！"_s);
+
+    scanInto(page.get(), u"A00001"_s);
+    EXPECT_EQ(heard.constLast(), ScanKind::ReturnedHeld);
+    EXPECT_TRUE(result().endsWith(u"预约：请留给 初一(4)班 李四（201409002）"_s))
+        << result().toStdString();
+    EXPECT_EQ(actions(1).constFirst(), u"还书·预约"_s);
+    EXPECT_TRUE(box()->styleSheet().contains(scanColour(ScanKind::ReturnedHeld)));
+    EXPECT_NE(scanColour(ScanKind::ReturnedHeld), scanColour(ScanKind::Returned));
+
+    scanInto(page.get(), u"A00002"_s);
+    EXPECT_EQ(heard.constLast(), ScanKind::Lent);
+    clock.set(QDateTime(QDate(2016, 3, 24), QTime(9, 0)));
+    QTest::keyClick(box(), Qt::Key_F6);
+    EXPECT_EQ(heard.constLast(), ScanKind::Renewed);
+    EXPECT_EQ(result(), u"《西游记》已续借，应还日期 2016年3月29日"_s);
+    EXPECT_TRUE(rowTexts(u"列表_当前读者借阅"_s, 4).constFirst().contains(u"已续借 1 次"_s));
+    expectReadyForTheNextScan();
 }
 
 TEST_F(ScanPageTest, EscThePauseOrTheNextCardEndsTheReader)
