@@ -9,7 +9,7 @@ set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 src=${src%/}
 [[ -d $src ]] || { echo "layer check: no folder $src" >&2; exit 2; }
-features=" transfer catalogue readers circulation reports printing maintenance stocktake web "
+features=" records transfer catalogue readers circulation reports printing maintenance stocktake web "
 layers=" common store workbook session${features}widgets app cli "
 widget_header='^<(QWidget|QDialog|QLabel|QTableView|QLineEdit|QPushButton|QMessageBox|QApplication|QtWidgets(/.*)?)>$|^"ui_[^/"]*\.h"$|^"widgets/'
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"][^>"]*[>"])'

@@ -52,6 +52,10 @@ packages=(
   # The server library: libpq to speak to PostgreSQL, and the server itself
   # for the throwaway cluster the tests and the benchmark start.
   libpq-dev postgresql
+  # MARC records: YAZ reads and writes ISO 2709 and MARCXML (libyaz-dev);
+  # yaz-marcdump (yaz) makes the record fixtures and reads our exports back
+  # in tests; Zebra (idzebra-2.0) is the Z39.50 server the look-up tests ask.
+  libyaz-dev yaz idzebra-2.0
   # Interop tests, the bench's peers and tests/data/make_*workbooks.sh.
   python3 python3-xlrd python3-xlwt python3-openpyxl
   # The catalogue server (src/web) is built on Qt HTTP Server, whose CMake

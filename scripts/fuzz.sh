@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Builds a workbook fuzz target with clang and libFuzzer into build/fuzz and
-# runs it on one core, niced. Crashers land in fuzz/regressions (.xls) or
-# fuzz/xlsx_regressions (.xlsx), replayed by ctest once mended; the growing
-# corpus stays in build/fuzz/corpus (or corpus_xlsx).
-#   scripts/fuzz.sh [seconds] [xls|xlsx]   (defaults 600, xls)
+# runs it on one core, niced. Crashers land in fuzz/regressions (.xls),
+# fuzz/xlsx_regressions (.xlsx) or fuzz/marc_regressions (MARC), replayed by
+# ctest once mended; the growing corpus stays in build/fuzz/corpus (or
+# corpus_xlsx, corpus_marc).
+#   scripts/fuzz.sh [seconds] [xls|xlsx|marc]   (defaults 600, xls)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 target=${2:-xls}
 build="$root/build/fuzz"
 case "$target" in
-  xls|xlsx) ;;
-  *) echo "unknown target: $target (xls or xlsx)" >&2; exit 2 ;;
+  xls|xlsx|marc) ;;
+  *) echo "unknown target: $target (xls, xlsx or marc)" >&2; exit 2 ;;
 esac
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
@@ -20,6 +21,20 @@ CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebI
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DLIBRARY_WERROR=OFF -DLIBRARY_TESTS=OFF -DLIBRARY_BENCH=OFF -DLIBRARY_FUZZ=ON >/dev/null
+
+if [ "$target" = marc ]; then
+  cmake --build "$build" --parallel 1 --target marc_fuzzer
+  corpus="$build/corpus_marc"
+  regressions="$root/fuzz/marc_regressions"
+  mkdir -p "$corpus" "$regressions"
+  # Seeds: the record fixtures (CNMARC and MARC 21, ISO 2709 and MARCXML,
+  # UTF-8 and GB18030) and the regressions.
+  cp -n "$root"/tests/records/data/*.mrc "$root"/tests/records/data/*.xml "$corpus"/ 2>/dev/null || true
+  cp -n "$regressions"/* "$corpus"/ 2>/dev/null || true
+  cd "$build"
+  exec nice -n 10 ./fuzz/marc_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -artifact_prefix="$regressions/" -print_final_stats=1 "$corpus"
+fi
 
 if [ "$target" = xlsx ]; then
   cmake --build "$build" --parallel 1 --target xlsx_fuzzer

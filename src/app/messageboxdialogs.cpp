@@ -91,6 +91,11 @@ QString MessageBoxDialogs::chooseFile(FileChoiceMode mode, const QString &start)
     } else if (suffix == u"png"_s) {
         dialog.setNameFilters({u"PNG图片（*.png） (*.png)"_s});
         dialog.setDefaultSuffix(suffix);
+    } else if (mode == FileChoiceMode::OpenBooks) {
+        dialog.setNameFilters(
+            {u"图书文件（*.xls *.xlsx *.mrc *.iso *.marc *.xml） (*.xls *.xlsx *.mrc *.iso *.marc *.xml)"_s,
+             u"Excel文件（*.xls *.xlsx） (*.xls *.xlsx)"_s,
+             u"MARC记录（*.mrc *.iso *.marc *.xml） (*.mrc *.iso *.marc *.xml)"_s});
     } else {
         dialog.setNameFilters(
             {u"Excel文件（*.xls *.xlsx） (*.xls *.xlsx)"_s, u"Excel文件（*.xls） (*.xls)"_s});
@@ -103,7 +108,7 @@ QString MessageBoxDialogs::chooseFile(FileChoiceMode mode, const QString &start)
         dialog.setDirectory(startInfo.absolutePath());
         dialog.selectFile(startInfo.fileName());
     }
-    if (mode == FileChoiceMode::Open) {
+    if (mode != FileChoiceMode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     } else {

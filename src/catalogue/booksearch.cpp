@@ -4,6 +4,7 @@
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
+#include "records/isbn.h"
 #include "store/bookstable.h"
 #include "store/database.h"
 
@@ -145,7 +146,7 @@ void BookSearch::fill(SearchKind kind, const QString &text, BookListSink &sink)
         rows = books.withBookNumber(text);
         break;
     case SearchKind::Barcode:
-        rows = books.withBarcode(text);
+        rows = books.withBarcode(barcodeSearchForms(text));
         break;
     case SearchKind::AllBooks:
         break;

@@ -5,12 +5,14 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/filechoice.h"
+#include "records/isbn.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "store/bookstable.h"
 #include "store/schema.h"
 #include "transfer/bookimport.h"
 #include "transfer/exports.h"
+#include "transfer/marcimport.h"
 #include "ui_bookspage.h"
 #include "widgets/columnfit.h"
 #include "widgets/formgrowth.h"
@@ -81,8 +83,16 @@ void BooksPage::addBookRow()
     connect(m_bookNumber, &QLineEdit::returnPressed, this, &BooksPage::changeOneBook);
 }
 
-bool BooksPage::store(const QString &bookNumber, const QStringList &values, const QStringList &seen)
+bool BooksPage::store(const QString &bookNumber, QStringList values, const QStringList &seen)
 {
+    // An ISBN is kept without its hyphens; a wrong check digit is most often
+    // a typing slip, but an old book may truly carry one.
+    const IsbnCheck isbn = checkIsbn(values.at(fieldIndex(BookField::Barcode)));
+    if (isbn.isBadIsbn()
+        && !m_context.dialogs.confirm(badIsbnMessage(isbn.stored) + u"。\n仍然按此保存吗？"_s,
+                                      kWarningTitle))
+        return false;
+    values[fieldIndex(BookField::Barcode)] = isbn.stored;
     Database &database = m_context.session.database();
     const auto run = [&](bool confirmed) {
         return bookNumber.isEmpty() ? addBook(database, values, confirmed)
@@ -170,7 +180,7 @@ void BooksPage::prepareImportPreview()
 void BooksPage::chooseAndPreview()
 {
     const QString path = chooseFileOf(m_context.dialogs, FileKind::BookWorkbook,
-                                      FileChoiceMode::Open, m_context.session.dataFolder());
+                                      FileChoiceMode::OpenBooks, m_context.session.dataFolder());
     if (path.isEmpty())
         return;
     m_ui->编辑框_图书文件路径->setText(path);
@@ -193,8 +203,11 @@ void BooksPage::importBooks()
     m_ui->按钮_导入图书->setEnabled(false);
     LabelStatus status(m_ui->标签_图书导入状态);
     const QString path = m_ui->编辑框_图书文件路径->text();
-    const ImportReport report =
-        songtao::importBooks(m_context.session, m_context.dialogs, m_context.clock, path, status);
+    // A MARC file (by its name) is read as records, anything else as a
+    // workbook; both end in the same list of what was left out.
+    const ImportReport report = isMarcFileName(path)
+        ? importMarc(m_context.session, m_context.dialogs, m_context.clock, path, {}, status)
+        : songtao::importBooks(m_context.session, m_context.dialogs, m_context.clock, path, status);
     m_ui->按钮_导入图书->setEnabled(true);
     if (report.result != ImportResult::Imported)
         return;

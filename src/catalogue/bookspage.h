@@ -41,7 +41,7 @@ private:
     void deleteOneBook();
     // Runs an add or a change, asking once when the number is taken; false
     // when nothing was stored (the message was shown).
-    bool store(const QString &bookNumber, const QStringList &values, const QStringList &seen);
+    bool store(const QString &bookNumber, QStringList values, const QStringList &seen);
 
     std::unique_ptr<Ui::BooksPage> m_ui;
     PageContext &m_context;

@@ -50,5 +50,6 @@ QList<Command> upkeepCommands();
 QList<Command> stocktakeCommands();
 QList<Command> reportingCommands();
 QList<Command> webCommands();
+QList<Command> lookupCommands();
 
 } // namespace songtao::cli

@@ -84,7 +84,7 @@ const QList<Command> &allCommands()
         QList<Command> all;
         all << dataCommands() << serverCommands() << transferCommands() << listCommands()
             << circulationCommands() << upkeepCommands() << stocktakeCommands()
-            << reportingCommands();
+            << reportingCommands() << lookupCommands();
         all << printCommands() << webCommands();
         return all;
     }();

@@ -5,6 +5,7 @@
 #include "cli/commandrun.h"
 #include "cli/tsv.h"
 #include "common/datetimetext.h"
+#include "records/isbn.h"
 #include "store/bookstable.h"
 #include "store/bookstatustable.h"
 #include "store/lenttable.h"
@@ -41,7 +42,9 @@ int books(CommandRun &run)
     // The search page's rule: the title anywhere in the book's title.
     const QString titlePattern = title.isEmpty() ? QString() : u'%' + title + u'%';
     std::optional<TableRows> rows =
-        BooksTable(run.database()).matching(titlePattern, number, barcode);
+        BooksTable(run.database())
+            .matching(titlePattern, number,
+                      barcode.isEmpty() ? QStringList() : barcodeSearchForms(barcode));
     const std::optional<QHash<QString, QString>> out = LentTable(run.database()).booksOut();
     const std::optional<QHash<QString, QString>> statuses = BookStatusTable(run.database()).all();
     const std::optional<QHash<QString, QString>> held =

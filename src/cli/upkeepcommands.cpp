@@ -5,6 +5,7 @@
 #include "cli/tsv.h"
 #include "readers/readeredit.h"
 #include "readers/schoolyear.h"
+#include "records/isbn.h"
 #include "store/bookstable.h"
 #include "store/readerstable.h"
 #include "store/schema.h"
@@ -40,6 +41,10 @@ int addBookCommand(CommandRun &run)
         values << run.value(QString::fromUtf16(option.name));
     if (values.at(fieldIndex(BookField::BookNumber)).isEmpty())
         return run.usage(u"请用 --number 给出图书编号"_s);
+    const IsbnCheck isbn = checkIsbn(values.at(fieldIndex(BookField::Barcode)));
+    if (isbn.isBadIsbn() && !run.isSet(u"allow-bad-isbn"_s))
+        return run.refused(badIsbnMessage(isbn.stored) + u"；确需保存时加上 --allow-bad-isbn"_s);
+    values[fieldIndex(BookField::Barcode)] = isbn.stored;
     if (!run.openLibrary())
         return kDataFault;
     const BookEditOutcome outcome =
@@ -65,6 +70,7 @@ QList<CommandOption> addBookOptions()
         options.append(
             {QString::fromUtf16(option.name), u"TEXT"_s, QString::fromUtf16(option.description)});
     options.append({u"allow-duplicate"_s, {}, u"图书编号已有图书使用时仍然添加"_s});
+    options.append({u"allow-bad-isbn"_s, {}, u"条形码是校验位不对的 ISBN 时仍然添加"_s});
     return options;
 }
 

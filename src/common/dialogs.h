@@ -6,7 +6,8 @@
 namespace songtao {
 
 enum class MessageIcon { None, Information, Warning, Error };
-enum class FileChoiceMode { Open, Save };
+// OpenBooks: a file of books to import, a workbook or a MARC file.
+enum class FileChoiceMode { Open, Save, OpenBooks };
 
 // Every modal box and file choice goes through here, so that operations and
 // pages can be driven by tests with scripted answers.

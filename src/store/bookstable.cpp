@@ -71,10 +71,22 @@ std::optional<QStringList> BooksTable::copiesOf(const QString &title, const QStr
     return numbers;
 }
 
-std::optional<TableRows> BooksTable::withBarcode(const QString &value)
+namespace {
+
+// "条形码 in (?, ?)": one placeholder per value, the values bound.
+QString barcodeCondition(qsizetype count)
 {
-    static const QString condition = u" where "_s + column::kBarcode + u" = ?"_s;
-    return select(condition, {value});
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << u"?"_s;
+    return column::kBarcode + u" in ("_s + marks.join(u", "_s) + u')';
+}
+
+} // namespace
+
+std::optional<TableRows> BooksTable::withBarcode(const QStringList &values)
+{
+    return select(u" where "_s + barcodeCondition(values.size()), values);
 }
 
 std::optional<TableRows> BooksTable::all()
@@ -83,7 +95,8 @@ std::optional<TableRows> BooksTable::all()
 }
 
 std::optional<TableRows> BooksTable::matching(const QString &titlePattern,
-                                              const QString &bookNumber, const QString &barcode)
+                                              const QString &bookNumber,
+                                              const QStringList &barcodes)
 {
     QStringList conditions;
     QStringList values;
@@ -95,7 +108,10 @@ std::optional<TableRows> BooksTable::matching(const QString &titlePattern,
     };
     add(titlePattern, m_database.likeCondition(column::kTitle));
     add(bookNumber, column::kBookNumber + u" = ?"_s);
-    add(barcode, column::kBarcode + u" = ?"_s);
+    if (!barcodes.isEmpty()) {
+        conditions << barcodeCondition(barcodes.size());
+        values << barcodes;
+    }
     if (conditions.isEmpty())
         return all();
     return select(u" where "_s + conditions.join(u" and "_s), values);

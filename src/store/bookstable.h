@@ -55,9 +55,10 @@ public:
     std::optional<TableRows> page(int rows, int offset);
     // Books whose title matches the GBK-aware LIKE pattern.
     std::optional<TableRows> withTitleLike(const QString &pattern);
-    // Books whose number, or barcode, is exactly `value` (letter case counts).
+    // Books whose number is exactly `value` (letter case counts).
     std::optional<TableRows> withBookNumber(const QString &value);
-    std::optional<TableRows> withBarcode(const QString &value);
+    // Books whose barcode is exactly one of `values` (an ISBN's forms).
+    std::optional<TableRows> withBarcode(const QStringList &values);
     std::optional<TableRows> all();
     // Every book's title, author, number, shelf, publisher (in that order), in
     // table order: the columns result lists show, read without the rest.
@@ -68,7 +69,7 @@ public:
     // Books meeting every condition given (a condition left empty is none):
     // the title matches the LIKE pattern, the number or barcode is exact.
     std::optional<TableRows> matching(const QString &titlePattern, const QString &bookNumber,
-                                      const QString &barcode);
+                                      const QStringList &barcodes);
 
     // The title of the first book with exactly this number, or empty.
     QString titleOf(const QString &bookNumber);

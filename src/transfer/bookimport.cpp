@@ -7,6 +7,7 @@
 #include "common/numbertext.h"
 #include "common/statusview.h"
 #include "maintenance/backups.h"
+#include "records/isbn.h"
 #include "session/session.h"
 #include "store/bookstable.h"
 #include "store/schema.h"
@@ -57,34 +58,50 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
         return stop(ImportResult::QueryFailed);
     }
 
+    QList<IncomingBook> books;
     const QStringList &columns = bookColumns();
-    const auto readValues = [&] {
-        QStringList values;
-        values.reserve(columns.size());
+    for (; !rows->atEnd(); rows->next()) {
+        IncomingBook book{rows->sheetRow(), {}, {}};
+        book.values.reserve(columns.size());
         for (const QString &column : columns)
-            values << rows->readColumn(column);
-        return values;
+            book.values << rows->readColumn(column);
+        books.append(std::move(book));
+    }
+    return storeIncomingBooks(session, dialogs, clock, std::move(books), status, large, start);
+}
+
+ImportReport storeIncomingBooks(Session &session, Dialogs &dialogs, const Clock &clock,
+                                QList<IncomingBook> incoming, StatusView &status, LargeImport large,
+                                const QDateTime &start)
+{
+    ImportReport report;
+    const auto stop = [&report](ImportResult result) {
+        report.result = result;
+        return report;
     };
     // A first pass, before anything is written: the rows that can never be
     // stored, and what the others would add to the file.
-    QHash<int, QString> refused;
+    const int barcode = fieldIndex(BookField::Barcode);
     qint64 growth = 0;
-    for (; !rows->atEnd(); rows->next()) {
-        const QStringList values = readValues();
-        const QString &bookNumber = values.at(fieldIndex(BookField::BookNumber));
-        QString reason;
-        if (bookNumber.isEmpty())
+    for (IncomingBook &book : incoming) {
+        const IsbnCheck isbn = checkIsbn(book.values.at(barcode));
+        book.values[barcode] = isbn.stored;
+        const QString &bookNumber = book.values.at(fieldIndex(BookField::BookNumber));
+        QString &reason = book.refusal;
+        if (!reason.isEmpty()) {
+            // the file's reader has said why already
+        } else if (bookNumber.isEmpty()) {
             reason = kNoBookNumberText;
-        else if (bookNumber == kNoLoansMarker) // it would read as returned while out
+        } else if (bookNumber == kNoLoansMarker) { // it would read as returned while out
             reason = kZeroBookNumberText;
-        else
-            reason = rowRefusal(bookNumber, u"图书编号"_s, values);
-        if (!reason.isEmpty())
-            refused.insert(rows->sheetRow(), reason);
-        else
-            growth += storedRowBytes(values);
+        } else if (isbn.isBadIsbn()) {
+            reason = badIsbnMessage(isbn.stored);
+        } else {
+            reason = rowRefusal(bookNumber, u"图书编号"_s, book.values);
+        }
+        if (reason.isEmpty())
+            growth += storedRowBytes(book.values);
     }
-    rows->rewind();
     if (!acceptImportSize(growth, large, dialogs))
         return stop(ImportResult::TooLarge);
     if (!backupDatabase(session, clock)) {
@@ -104,26 +121,28 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
     int attempted = 0;
     database.beginTransaction();
     status.showStatus(u"开始事务"_s);
-    for (int n = 1; !rows->atEnd(); ++n, rows->next()) {
-        const QStringList values = readValues();
+    int n = 0;
+    for (const IncomingBook &book : std::as_const(incoming)) {
+        ++n;
+        const QStringList &values = book.values;
         const QString &number = values.at(fieldIndex(BookField::BookNumber));
-        if (const auto reason = refused.constFind(rows->sheetRow()); reason != refused.cend()) {
-            report.skipped.append({rows->sheetRow(), number, *reason});
+        if (!book.refusal.isEmpty()) {
+            report.skipped.append({book.place, number, book.refusal});
             status.showStatus(integerText(n));
             continue;
         }
         if (existing.contains(number) && repeats == Repeats::NotAsked) {
             const int answer = dialogs.choose(
-                u"文件中有图书编号已存在的图书（第 "_s + integerText(rows->sheetRow()) + u" 行："_s
+                u"文件中有图书编号已存在的图书（第 "_s + integerText(book.place) + u" 行："_s
                     + number
                     + u"）。\n这类行是跳过（不导入），还是仍然导入（同一编号会有多本图书）？"_s,
                 kWarningTitle, {u"全部跳过"_s, u"仍然导入"_s});
             repeats = answer == 1 ? Repeats::Import : Repeats::Skip;
         }
         if (existing.contains(number) && repeats == Repeats::Skip) {
-            report.skipped.append({rows->sheetRow(), number, kNumberExistsText});
+            report.skipped.append({book.place, number, kNumberExistsText});
         } else if (inSheet.contains(number)) {
-            report.skipped.append({rows->sheetRow(), number, kNumberRepeatedText});
+            report.skipped.append({book.place, number, kNumberRepeatedText});
         } else {
             // A row that cannot be stored is left out; the others go on.
             ++attempted;
@@ -133,7 +152,7 @@ ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
             } else if (database.wasBusy())
                 break; // another program holds the file: no later row would be stored
             else
-                report.skipped.append({rows->sheetRow(), number, u"保存失败"_s});
+                report.skipped.append({book.place, number, u"保存失败"_s});
         }
         status.showStatus(integerText(n));
     }

@@ -3,7 +3,10 @@
 #include "transfer/importlimits.h"
 #include "transfer/importreport.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace songtao {
 
@@ -21,5 +24,26 @@ class StatusView;
 ImportReport importBooks(Session &session, Dialogs &dialogs, const Clock &clock,
                          const QString &path, StatusView &status,
                          LargeImport large = LargeImport::Ask);
+
+// One book a file brings: its place in the file (a sheet row, a record's
+// number), its sixteen values in the column order of 图书数据, and why the
+// reader of the file already knows it cannot be stored (empty when it may).
+struct IncomingBook
+{
+    int place = 0;
+    QStringList values;
+    QString refusal;
+};
+
+// What every book import shares once its file is read: the rows that can
+// never be stored are listed (no or a "0" 图书编号, a text that cannot be
+// stored, an ISBN with a wrong check digit; an ISBN is stored without its
+// hyphens and blanks), the size asked about, the backup, then the rest in
+// one transaction, numbers the catalogue holds asked about once and an
+// earlier row's number left out. `start` is when the reading began, for the
+// time the status line reports.
+ImportReport storeIncomingBooks(Session &session, Dialogs &dialogs, const Clock &clock,
+                                QList<IncomingBook> books, StatusView &status, LargeImport large,
+                                const QDateTime &start);
 
 } // namespace songtao

@@ -13,10 +13,11 @@ QStringList importReportLines(const ImportReport &report, const QString &keyName
     QStringList lines;
     for (const SkippedRow &row : report.skipped) {
         if (row.key.isEmpty())
-            lines << u"第 "_s + integerText(row.sheetRow) + u" 行："_s + row.reason;
+            lines << u"第 "_s + integerText(row.sheetRow) + u' ' + report.placeName + u"："_s
+                    + row.reason;
         else
-            lines << u"第 "_s + integerText(row.sheetRow) + u" 行（"_s + keyName + u' ' + row.key
-                    + u"）："_s + row.reason;
+            lines << u"第 "_s + integerText(row.sheetRow) + u' ' + report.placeName + u"（"_s
+                    + keyName + u' ' + row.key + u"）："_s + row.reason;
     }
     for (const SkippedLoan &loan : report.skippedLoans)
         lines << u"第 "_s + integerText(loan.sheetRow) + u" 行（借书证号 "_s + loan.cardNumber

@@ -46,6 +46,9 @@ struct ImportReport
     int imported = 0;
     QList<SkippedRow> skipped;
     QList<SkippedLoan> skippedLoans;
+    // What the file's places are called in the list: a workbook's rows, a
+    // MARC file's records.
+    QString placeName = QStringLiteral("行");
 };
 
 // One line per row (and per loan) an import left out, with the reason:

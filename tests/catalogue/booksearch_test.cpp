@@ -70,7 +70,7 @@ TEST_F(BookSearchTest, ExactKindsAreCaseSensitiveAndWildcardsWorkInTitles)
 {
     addBook(u"A00001"_s, u"100%纯棉"_s, u"9787020002207"_s);
     addBook(u"a00001"_s, u"1000个为什么"_s);
-    addBook(u"A00003"_s, u"O'Brien 的书"_s);
+    addBook(u"A00003"_s, u"O'Brien 的书"_s, u"0306406152"_s);
 
     const struct
     {
@@ -83,6 +83,10 @@ TEST_F(BookSearchTest, ExactKindsAreCaseSensitiveAndWildcardsWorkInTitles)
         {SearchKind::BookNumber, u"A0000"_s, {}},
         {SearchKind::Barcode, u"9787020002207"_s, {u"A00001"_s}},
         {SearchKind::Barcode, u"978702000220"_s, {}},
+        // An ISBN is found by its other form and with hyphens.
+        {SearchKind::Barcode, u"7-02-000220-X"_s, {u"A00001"_s}},
+        {SearchKind::Barcode, u"0306406152"_s, {u"A00003"_s}},
+        {SearchKind::Barcode, u"978-0-306-40615-7"_s, {u"A00003"_s}},
         {SearchKind::Title, u"100%"_s, {u"A00001"_s, u"a00001"_s}}, // "%" is a wildcard
         {SearchKind::Title, u"10_%纯"_s, {u"A00001"_s}},
         {SearchKind::Title, u"o'brien"_s, {u"A00003"_s}},

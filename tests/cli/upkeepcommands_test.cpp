@@ -160,10 +160,22 @@ TEST_F(UpkeepCommands, AddBookTakesOneOptionPerColumn)
         {{u"add-book"_s, u"--number"_s, u"A8"_s, u"--title"_s, u"甲,乙"_s}, 1},
         {{u"add-book"_s, u"--number"_s, u"A1"_s}, 1}, // taken
         {{u"add-book"_s, u"--number"_s, u"A1"_s, u"--allow-duplicate"_s}, 0},
+        // An ISBN with a wrong check digit: refused unless asked for.
+        {{u"add-book"_s, u"--number"_s, u"A10"_s, u"--barcode"_s, u"978-7-5327-4862-5"_s}, 1},
+        {{u"add-book"_s, u"--number"_s, u"A10"_s, u"--barcode"_s, u"978-7-5327-4862-5"_s,
+          u"--allow-bad-isbn"_s},
+         0},
+        {{u"add-book"_s, u"--number"_s, u"A11"_s, u"--barcode"_s, u"7 02 000220 x"_s}, 0},
+        {{u"add-book"_s, u"--number"_s, u"A12"_s, u"--barcode"_s, u"00-12345"_s}, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(command(c.arguments).status, c.status) << c.arguments.join(u' ').toStdString();
-    EXPECT_EQ(tableRows(kBookTable).size(), 3);
+    const QStringList rows = tableRows(kBookTable);
+    ASSERT_EQ(rows.size(), 6);
+    // ISBNs are stored compact; a library's own barcode as it was typed.
+    EXPECT_TRUE(rows.at(3).startsWith(u"9787532748625|A10|"_s)) << rows.at(3).toStdString();
+    EXPECT_TRUE(rows.at(4).startsWith(u"702000220X|A11|"_s)) << rows.at(4).toStdString();
+    EXPECT_TRUE(rows.at(5).startsWith(u"00-12345|A12|"_s)) << rows.at(5).toStdString();
 }
 
 } // namespace

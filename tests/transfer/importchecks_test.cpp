@@ -41,6 +41,29 @@ QStringList bookRow(const QString &bookNumber, const QString &title = u"书"_s)
     return row;
 }
 
+TEST_F(ImportChecks, BookRowsWithAWrongIsbnCheckDigitAreListedAndIsbnsStoredCompact)
+{
+    const auto withBarcode = [](const QString &number, const QString &barcode) {
+        QStringList row = bookRow(number);
+        row[fieldIndex(BookField::Barcode)] = barcode;
+        return row;
+    };
+    const ImportReport report = importBookSheet(
+        {withBarcode(u"A1"_s, u"978-7-5327-4862-4"_s), withBarcode(u"A2"_s, u"7-5327-4862-7"_s),
+         withBarcode(u"A3"_s, u"0012345"_s), withBarcode(u"A4"_s, u"7 5327 4862 6"_s)},
+        LargeImport::Ask);
+    EXPECT_EQ(report.imported, 3);
+    ASSERT_EQ(report.skipped.size(), 1);
+    EXPECT_EQ(report.skipped.at(0).sheetRow, 3);
+    EXPECT_TRUE(report.skipped.at(0).reason.contains(u"7532748627"_s))
+        << report.skipped.at(0).reason.toStdString();
+    QStringList barcodes;
+    std::optional<TableRows> rows = BooksTable(database).all();
+    while (rows && rows->next())
+        barcodes << rows->value(fieldIndex(BookField::Barcode));
+    EXPECT_EQ(barcodes, (QStringList{u"9787532748624"_s, u"0012345"_s, u"7532748626"_s}));
+}
+
 TEST_F(ImportChecks, BookRowsWithBlankEndedOrBrokenNumbersOrOverlongCellsAreListedNotStored)
 {
     const QString longest(4000, u'书');

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "records/marcfile.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace songtao {
+
+// A catalogue server asked over Z39.50: "tcp:host:port/database" (YAZ's
+// form; "host:port/database" too), the record syntax it serves
+// ("usmarc" or "unimarc") and the character set of its records.
+struct LookupServer
+{
+    QString target;
+    QString recordSyntax = QStringLiteral("usmarc");
+    MarcEncoding encoding = MarcEncoding::Detect;
+};
+
+struct LookupOutcome
+{
+    // Each record found, as the sixteen values of a book (docs/marc.md),
+    // the servers in the order given.
+    QList<QStringList> books;
+    int serversAnswered = 0;
+    QStringList failures; // one line per server that did not answer
+};
+
+// The longest a server is waited for, connecting and searching.
+inline constexpr int kLookupSeconds = 15;
+
+// Asks every server for the records of `isbn`, by each form it may hold
+// (isbnQueryForms), as the ISBN attribute (bib-1 use 7). At most 20
+// records a server.
+LookupOutcome lookUpIsbn(const QString &isbn, const QList<LookupServer> &servers,
+                         int timeoutSeconds = kLookupSeconds);
+
+} // namespace songtao
