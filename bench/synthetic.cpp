@@ -1,6 +1,7 @@
 #include "synthetic.h"
 
 #include "common/datetimetext.h"
+#include "records/isbn.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "transfer/templates.h"
@@ -64,7 +65,10 @@ QStringList SyntheticLibrary::bookRow(int index)
 {
     std::uniform_int_distribution<int> small(0, 3);
     std::uniform_int_distribution<int> pages(80, 900);
-    return {u"978702%1"_s.arg(index, 7, 10, QLatin1Char('0')),
+    // An ISBN with its check digit, as the imports demand of any barcode
+    // that is one.
+    const QString isbn = u"978702%1"_s.arg(index % 1000000, 6, 10, QLatin1Char('0'));
+    return {isbn + isbn13CheckDigit(isbn),
             bookNumber(index),
             u"I24%1"_s.arg(small(m_random)),
             u"文学"_s,
