@@ -78,6 +78,14 @@ Hold holdFile(int fd)
     return errno == EAGAIN || errno == EACCES ? Hold::Taken : Hold::Unsupported;
 }
 
+bool stillNamed(int fd, const QByteArray &name)
+{
+    struct stat held = {};
+    struct stat named = {};
+    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // Makes and holds a new temporary beside `target`; its descriptor, or -1.
 int openNewTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
 {
@@ -89,7 +97,11 @@ int openNewTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
                 continue;
             break;
         }
-        if (holdFile(fd) != Hold::Taken)
+        // A cleaner may have opened, held, unlinked and let go of the new
+        // file between our open and our hold: the hold then holds a file
+        // that has no name, and the name is free for anyone. Ours only if
+        // the name still leads to what we hold.
+        if (holdFile(fd) != Hold::Taken && stillNamed(fd, name))
             return fd;
         ::close(fd); // a cleaner has it and deletes it
     }
