@@ -41,9 +41,12 @@
     return dl;
   }
 
+  // The same classes the server's own pages give each state.
+  const STATE_KINDS = {'在架': 'shelf', '借出': 'out', '预约保留': 'held', '丢失': 'lost'};
+
   function state(book) {
     const p = element('p');
-    const kind = book.state === '在架' ? 'shelf' : book.state === '借出' ? 'out' : 'lost';
+    const kind = STATE_KINDS[book.state] || 'lost';
     p.append(element('span', 'state ' + kind,
                      book.due ? book.state + '，应还日期 ' + book.due : book.state));
     if (book.copies > 1)

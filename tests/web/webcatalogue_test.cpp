@@ -1,4 +1,5 @@
 #include "circulation/circulation.h"
+#include "circulation/reservations.h"
 #include "session/schoolname.h"
 #include "store/bookstatustable.h"
 #include "support/libraryfixture.h"
@@ -104,6 +105,34 @@ TEST_F(WebCatalogueTest, BookByNumberWithLostStateAndUnknownNumbers)
     EXPECT_EQ(json.value(u"state"_s).toString(), u"在架"_s);
     for (const QString &unknown : {u"a1"_s, u""_s, u"A"_s, u"%"_s, u"A1 "_s})
         EXPECT_FALSE(catalogue.book(unknown)) << unknown.toStdString();
+}
+
+TEST_F(WebCatalogueTest, ACopyHeldForAReservationIsNeitherOnTheShelfNorSaysForWhom)
+{
+    addReader(u"初一(2)班"_s, u"李小红"_s, u"C8"_s);
+    lend(database, u"C7"_s, u"A2"_s);
+    ASSERT_EQ(Reservations(database, clock).reserve(u"C8"_s, u"A2"_s).result,
+              ReservationResult::Done);
+    KeptCirculationView view;
+    Circulation circulation(database, dialogs, clock, view);
+    circulation.returnFrom(u"C7"_s, u"A2"_s);
+    ASSERT_FALSE(circulation.lastHoldNotice().isEmpty());
+
+    const std::optional<WebBook> held = catalogue.book(u"A2"_s);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->state, u"预约保留"_s);
+    EXPECT_EQ(held->due, u""_s);
+    EXPECT_EQ(held->copies, 2);
+    EXPECT_EQ(held->copiesOnShelf, 0);
+    const WebSearchPage page = catalogue.search(u"红楼梦"_s, 1, {});
+    const QByteArray json = searchJson(page);
+    const QByteArray html = searchPageHtml({}, {u"红楼梦"_s, 1, {}}, page);
+    EXPECT_TRUE(json.contains(u"\"state\":\"预约保留\""_s.toUtf8()));
+    EXPECT_TRUE(html.contains(u"<span class=\"state held\">预约保留</span>"_s.toUtf8()));
+    for (const QByteArray &text : {json, html, bookPageHtml({}, held)}) {
+        EXPECT_FALSE(text.contains(u"李小红"_s.toUtf8()));
+        EXPECT_FALSE(text.contains("C8"));
+    }
 }
 
 TEST_F(WebCatalogueTest, PagesOfTwentyClampedToTheResults)

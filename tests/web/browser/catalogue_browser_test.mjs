@@ -70,6 +70,24 @@ await step('a lent book says so with its due date, and a title in copies counts 
   await page.close();
 });
 
+await step('a copy held for a reservation has its own look, on both renderings', async () => {
+  const page = await browser.newPage();
+  await page.goto(base + '/', {waitUntil: 'load'});
+  const looks = async () => page.$$eval('#results .state', (list) => list.map(
+      (e) => ({kind: e.className, text: e.textContent, color: getComputedStyle(e).color})));
+  await typeAndWait(page, '水浒');
+  const typed = await looks();
+  assert.deepEqual(typed.map((s) => s.kind + ' ' + s.text), ['state held 预约保留']);
+  assert.ok(!(await page.$eval('#results', (e) => e.textContent)).includes('李小红'));
+  await page.goto(base + '/?q=' + encodeURIComponent('水浒'), {waitUntil: 'load'});
+  assert.deepEqual(await looks(), typed);
+  await page.goto(base + '/?q=' + encodeURIComponent('西游'), {waitUntil: 'load'});
+  const shelf = await looks();
+  assert.equal(shelf[0].kind, 'state shelf');
+  assert.notEqual(shelf[0].color, typed[0].color);
+  await page.close();
+});
+
 await step('paging through the results', async () => {
   const page = await browser.newPage();
   await page.goto(base + '/', {waitUntil: 'load'});
@@ -137,7 +155,8 @@ await step('without JavaScript the server renders results and paging', async () 
 });
 
 await step('no serious or critical accessibility violation', async () => {
-  for (const address of ['/', '/?q=' + encodeURIComponent('丛书'), '/book/B1', '/book/none']) {
+  for (const address of ['/', '/?q=' + encodeURIComponent('丛书'), '/?q=' + encodeURIComponent('水浒'),
+                         '/book/B1', '/book/none']) {
     const page = await browser.newPage();
     // axe-core is put into the page by the test, which the page's own
     // policy (scripts from the server only) would refuse.

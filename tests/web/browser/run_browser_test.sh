@@ -48,6 +48,7 @@ sheet.append(["A1", "红楼梦", "曹雪芹", "人民文学出版社", "文学�
 sheet.append(["A2", "红楼梦", "曹雪芹", "人民文学出版社", "文学一"])
 sheet.append(["A3", "红楼梦新证", "周汝昌", "中华书局", "文学二"])
 sheet.append(["B1", "西游记", "吴承恩", "人民文学出版社", "文学一"])
+sheet.append(["W1", "水浒传", "施耐庵", "人民文学出版社", "文学一"])
 for i in range(1, 26):
     sheet.append([f"N{i:02d}", f"少年百科丛书{i}", "编委会", "少年儿童出版社", "科普"])
 books.save(f"{work}/books.xlsx")
@@ -56,12 +57,17 @@ sheet = readers.active
 sheet.title = "Sheet1"
 sheet.append(["班别", "姓名", "借书证号"])
 sheet.append(["初一(1)班", "张小明", "C7"])
+sheet.append(["初一(2)班", "李小红", "C8"])
 readers.save(f"{work}/readers.xlsx")
 PY
 library=(--data "$work/library" --date 2016-03-21)
 "$program" "${library[@]}" import-books "$work/books.xlsx" >/dev/null
 "$program" "${library[@]}" import-readers "$work/readers.xlsx" >/dev/null
 "$program" "${library[@]}" lend C7 A1 >/dev/null
+# 水浒传 comes back while C8 waits for it: held, not on the shelf.
+"$program" "${library[@]}" lend C7 W1 >/dev/null
+"$program" "${library[@]}" reserve C8 W1 2>/dev/null
+"$program" "${library[@]}" return C7 W1 >/dev/null 2>&1
 
 "$program" "${library[@]}" serve --port 0 >"$work/serve.out" 2>"$work/serve.err" &
 serve_pid=$!
