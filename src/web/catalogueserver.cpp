@@ -22,14 +22,6 @@ namespace {
 
 using Status = QHttpServerResponder::StatusCode;
 
-struct Answer
-{
-    Status status = Status::Ok;
-    QByteArray contentType;
-    QByteArray body;
-    bool cached = false; // the program's own files, the same until it is updated
-};
-
 // The only files served: a name maps to a resource, never to a path.
 struct StaticFile
 {
@@ -98,28 +90,23 @@ QByteArray errorJson(const QString &text)
     return u"{\"error\":\""_s.toUtf8() + text.toUtf8() + "\"}";
 }
 
-// The answer to a GET (or HEAD) of `request`.
-Answer answerTo(const QHttpServerRequest &request, WebCatalogue &catalogue)
+// What an answer to a search depends on besides the route: the text as
+// decoded and cut, the page asked for and the options.
+QByteArray searchQuestion(const WebQuery &query)
 {
-    // Matched on the address as sent: "/static/../x" or "%2e%2e" name no
-    // route, and nothing here ever opens a file by a name from outside.
-    const QByteArray path = request.url().path(QUrl::FullyEncoded).toLatin1();
-    for (const StaticFile &file : kStaticFiles) {
-        if (path != file.address)
-            continue;
-        QFile resource(QString::fromLatin1(file.resource));
-        if (!resource.open(QIODevice::ReadOnly))
-            break;
-        return {Status::Ok, file.contentType, resource.readAll(), true};
-    }
+    return QByteArray::number(int(query.options.acrossScripts) | int(query.options.initials) << 1)
+        + ' ' + QByteArray::number(query.page) + ' ' + query.text.toUtf8();
+}
+
+// The answer to a GET (or HEAD) of `path` (as sent), made anew.
+WebAnswer freshAnswer(const QByteArray &path, const WebQuery &query, WebCatalogue &catalogue)
+{
     if (path == "/") {
-        const WebQuery query = readQuery(request);
         const WebSearchPage results = catalogue.search(query.text, query.page, query.options);
         return {Status::Ok, kHtml.toByteArray(),
                 searchPageHtml(catalogue.schoolName(), query, results)};
     }
     if (path == "/api/search") {
-        const WebQuery query = readQuery(request);
         return {Status::Ok, kJson.toByteArray(),
                 searchJson(catalogue.search(query.text, query.page, query.options))};
     }
@@ -150,6 +137,11 @@ CatalogueServer::CatalogueServer(Database &database, Limits limits, QObject *par
     : QAbstractHttpServer(parent), m_catalogue(database), m_limits(limits)
 {
     loadWebResources();
+    for (const StaticFile &file : kStaticFiles) {
+        QFile resource(QString::fromLatin1(file.resource));
+        if (resource.open(QIODevice::ReadOnly))
+            m_files.insert(file.address, {Status::Ok, file.contentType, resource.readAll(), true});
+    }
 }
 
 CatalogueServer::~CatalogueServer() = default;
@@ -219,7 +211,7 @@ bool CatalogueServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
         return true;
     }
 
-    const Answer answer = answerTo(request, m_catalogue);
+    const WebAnswer answer = answerTo(request);
     responder.writeStatusLine(answer.status);
     responder.writeHeader("Content-Type", answer.contentType);
     responder.writeHeader("Content-Security-Policy",
@@ -230,13 +222,31 @@ bool CatalogueServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
     responder.writeHeader("X-Frame-Options", "DENY");
     responder.writeHeader("Referrer-Policy", "no-referrer");
     // Answers change with every lending: a browser asks again each time.
-    responder.writeHeader("Cache-Control", answer.cached ? "max-age=300" : "no-store");
+    responder.writeHeader("Cache-Control", answer.lasting ? "max-age=300" : "no-store");
     responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
     if (head)
         responder.writeBody(QByteArray());
     else
         responder.writeBody(answer.body);
     return true;
+}
+
+WebAnswer CatalogueServer::answerTo(const QHttpServerRequest &request)
+{
+    // Matched on the address as sent: "/static/../x" or "%2e%2e" name no
+    // route, and nothing here ever opens a file by a name from outside.
+    const QByteArray path = request.url().path(QUrl::FullyEncoded).toLatin1();
+    if (const auto file = m_files.constFind(path); file != m_files.cend())
+        return *file;
+    const bool searching = path == "/" || path == "/api/search";
+    const WebQuery query = searching ? readQuery(request) : WebQuery();
+    const QByteArray question = searching ? path + '\n' + searchQuestion(query) : path;
+    const std::shared_ptr<const void> revision = m_catalogue.revision();
+    if (const WebAnswer *kept = m_answers.find(revision, question))
+        return *kept;
+    WebAnswer answer = freshAnswer(path, query, m_catalogue);
+    m_answers.keep(revision, question, answer);
+    return answer;
 }
 
 void CatalogueServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)

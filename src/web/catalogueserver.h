@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/answercache.h"
 #include "web/webcatalogue.h"
 
 #include <QHostAddress>
@@ -55,7 +56,12 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    WebAnswer answerTo(const QHttpServerRequest &request);
+
     WebCatalogue m_catalogue;
+    AnswerCache m_answers;
+    // The page's script and style by address, read once.
+    QHash<QByteArray, WebAnswer> m_files;
     Limits m_limits;
     GuardedTcpServer *m_tcp = nullptr;
     QString m_error;

@@ -52,6 +52,11 @@ public:
     std::optional<WebBook> book(const QString &number);
     // For the heading; empty when the school named none.
     QString schoolName();
+    // What every answer is read from. It moves on after any change to the
+    // library, by any desk or command (the school's name as well), and while
+    // it stays the same an answer given before is still right; null when the
+    // catalogue cannot be read.
+    std::shared_ptr<const void> revision() { return m_index.current(); }
 
 private:
     WebBook bookAt(const TitleIndex &index, int position, const std::vector<int> &sameTitle);

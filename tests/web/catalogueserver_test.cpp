@@ -1,5 +1,8 @@
 #include "httpclient.h"
+#include "session/schoolname.h"
+#include "store/bookstatustable.h"
 #include "support/libraryfixture.h"
+#include "web/answercache.h"
 #include "web/catalogueserver.h"
 
 #include <QCoreApplication>
@@ -91,6 +94,78 @@ TEST_F(CatalogueServerTest, RoutesAnswerWithTypesAndSecurityHeaders)
             << c.target.constData();
         EXPECT_EQ(reply.headers.value("x-content-type-options"), "nosniff") << c.target.constData();
     }
+}
+
+TEST_F(CatalogueServerTest, RepeatedQuestionsFollowTheLibraryAndTheirOwnOptions)
+{
+    ASSERT_TRUE(database.beginTransaction());
+    for (int i = 1; i <= 25; ++i)
+        addBook(u"N%1"_s.arg(i), u"丛书%1"_s.arg(i));
+    ASSERT_TRUE(database.commitTransaction());
+    start();
+    const auto answer = [&](const QByteArray &target) {
+        return QJsonDocument::fromJson(get(port, target).body).object();
+    };
+    const auto stateOfA1 = [&] {
+        return answer("/api/search?q=%E7%BA%A2").value(u"books"_s)[0][u"state"_s].toString();
+    };
+    EXPECT_EQ(stateOfA1(), u"在架"_s);
+    EXPECT_EQ(stateOfA1(), u"在架"_s);
+    // A change made at another desk and one made on the server's own connection.
+    Database other;
+    ASSERT_TRUE(openAnotherDesk(other));
+    ASSERT_TRUE(BookStatusTable(other).markLost({u"A1"_s}, u"2016-03-20"_s));
+    EXPECT_EQ(stateOfA1(), u"丢失"_s);
+    EXPECT_EQ(answer("/api/book/A1").value(u"state"_s).toString(), u"丢失"_s);
+    EXPECT_TRUE(get(port, "/").body.contains("<h1><a href=\"/\">图书馆书目</a></h1>"));
+    ASSERT_TRUE(saveSchoolName(database, u"松涛中学"_s));
+    EXPECT_TRUE(
+        get(port, "/").body.contains(u"<h1><a href=\"/\">松涛中学 图书馆书目</a></h1>"_s.toUtf8()));
+
+    // What differs in the question differs in the answer, whichever came first.
+    const struct
+    {
+        QByteArray query;
+        int total;
+        int page;
+    } cases[] = {
+        {"q=%E4%B8%9B%E4%B9%A6", 25, 1},
+        {"q=%E4%B8%9B%E4%B9%A6&page=2", 25, 2},
+        {"q=%E4%B8%9B%E4%B9%A6&page=1", 25, 1},
+        {"q=hlm", 0, 1},
+        {"q=hlm&py=1", 1, 1},
+        {"q=%E7%B4%85", 0, 1},
+        {"q=%E7%B4%85&fj=1", 1, 1},
+        {"q=%E7%B4%85&fj=1&py=1", 1, 1},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &c : cases) {
+            const QJsonObject found = answer("/api/search?" + c.query);
+            EXPECT_EQ(found.value(u"total"_s).toInt(), c.total) << c.query.constData();
+            EXPECT_EQ(found.value(u"page"_s).toInt(), c.page) << c.query.constData();
+        }
+    }
+}
+
+TEST(AnswerCacheTest, KeepsAnswersWithinItsSizeAndOnlyForTheirRevision)
+{
+    AnswerCache cache(1000);
+    auto revision = std::make_shared<int>(1);
+    const WebAnswer big{QHttpServerResponder::StatusCode::Ok, "text/plain", QByteArray(300, 'x')};
+    for (int i = 0; i < 10; ++i)
+        cache.keep(revision, QByteArray::number(i), big);
+    // The most recent ones stay, the oldest went.
+    EXPECT_TRUE(cache.find(revision, "9"));
+    EXPECT_FALSE(cache.find(revision, "0"));
+    cache.keep(revision, "huge",
+               {QHttpServerResponder::StatusCode::Ok, "text/plain", QByteArray(2000, 'x')});
+    EXPECT_FALSE(cache.find(revision, "huge"));
+    // A newer revision knows none of them, nor does the old one afterwards.
+    auto newer = std::make_shared<int>(2);
+    EXPECT_FALSE(cache.find(newer, "9"));
+    EXPECT_FALSE(cache.find(revision, "9"));
+    cache.keep(nullptr, "9", big);
+    EXPECT_FALSE(cache.find(nullptr, "9"));
 }
 
 TEST_F(CatalogueServerTest, OnlyGetAndHeadAreAnswered)
