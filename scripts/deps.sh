@@ -78,13 +78,31 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+# The browser test's npm packages (puppeteer-core drives Debian's chromium,
+# axe-core checks accessibility) go into one folder beside the builds, here
+# rather than when the test runs, so that a test run fetches nothing. The
+# lock file pins them; PUPPETEER_SKIP_DOWNLOAD keeps puppeteer from fetching
+# a browser of its own. Without a registry the test is skipped, not failed.
+root=$(cd "$(dirname "$0")/.." && pwd)
+browser_tests="$root/tests/web/browser"
+browser_modules="$root/build/npm/web-browser"
+if ! cmp -s "$browser_tests/package-lock.json" "$browser_modules/installed-lock.json" \
+  || [ ! -d "$browser_modules/node_modules/puppeteer-core" ]; then
+  mkdir -p "$browser_modules"
+  cp "$browser_tests/package.json" "$browser_tests/package-lock.json" "$browser_modules/"
+  if (cd "$browser_modules" \
+    && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error); then
+    cp "$browser_tests/package-lock.json" "$browser_modules/installed-lock.json"
+  else
+    echo "npm could not install puppeteer-core and axe-core: the browser test will be skipped" >&2
+  fi
+fi

@@ -13,8 +13,8 @@ const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 const args = ['--headless=new', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
               '--lang=zh-CN'];
-// Chromium's sandbox refuses root; the CI user keeps it.
-if (process.getuid() === 0) args.push('--no-sandbox');
+// The runner turns the sandbox off only where none can start (it says why).
+if (process.env.CHROMIUM_NO_SANDBOX === '1') args.push('--no-sandbox');
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   args,

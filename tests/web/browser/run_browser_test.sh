@@ -2,28 +2,31 @@
 # The catalogue page in a real browser: makes a small library with the
 # program's own imports and a lending, serves it on a free port, and runs
 # catalogue_browser_test.mjs in Debian's chromium through puppeteer-core.
-# npm packages go into BUILD/web-browser (never a downloaded browser);
-# the screenshots stay in BUILD/web-browser/screenshots for a person to see.
+# The npm packages come from scripts/deps.sh (build/npm/web-browser, never a
+# downloaded browser): nothing is fetched here. The screenshots stay in
+# BUILD/web-browser/screenshots for a person to see.
 #   run_browser_test.sh PROGRAM BUILD_FOLDER
 # Exit 77 (skipped) when chromium, node or the npm packages are missing.
+#
+# Chromium keeps its sandbox: it refuses to start one as root, so under root
+# the browser runs as the unprivileged user nobody instead. Only where no
+# sandbox can be had (no user namespaces, or no other user to become) does
+# it run without one, and says so.
 set -euo pipefail
 program=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
 chromium=${CHROMIUM:-/usr/bin/chromium}
 [[ -x $chromium ]] || { echo "skipped: no $chromium (scripts/deps.sh installs it)"; exit 77; }
-command -v node >/dev/null && command -v npm >/dev/null \
-  || { echo "skipped: no node or npm (scripts/deps.sh installs them)"; exit 77; }
-
-modules=$build/web-browser
-mkdir -p "$modules"
-if ! cmp -s "$here/package-lock.json" "$modules/package-lock.json" \
+command -v node >/dev/null || { echo "skipped: no node (scripts/deps.sh installs it)"; exit 77; }
+modules=${WEB_BROWSER_MODULES:-$root/build/npm/web-browser}
+if ! cmp -s "$here/package-lock.json" "$modules/installed-lock.json" \
   || [[ ! -d $modules/node_modules/puppeteer-core ]]; then
-  cp "$here/package.json" "$here/package-lock.json" "$modules/"
-  (cd "$modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) \
-    || { echo "skipped: npm could not install puppeteer-core and axe-core"; exit 77; }
+  echo "skipped: puppeteer-core and axe-core as $here/package-lock.json pins them are not in"
+  echo "$modules (scripts/deps.sh installs them)"
+  exit 77
 fi
-cp "$here/catalogue_browser_test.mjs" "$modules/"
 
 work=$(mktemp -d)
 serve_pid=""
@@ -32,10 +35,34 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The browser runs as whoever runs the tests; under root its profile and
-# the library need no other owner.
+mkdir -p "$work/home" "$work/library" "$work/browser/home" "$work/browser/screenshots"
+# The program's own settings stay out of the real home.
 export HOME=$work/home
-mkdir -p "$HOME" "$work/library"
+# The test beside the packages it imports, without writing into their folder.
+cp "$here/catalogue_browser_test.mjs" "$work/browser/"
+ln -s "$modules/node_modules" "$work/browser/node_modules"
+
+as_browser_user=()
+if [[ $(id -u) -eq 0 ]] && id nobody >/dev/null 2>&1 && command -v runuser >/dev/null; then
+  chmod 755 "$work"
+  chown -R nobody "$work/browser"
+  as_browser_user=(runuser -u nobody --)
+fi
+# Whether chromium starts with its sandbox, as the user it will run as.
+no_sandbox=0
+sandbox_probe() {
+  "${as_browser_user[@]}" env HOME="$work/browser/home" "$chromium" --headless=new \
+    --disable-gpu --no-first-run --user-data-dir="$work/browser/probe" "$@" \
+    --dump-dom 'data:text/html,<p>sandbox</p>' 2>/dev/null | grep -q '<p>sandbox</p>'
+}
+if [[ $(id -u) -eq 0 && ${#as_browser_user[@]} -eq 0 ]]; then
+  echo "note: no unprivileged user to run chromium as; chromium refuses its sandbox under root"
+  no_sandbox=1
+elif ! sandbox_probe; then
+  echo "note: chromium's sandbox cannot start here (no user namespaces?); running without it"
+  no_sandbox=1
+fi
+rm -rf "$work/browser/probe"
 
 /usr/bin/python3 - "$work" <<'PY'
 import sys, openpyxl
@@ -69,6 +96,9 @@ library=(--data "$work/library" --date 2016-03-21)
 "$program" "${library[@]}" reserve C8 W1 2>/dev/null
 "$program" "${library[@]}" return C7 W1 >/dev/null 2>&1
 
+# Made before the server starts: its own redirection may come after the
+# first look, and a look at no file would end the script.
+: >"$work/serve.out"
 "$program" "${library[@]}" serve --port 0 >"$work/serve.out" 2>"$work/serve.err" &
 serve_pid=$!
 port=""
@@ -79,7 +109,10 @@ for _ in $(seq 100); do
 done
 [[ -n $port ]] || { echo "serve printed no address:"; cat "$work/serve.out" "$work/serve.err"; exit 1; }
 
-mkdir -p "$modules/screenshots"
-CHROMIUM=$chromium CHROMIUM_PROFILE=$work/profile \
-  node "$modules/catalogue_browser_test.mjs" "http://127.0.0.1:$port" "$modules/screenshots"
-echo "screenshots: $modules/screenshots/desktop.png $modules/screenshots/phone.png"
+"${as_browser_user[@]}" env HOME="$work/browser/home" CHROMIUM="$chromium" \
+  CHROMIUM_PROFILE="$work/browser/profile" CHROMIUM_NO_SANDBOX=$no_sandbox \
+  node "$work/browser/catalogue_browser_test.mjs" "http://127.0.0.1:$port" \
+  "$work/browser/screenshots"
+mkdir -p "$build/web-browser/screenshots"
+cp "$work/browser/screenshots/"*.png "$build/web-browser/screenshots/"
+echo "screenshots: $build/web-browser/screenshots/desktop.png $build/web-browser/screenshots/phone.png"
