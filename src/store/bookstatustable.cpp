@@ -19,15 +19,11 @@ const QString kMarkedColumn = u"登记时间"_s;
 std::optional<QHash<QString, QString>> BookStatusTable::all()
 {
     QHash<QString, QString> statuses;
-    if (!m_database.tableExists(kBookStatusTable))
-        return statuses;
-    static const QString statement = u"select * from "_s + kBookStatusTable + u" order by rowid"_s;
-    std::optional<TableRows> rows =
-        TableRows::open(m_database, statement, {}, {column::kBookNumber, kStatusColumn});
-    if (!rows)
+    const bool read = takeOwnTableRows(m_database, kBookStatusTable, [&](const TableRows &row) {
+        statuses.insert(row.value(0), row.value(1));
+    });
+    if (!read)
         return std::nullopt;
-    while (rows->next())
-        statuses.insert(rows->value(0), rows->value(1));
     return statuses;
 }
 

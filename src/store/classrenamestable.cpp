@@ -10,26 +10,16 @@ namespace songtao {
 namespace {
 
 const QString kBatchColumn = u"变更批次"_s;
-const QString kFromColumn = u"原班别"_s;
-const QString kToColumn = u"新班别"_s;
-const QString kDateColumn = u"变更日期"_s;
 
 } // namespace
 
 std::optional<QList<ClassRename>> ClassRenamesTable::all()
 {
     QList<ClassRename> renames;
-    if (!m_database.tableExists(kClassRenamesTable))
-        return renames;
-    static const QString statement =
-        u"select * from "_s + kClassRenamesTable + u" order by rowid"_s;
-    std::optional<TableRows> rows = TableRows::open(
-        m_database, statement, {}, {kBatchColumn, kFromColumn, kToColumn, kDateColumn});
-    if (!rows)
-        return std::nullopt;
-    while (rows->next())
-        renames.append({rows->value(0), rows->value(1), rows->value(2), rows->value(3)});
-    if (m_database.wasBusy())
+    const bool read = takeOwnTableRows(m_database, kClassRenamesTable, [&](const TableRows &row) {
+        renames.append({row.value(0), row.value(1), row.value(2), row.value(3)});
+    });
+    if (!read)
         return std::nullopt;
     return renames;
 }

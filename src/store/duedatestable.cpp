@@ -9,26 +9,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
-namespace {
-
-const QString kLendingDateColumn = u"借书日期"_s;
-const QString kDueDateColumn = u"应还日期"_s;
-
-} // namespace
 
 std::optional<QHash<QString, DueDateRecord>> DueDatesTable::all()
 {
     QHash<QString, DueDateRecord> rows;
-    if (!m_database.tableExists(kDueDatesTable))
-        return rows;
-    static const QString statement = u"select * from "_s + kDueDatesTable + u" order by rowid"_s;
-    std::optional<TableRows> read = TableRows::open(
-        m_database, statement, {},
-        {column::kBookNumber, column::kCardNumber, kLendingDateColumn, kDueDateColumn});
+    const bool read = takeOwnTableRows(m_database, kDueDatesTable, [&](const TableRows &row) {
+        rows.insert(row.value(0), {row.value(1), row.value(2), row.value(3)});
+    });
     if (!read)
         return std::nullopt;
-    while (read->next())
-        rows.insert(read->value(0), {read->value(1), read->value(2), read->value(3)});
     return rows;
 }
 

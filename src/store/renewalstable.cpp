@@ -17,17 +17,11 @@ const QString kReturnedColumn = u"还书日期"_s;
 std::optional<QList<RenewalRecord>> RenewalsTable::all()
 {
     QList<RenewalRecord> records;
-    if (!m_database.tableExists(kRenewalsTable))
-        return records;
-    static const QString statement = u"select * from "_s + kRenewalsTable + u" order by rowid"_s;
-    const OwnTable *table = ownTable(kRenewalsTable);
-    std::optional<TableRows> rows = TableRows::open(m_database, statement, {}, table->columns());
-    if (!rows)
-        return std::nullopt;
-    while (rows->next())
-        records.append({rows->value(0), rows->value(1), rows->value(2), rows->value(3),
-                        rows->value(4), rows->value(5).toInt(), rows->value(6)});
-    if (rows->failed())
+    const bool read = takeOwnTableRows(m_database, kRenewalsTable, [&](const TableRows &row) {
+        records.append({row.value(0), row.value(1), row.value(2), row.value(3), row.value(4),
+                        row.value(5).toInt(), row.value(6)});
+    });
+    if (!read)
         return std::nullopt;
     return records;
 }

@@ -22,18 +22,11 @@ const QString kWhereReservation = u" where "_s + column::kCardNumber + u" = ? an
 std::optional<QList<ReservationRecord>> ReservationsTable::all()
 {
     QList<ReservationRecord> records;
-    if (!m_database.tableExists(kReservationsTable))
-        return records;
-    static const QString statement =
-        u"select * from "_s + kReservationsTable + u" order by rowid"_s;
-    const OwnTable *table = ownTable(kReservationsTable);
-    std::optional<TableRows> rows = TableRows::open(m_database, statement, {}, table->columns());
-    if (!rows)
-        return std::nullopt;
-    while (rows->next())
-        records.append({rows->value(0), rows->value(1), rows->value(2), rows->value(3),
-                        rows->value(4), rows->value(5)});
-    if (rows->failed())
+    const bool read = takeOwnTableRows(m_database, kReservationsTable, [&](const TableRows &row) {
+        records.append(
+            {row.value(0), row.value(1), row.value(2), row.value(3), row.value(4), row.value(5)});
+    });
+    if (!read)
         return std::nullopt;
     return records;
 }

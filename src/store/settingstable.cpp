@@ -17,15 +17,11 @@ const QString kValueColumn = u"值"_s;
 std::optional<QHash<QString, QString>> SettingsTable::all()
 {
     QHash<QString, QString> values;
-    if (!m_database.tableExists(kSettingsTable))
-        return values;
-    static const QString statement = u"select * from "_s + kSettingsTable + u" order by rowid"_s;
-    std::optional<TableRows> rows =
-        TableRows::open(m_database, statement, {}, {kNameColumn, kValueColumn});
-    if (!rows)
+    const bool read = takeOwnTableRows(m_database, kSettingsTable, [&](const TableRows &row) {
+        values.insert(row.value(0), row.value(1));
+    });
+    if (!read)
         return std::nullopt;
-    while (rows->next())
-        values.insert(rows->value(0), rows->value(1));
     return values;
 }
 

@@ -29,14 +29,15 @@ std::optional<QList<StocktakeScanRecord>> StocktakeScansTable::of(const QString 
         return scans;
     static const QString statement = u"select * from "_s + kStocktakeScansTable + u" where "_s
         + kIdColumn + u" = ? order by rowid"_s;
-    std::optional<TableRows> rows = TableRows::open(
+    const bool read = takeEveryRow(
         m_database, statement, {stocktakeId},
-        {kCodeColumn, column::kBookNumber, kKindColumn, kTimeColumn, column::kCardNumber});
-    if (!rows)
+        {kCodeColumn, column::kBookNumber, kKindColumn, kTimeColumn, column::kCardNumber},
+        [&](const TableRows &row) {
+            scans << StocktakeScanRecord{row.value(0), row.value(1), row.value(2), row.value(3),
+                                         row.value(4)};
+        });
+    if (!read)
         return std::nullopt;
-    while (rows->next())
-        scans << StocktakeScanRecord{rows->value(0), rows->value(1), rows->value(2), rows->value(3),
-                                     rows->value(4)};
     return scans;
 }
 

@@ -1,7 +1,11 @@
 #include "store/tablerows.h"
 
+#include "store/database.h"
 #include "store/lendingday.h"
+#include "store/owntables.h"
 #include "store/recordset.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
@@ -90,6 +94,28 @@ QStringList TableRows::values() const
     for (int index : m_indexes)
         row << m_records->readColumn(index);
     return row;
+}
+
+bool takeEveryRow(Database &database, const QString &statement, const QStringList &values,
+                  const QStringList &columns, const TakeRow &take)
+{
+    std::optional<TableRows> rows = TableRows::open(database, statement, values, columns);
+    if (!rows)
+        return false;
+    while (rows->next())
+        take(*rows);
+    return !rows->failed();
+}
+
+bool takeOwnTableRows(Database &database, const QString &name, const TakeRow &take)
+{
+    const OwnTable *table = ownTable(name);
+    if (!table)
+        return false;
+    if (!database.tableExists(name))
+        return true;
+    return takeEveryRow(database, u"select * from "_s + name + u" order by rowid"_s, {},
+                        table->columns(), take);
 }
 
 } // namespace songtao

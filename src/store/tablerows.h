@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,5 +68,19 @@ private:
     int m_lastDay = 0;
     int m_day = 0;
 };
+
+using TakeRow = std::function<void(const TableRows &)>;
+
+// Hands each row of `statement` to `take`, in order. False when the statement
+// cannot be prepared or the walk stops at a failed step (a damaged page, a
+// lost connection): a table read in part is no answer, or the rows after the
+// failure would pass for rows never written.
+bool takeEveryRow(Database &database, const QString &statement, const QStringList &values,
+                  const QStringList &columns, const TakeRow &take);
+
+// The same for every row of the newer table `name` in table order, read as
+// the columns it is made with; true without a row while the library does not
+// hold the table yet.
+bool takeOwnTableRows(Database &database, const QString &name, const TakeRow &take);
 
 } // namespace songtao

@@ -1,5 +1,8 @@
 #include "store/database.h"
+#include "store/owntables.h"
 #include "store/recordset.h"
+#include "store/settingstable.h"
+#include "store/tablerows.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +105,42 @@ TEST_F(RecordSetTest, ANewQueryOrAClosedDatabaseEndsTheWalk)
     ASSERT_TRUE(records.query(u"select * from 借阅报表"_s));
     ASSERT_TRUE(records.countAndRewind());
     EXPECT_EQ(records.recordCount(), 3);
+}
+
+// A walk that stops at a failed step is no answer: the rows it missed would
+// otherwise pass for rows never written.
+TEST_F(RecordSetTest, TakingEveryRowFailsWhenTheWalkIsCutShort)
+{
+    QStringList titles;
+    const auto takeTitle = [&](const TableRows &row) {
+        titles << row.value(0);
+    };
+    EXPECT_TRUE(takeEveryRow(database, u"select * from 借阅报表 order by rowid"_s, {},
+                             {u"图书编号"_s}, takeTitle));
+    EXPECT_EQ(titles, (QStringList{u"A1"_s, u"A2"_s, u"A3"_s}));
+
+    titles.clear();
+    EXPECT_FALSE(takeEveryRow(database, u"select * from 借阅报表 order by rowid"_s, {},
+                              {u"图书编号"_s}, [&](const TableRows &row) {
+                                  takeTitle(row);
+                                  database.close();
+                              }));
+    EXPECT_EQ(titles, QStringList{u"A1"_s});
+    ASSERT_TRUE(database.open(folder.file(u"records.sdb"_s), false));
+
+    EXPECT_FALSE(takeEveryRow(database, u"select * from 无此表"_s, {}, {}, takeTitle));
+
+    // A newer table not made yet holds no rows; once made, its own columns.
+    QStringList settings;
+    const auto takeSetting = [&](const TableRows &row) {
+        settings << row.value(1);
+    };
+    EXPECT_TRUE(takeOwnTableRows(database, kSettingsTable, takeSetting));
+    EXPECT_TRUE(settings.isEmpty());
+    ASSERT_TRUE(ensureOwnTable(database, kSettingsTable));
+    ASSERT_TRUE(database.execute(u"insert into "_s + kSettingsTable + u" values('校名','松涛')"_s));
+    EXPECT_TRUE(takeOwnTableRows(database, kSettingsTable, takeSetting));
+    EXPECT_EQ(settings, QStringList{u"松涛"_s});
 }
 
 } // namespace
