@@ -24,15 +24,21 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao {
 
-void Circulation::showReaderLoans(const QString &cardNumber)
+bool Circulation::showReaderLoans(const QString &cardNumber)
 {
     m_shownCardNumber = cardNumber;
     m_shownRows.clear();
     m_shownOrder.clear();
-    const std::optional<ReaderRecord> reader = lookupReader(m_database, cardNumber);
+    std::optional<ReaderRecord> reader;
+    // A reading that failed is no unknown card: the librarian would send a
+    // pupil away whose card is fine.
+    if (!lookupReader(m_database, cardNumber, reader)) {
+        m_view.showLoans(withCause(u"读取读者数据失败"_s), {});
+        return false;
+    }
     if (!reader) {
         m_view.showLoans(u"无该借书证号！"_s, {});
-        return;
+        return true;
     }
     m_shownRows = loanRows(*reader, m_clock.now().date(), readDueDates(m_database));
     if (const std::optional<QList<RenewalRecord>> history = RenewalsTable(m_database).all())
@@ -41,6 +47,7 @@ void Circulation::showReaderLoans(const QString &cardNumber)
                 loanRenewals(*history, row.bookNumber, cardNumber, row.lendingDate).count;
     m_shownOrder = overdueFirstOrder(m_shownRows);
     m_view.showLoans(readerSummary(*reader, m_shownRows.size()), shownRows());
+    return true;
 }
 
 QList<LoanRow> Circulation::shownRows() const
@@ -84,10 +91,16 @@ bool Circulation::failWrite(const QString &message, const QString &title)
     // Nothing of a failed lending or return may become durable, not even
     // through a later commit.
     m_database.rollbackTransaction();
-    m_dialogs.notify(message, title);
+    m_dialogs.notify(withCause(message), title);
     m_lastOutcome = CirculationOutcome::Failed;
     m_lastMessage = message;
     return false;
+}
+
+QString Circulation::withCause(const QString &message) const
+{
+    const QString lost = m_database.lostConnectionNotice();
+    return lost.isEmpty() ? message : message + u'\n' + lost;
 }
 
 CirculationFocus Circulation::refuse(const QString &message, CirculationFocus focus, bool inBox)
@@ -127,7 +140,11 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
         return refuseFor(refusal, CirculationFocus::CardNumberBox, true);
     if (const QString refusal = keyRefusal(bookNumber, u"图书编号"_s); !refusal.isEmpty())
         return refuseFor(refusal, CirculationFocus::BookNumberBox, true);
-    const std::optional<ReaderRecord> shownReader = lookupReader(m_database, cardNumber);
+    std::optional<ReaderRecord> shownReader;
+    if (!lookupReader(m_database, cardNumber, shownReader)) {
+        failWrite(u"读取读者数据失败，请重新尝试借书操作！"_s, kNoticeTitle);
+        return CirculationFocus::None;
+    }
     if (!shownReader)
         return refuseFor(u"无该借书证号"_s, CirculationFocus::CardNumberBox, true);
     // The loan strings separate items with "|": such a number would split

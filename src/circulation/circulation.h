@@ -98,7 +98,8 @@ public:
     { }
 
     // The query button, and the refresh after every lending and return.
-    void showReaderLoans(const QString &cardNumber);
+    // False when the reader could not be read (the panel then says why).
+    bool showReaderLoans(const QString &cardNumber);
 
     // Lends under the school's rules (see LendingRules).
     CirculationFocus lend(const QString &cardNumber, const QString &bookNumber);
@@ -148,6 +149,8 @@ public:
 
 private:
     bool failWrite(const QString &message, const QString &title);
+    // The message, followed by the broken server connection that caused it.
+    QString withCause(const QString &message) const;
     CirculationFocus refuse(const QString &message, CirculationFocus focus, bool inBox);
     // Inside the open write transaction: writes the reader's loans `stored`
     // less the one at `storedIndex`, marks the book returned only when

@@ -58,7 +58,14 @@ ScanResult ScanDesk::scan(const QString &typed)
     if (code == kNoLoansMarker)
         return refused(result, u"“0”不是借书证号，也不是图书编号"_s);
 
-    const std::optional<ReaderRecord> reader = lookupReader(m_database, code);
+    std::optional<ReaderRecord> reader;
+    if (!lookupReader(m_database, code, reader)) {
+        result.kind = ScanKind::Failed;
+        result.message = u"读取读者数据失败"_s;
+        if (const QString lost = m_database.lostConnectionNotice(); !lost.isEmpty())
+            result.message += u"："_s + lost;
+        return result;
+    }
     const std::optional<BooksTable::CodeMatch> book = m_codes.match(code);
     if (!book) {
         result.kind = ScanKind::Failed;

@@ -141,9 +141,8 @@ int loans(CommandRun &run)
         return kDataFault;
     KeptCirculationView view;
     Circulation circulation(run.database(), run.dialogs(), run.clock(), view);
-    circulation.showReaderLoans(run.positional(0));
-    if (run.database().wasBusy())
-        return run.dataFault({});
+    if (!circulation.showReaderLoans(run.positional(0)))
+        return run.dataFault(u"读取读者数据失败"_s);
     if (view.readerText == u"无该借书证号！"_s)
         return run.refused(u"无该借书证号："_s + run.positional(0));
     writeLoans(run, view.rows);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -148,10 +149,12 @@ int CommandRun::dataFault(const QString &message)
 {
     if (database().wasBusy())
         m_err << libraryInUseText(m_session.location()) << u'\n';
-    // The server rolled back what the broken connection had begun.
-    if (database().wasLost())
-        m_err << u"与图书馆服务器的连接中断，这次操作没有写入任何内容："_s << database().lastError()
-              << u'\n';
+    // A box may have said it already (see CommandDialogs).
+    const QString lost = database().lostConnectionNotice();
+    const bool toldLost = std::any_of(m_dialogs.notices().cbegin(), m_dialogs.notices().cend(),
+                                      [&](const QString &notice) { return notice.contains(lost); });
+    if (!lost.isEmpty() && !toldLost)
+        m_err << lost << u'\n';
     if (!message.isEmpty())
         m_err << message << u'\n';
     return kDataFault;

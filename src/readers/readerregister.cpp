@@ -34,6 +34,14 @@ std::optional<ReaderRecord> lookupReader(Database &database, const QString &card
     return ReadersTable(database).find(cardNumber);
 }
 
+bool lookupReader(Database &database, const QString &cardNumber, std::optional<ReaderRecord> &found)
+{
+    found.reset();
+    if (cardNumber.isEmpty())
+        return true;
+    return ReadersTable(database).lookup(cardNumber, found);
+}
+
 std::optional<QList<ReaderListRow>> readReaderList(Database &database)
 {
     // Only the columns the list needs: 5,000 readers are read on every

@@ -16,6 +16,9 @@ class Dialogs;
 // Finds the reader with exactly this card number (case-sensitive); nothing
 // for an empty card number, an unknown one or a failed query.
 std::optional<ReaderRecord> lookupReader(Database &database, const QString &cardNumber);
+// The same, telling a failed query (false) from a card no reader holds.
+bool lookupReader(Database &database, const QString &cardNumber,
+                  std::optional<ReaderRecord> &found);
 
 struct ReaderListRow
 {

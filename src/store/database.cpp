@@ -148,6 +148,13 @@ bool Database::wasLost() const
     return m_server && m_server->wasLost();
 }
 
+QString Database::lostConnectionNotice() const
+{
+    if (!wasLost())
+        return {};
+    return u"与图书馆服务器的连接中断，这次操作没有写入任何内容："_s + lastError();
+}
+
 bool Database::openReadOnly(const QString &path)
 {
     return openWith(path, SQLITE_OPEN_READONLY);

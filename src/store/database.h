@@ -174,6 +174,10 @@ public:
     // The server connection broke during the last statement (never on a
     // file); the next action connects again.
     bool wasLost() const;
+    // What the librarian is told after wasLost(), with the cause; empty
+    // when the connection held. The server rolled back what the broken
+    // connection had begun, so nothing of the action was written.
+    QString lostConnectionNotice() const;
     // The last failure as the engine put it, for a message that names the
     // cause (a missing right on the server, a broken connection).
     QString lastError() const;

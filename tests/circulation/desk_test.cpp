@@ -7,6 +7,7 @@
 #include "readers/readerregister.h"
 #include "store/settingstable.h"
 #include "support/scripteddialogs.h"
+#include "support/testserver.h"
 
 #include <QFile>
 
@@ -280,6 +281,50 @@ TEST_F(ScanDeskTest, AFailedWriteIsRolledBackAndReported)
     EXPECT_EQ(result.message, u"记录借阅报表失败"_s);
     EXPECT_FALSE(database.inTransaction());
     healWrites(u"借阅报表"_s);
+    EXPECT_EQ(allTables(), before);
+}
+
+// A desk whose server went away mid-session: a card that cannot be read is
+// no unknown card, and every message says the connection broke. The next
+// action once the server is back finds the library as it was.
+TEST_F(DeskTest, AServerGoneAwaySaysSoInsteadOfNoSuchCard)
+{
+    if (!database.isServer())
+        GTEST_SKIP() << "a server library only";
+    const QString name = session.serverAddress().section(u'/', 3).section(u'?', 0, 0);
+    test::TestServer &server = test::TestServer::instance();
+    const auto allowConnections = [&](bool allow) {
+        return server.run(u"postgres"_s,
+                          u"alter database \""_s + name + u"\" allow_connections "_s
+                              + (allow ? u"true"_s : u"false"_s));
+    };
+    const QStringList before = allTables();
+    ASSERT_TRUE(allowConnections(false));
+    ASSERT_TRUE(server.run(u"postgres"_s,
+                           u"select pg_terminate_backend(pid) from pg_stat_activity where "
+                           "datname = '"_s
+                               + name + u"'"_s));
+    const QString broken = u"与图书馆服务器的连接中断，这次操作没有写入任何内容："_s;
+
+    EXPECT_FALSE(circulation.showReaderLoans(u"201409001"_s));
+    EXPECT_TRUE(view.readerText.startsWith(u"读取读者数据失败\n"_s + broken))
+        << view.readerText.toStdString();
+
+    dialogs.clear();
+    circulation.lend(u"201409001"_s, u"A00001"_s);
+    EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::Failed);
+    ASSERT_EQ(dialogs.noticeTexts().size(), 1);
+    EXPECT_TRUE(dialogs.noticeTexts().first().contains(broken));
+
+    KeptCirculationView deskView;
+    ScanDesk desk{database, clock, deskView, dialogs};
+    const ScanResult scanned = desk.scan(u"201409001"_s);
+    EXPECT_EQ(scanned.kind, ScanKind::Failed);
+    EXPECT_TRUE(scanned.message.contains(broken)) << scanned.message.toStdString();
+
+    ASSERT_TRUE(allowConnections(true));
+    EXPECT_TRUE(circulation.showReaderLoans(u"201409001"_s));
+    EXPECT_EQ(view.readerText, u"班别：初一(3)班  姓名：张 三  已借图书：0 本"_s);
     EXPECT_EQ(allTables(), before);
 }
 

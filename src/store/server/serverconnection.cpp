@@ -54,12 +54,24 @@ bool isTemporary(const QString &statement)
     return temporary.match(statement).hasMatch();
 }
 
+// libpq's own text on one line: it breaks its hints onto tab-indented
+// lines, which a message box shows as a ragged gap.
+QString libpqMessage(const pg_conn *connection)
+{
+    const QStringList lines = QString::fromUtf8(PQerrorMessage(connection)).split(u'\n');
+    QStringList kept;
+    for (const QString &line : lines)
+        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
+            kept << trimmed;
+    return kept.join(u' ');
+}
+
 // What stopped a connection, in the librarian's words: the cause named
 // where libpq tells it apart, then its own text (which never holds a
 // password).
 QString connectionFailure(pg_conn *connection)
 {
-    const QString detail = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    const QString detail = libpqMessage(connection);
     QString cause;
     if (connection != nullptr && PQconnectionNeedsPassword(connection))
         cause = u"服务器要求密码，请在 ~/.pgpass、PGPASSFILE 或连接服务文件中为此账户登记密码"_s;
@@ -229,7 +241,7 @@ void ServerConnection::noteFailure(const ServerResult &result)
         m_wasBusy = true;
     if (PQstatus(m_connection) != CONNECTION_OK) {
         m_lost = true;
-        m_lastError = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        m_lastError = libpqMessage(m_connection);
     } else {
         m_lastError = fromGbk(result.errorMessage());
     }
@@ -455,7 +467,7 @@ bool ServerConnection::putCopyData(QByteArrayView data)
         return false;
     if (PQputCopyData(m_connection, data.data(), int(data.size())) == 1)
         return true;
-    m_lastError = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+    m_lastError = libpqMessage(m_connection);
     return false;
 }
 
@@ -476,7 +488,7 @@ bool ServerConnection::endCopyIn()
         }
     }
     if (!ended) {
-        m_lastError = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        m_lastError = libpqMessage(m_connection);
         if (m_inTransaction)
             m_transactionFailed = true;
     }
