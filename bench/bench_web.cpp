@@ -1,6 +1,7 @@
 // The catalogue server under load: /api/search over 100,000 books from 50
 // connections (wrk), beside a static file of about the same size from the
-// same server in the same run, so that the ratio shows what the search costs.
+// same server in the same run, so that the ratio shows what the search costs;
+// then the same search as a new question each time, which no kept answer fits.
 #include "benchmark.h"
 #include "childprocess.h"
 #include "synthetic.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,10 +41,13 @@ double toMs(const QString &number, const QString &unit)
     return value;
 }
 
-Load runWrk(const QString &wrk, const QString &url)
+Load runWrk(const QString &wrk, const QString &url, const QString &script = {})
 {
+    QStringList arguments{u"-t2"_s, u"-c50"_s, u"-d5s"_s, u"--latency"_s};
+    if (!script.isEmpty())
+        arguments << u"-s"_s << script;
     QProcess process;
-    process.start(wrk, {u"-t2"_s, u"-c50"_s, u"-d5s"_s, u"--latency"_s, url});
+    process.start(wrk, arguments << url);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {false, 0, 0, 0, u"wrk failed"_s};
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
@@ -102,10 +107,26 @@ std::vector<BenchResult> webCases(const BenchContext &context)
     runWrk(wrk, base + u"/api/search?q=%E6%9D%BE%E6%B6%9B"_s);
     const Load search = runWrk(wrk, base + u"/api/search?q=%E6%9D%BE%E6%B6%9B"_s);
     const Load file = runWrk(wrk, base + u"/static/catalogue.css"_s);
+    // The same search under a new page number each time (a page past the
+    // end is the last one): no answer kept before fits, so every request
+    // searches the index and writes its JSON.
+    const QString distinctScript = context.folder + u"/distinct.lua"_s;
+    QFile script(distinctScript);
+    if (!script.open(QIODevice::WriteOnly)
+        || script.write("request = function()\n"
+                        "  return wrk.format(\"GET\", \"/api/search?q=%E6%9D%BE%E6%B6%9B&page=\""
+                        " .. math.random(1, 1000000000))\nend\n")
+            < 0)
+        return {{name, -1, 5, u"wrk script not written"_s}};
+    script.close();
+    const Load distinct = runWrk(wrk, base, distinctScript);
     ::kill(pid_t(serve.processId()), SIGTERM);
     serve.waitForFinished(10000);
-    if (!search.ok || !file.ok)
-        return {{name, -1, 5, search.ok ? file.failure : search.failure}};
+    if (!search.ok || !file.ok || !distinct.ok)
+        return {{name, -1, 5,
+                 !search.ok     ? search.failure
+                     : !file.ok ? file.failure
+                                : distinct.failure}};
     const QString beside =
         u"static file of about the same size: median %1 ms, p99 %2 ms, %3 req/s; search/file "
         "throughput ratio %4"_s.arg(file.medianMs, 0, 'f', 2)
@@ -118,6 +139,9 @@ std::vector<BenchResult> webCases(const BenchContext &context)
         // Budget: at least 2,000 searches a second, shown as the time per search.
         {u"web: /api/search, time per request at the measured rate"_s, 1000.0 / search.perSecond,
          0.5, u"%1 searches per second"_s.arg(search.perSecond, 0, 'f', 0)},
+        {u"web: /api/search, every question new, median"_s, distinct.medianMs, 5,
+         u"p99 %1 ms, %2 searches per second"_s.arg(distinct.p99Ms, 0, 'f', 2)
+             .arg(distinct.perSecond, 0, 'f', 0)},
     };
 }
 

@@ -90,14 +90,6 @@ QByteArray errorJson(const QString &text)
     return u"{\"error\":\""_s.toUtf8() + text.toUtf8() + "\"}";
 }
 
-// What an answer to a search depends on besides the route: the text as
-// decoded and cut, the page asked for and the options.
-QByteArray searchQuestion(const WebQuery &query)
-{
-    return QByteArray::number(int(query.options.acrossScripts) | int(query.options.initials) << 1)
-        + ' ' + QByteArray::number(query.page) + ' ' + query.text.toUtf8();
-}
-
 // The answer to a GET (or HEAD) of `path` (as sent), made anew.
 WebAnswer freshAnswer(const QByteArray &path, const WebQuery &query, WebCatalogue &catalogue)
 {
@@ -238,14 +230,21 @@ WebAnswer CatalogueServer::answerTo(const QHttpServerRequest &request)
     const QByteArray path = request.url().path(QUrl::FullyEncoded).toLatin1();
     if (const auto file = m_files.constFind(path); file != m_files.cend())
         return *file;
-    const bool searching = path == "/" || path == "/api/search";
-    const WebQuery query = searching ? readQuery(request) : WebQuery();
-    const QByteArray question = searching ? path + '\n' + searchQuestion(query) : path;
-    const std::shared_ptr<const void> revision = m_catalogue.revision();
-    if (const WebAnswer *kept = m_answers.find(revision, question))
+    // The address as sent is the question: the same bytes get the same
+    // answer, and nothing needs decoding before a kept answer goes out.
+    const QByteArray question = path + '?' + request.url().query(QUrl::FullyEncoded).toLatin1();
+    if (!m_revision || m_limits.freshnessMs <= 0 || !m_revisionRead.isValid()
+        || m_revisionRead.hasExpired(m_limits.freshnessMs)) {
+        m_revision = m_catalogue.revision();
+        m_revisionRead.start();
+    }
+    if (const WebAnswer *kept = m_answers.find(m_revision, question))
         return *kept;
-    WebAnswer answer = freshAnswer(path, query, m_catalogue);
-    m_answers.keep(revision, question, answer);
+    // Made from the index as it is now, which may be newer than the revision
+    // last read: kept under that one all the same, it is gone at the next read.
+    const bool searching = path == "/" || path == "/api/search";
+    WebAnswer answer = freshAnswer(path, searching ? readQuery(request) : WebQuery(), m_catalogue);
+    m_answers.keep(m_revision, question, answer);
     return answer;
 }
 

@@ -3,6 +3,7 @@
 #include "web/answercache.h"
 #include "web/webcatalogue.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QtHttpServer/QAbstractHttpServer>
 
@@ -33,6 +34,10 @@ public:
         int maxHeaders = 64;
         // From a connection's start, or its last answer, to a whole request.
         int requestMs = 10000;
+        // How long a kept answer may lag a change made anywhere: while
+        // requests stream in, the library's change stamps (a statement and
+        // file locks each on a file) are read at most this often.
+        int freshnessMs = 250;
     };
 
     explicit CatalogueServer(Database &database, QObject *parent = nullptr);
@@ -60,6 +65,8 @@ private:
 
     WebCatalogue m_catalogue;
     AnswerCache m_answers;
+    std::shared_ptr<const void> m_revision;
+    QElapsedTimer m_revisionRead;
     // The page's script and style by address, read once.
     QHash<QByteArray, WebAnswer> m_files;
     Limits m_limits;

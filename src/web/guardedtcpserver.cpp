@@ -3,7 +3,43 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
+
 namespace songtao {
+namespace {
+
+// The HTTP server closes a connection whose request its parser cannot read
+// without a word of answer; closing is all it does then, so the socket
+// itself hears it and the client gets its 400 first.
+class GuardedSocket final : public QTcpSocket
+{
+public:
+    GuardedSocket(std::function<void(QTcpSocket *)> beforeClosing, QObject *parent)
+        : QTcpSocket(parent), m_beforeClosing(std::move(beforeClosing))
+    { }
+
+    void disconnectFromHost() override
+    {
+        // Not when closed or aborted by us (closing shuts the device first).
+        if (m_beforeClosing && state() == ConnectedState && isWritable())
+            m_beforeClosing(this);
+        QTcpSocket::disconnectFromHost();
+    }
+
+private:
+    std::function<void(QTcpSocket *)> m_beforeClosing;
+};
+
+QByteArray refusal(int status, const QByteArray &reason)
+{
+    const QByteArray body = QByteArray::number(status) + ' ' + reason + '\n';
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+        + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
+          "X-Content-Type-Options: nosniff\r\nConnection: close\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace
 
 GuardedTcpServer::GuardedTcpServer(Limits limits, QObject *parent)
     : QTcpServer(parent), m_limits(limits)
@@ -15,7 +51,8 @@ GuardedTcpServer::GuardedTcpServer(Limits limits, QObject *parent)
 
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
-    auto *socket = new QTcpSocket(this);
+    auto *socket =
+        new GuardedSocket([this](QTcpSocket *closing) { closingUnanswered(closing); }, this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
@@ -96,17 +133,26 @@ void GuardedTcpServer::look(QTcpSocket *socket)
     }
 }
 
+void GuardedTcpServer::closingUnanswered(QTcpSocket *socket)
+{
+    const auto found = m_connections.find(socket);
+    // Closed with a request begun and never answered: the parser gave up on
+    // it (an answered request starts the count again).
+    if (found == m_connections.end() || found->refused || found->received == 0)
+        return;
+    found->refused = true;
+    socket->write(refusal(400, "Bad Request"));
+    // Out before the HTTP server lets the socket go.
+    socket->flush();
+}
+
 void GuardedTcpServer::refuse(QTcpSocket *socket, int status, const QByteArray &reason)
 {
     if (const auto found = m_connections.find(socket); found != m_connections.end())
         found->refused = true;
     // The HTTP server's parser is never shown the rest: its slots go.
     disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-    const QByteArray body = QByteArray::number(status) + ' ' + reason + '\n';
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
-                  + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                    "X-Content-Type-Options: nosniff\r\nConnection: close\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write(refusal(status, reason));
     // Closing with unread bytes would reset the connection and could lose
     // the refusal on its way: what the client still sends is read and
     // dropped for a moment first.

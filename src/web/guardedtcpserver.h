@@ -12,8 +12,9 @@ namespace songtao {
 // before its bytes reach the server's parser: the connection count, the
 // size of a request, its header lines, and the time a client may take to
 // send a whole request. A connection over a limit gets its refusal (503,
-// 414 or 431) and is closed; the others never wait for it, since nothing
-// here blocks.
+// 414 or 431) and is closed, as does one whose request the HTTP server
+// cannot parse (400); the others never wait for it, since nothing here
+// blocks.
 class GuardedTcpServer final : public QTcpServer
 {
     Q_OBJECT
@@ -50,6 +51,7 @@ private:
         bool refused = false;
     };
     void look(QTcpSocket *socket);
+    void closingUnanswered(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, int status, const QByteArray &reason);
 
     Limits m_limits;

@@ -102,7 +102,9 @@ TEST_F(CatalogueServerTest, RepeatedQuestionsFollowTheLibraryAndTheirOwnOptions)
     for (int i = 1; i <= 25; ++i)
         addBook(u"N%1"_s.arg(i), u"丛书%1"_s.arg(i));
     ASSERT_TRUE(database.commitTransaction());
-    start();
+    CatalogueServer::Limits limits;
+    limits.freshnessMs = 0; // each change seen at the very next request
+    start(limits);
     const auto answer = [&](const QByteArray &target) {
         return QJsonDocument::fromJson(get(port, target).body).object();
     };
@@ -229,31 +231,44 @@ TEST_F(CatalogueServerTest, BrokenTextInTheSearchIsNoError)
     expectStillAnswering();
 }
 
-TEST_F(CatalogueServerTest, OversizedRequestsAreRefusedAndTheServerGoesOn)
+TEST_F(CatalogueServerTest, HostileRequestsAreRefusedAndTheServerGoesOn)
 {
     start();
-    const HttpReply longAddress = get(port, "/?q=" + QByteArray(100 * 1024, 'a'));
-    EXPECT_EQ(longAddress.status, 414);
-    EXPECT_EQ(get(port, "/?q=" + QByteArray(9 * 1024, 'a')).status, 414);
-    // Long, but within the limit: cut to a title's length and searched.
-    EXPECT_EQ(get(port, "/?q=" + QByteArray(7 * 1024, 'a')).status, 200);
+    const auto getOf = [](const QByteArray &target) -> QByteArray {
+        return "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    };
     QByteArray manyHeaders = "GET / HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < 200; ++i)
         manyHeaders += "X-Filler-" + QByteArray::number(i) + ": 1\r\n";
-    EXPECT_EQ(exchange(port, manyHeaders + "\r\n").status, 431);
-    // What is no HTTP request gets no answer (or a 400) and costs the
-    // others nothing: it is cut off at its deadline.
-    for (const QByteArray &garbage :
-         {QByteArray("NOT HTTP AT ALL\r\n\r\n"),
-          QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)}) {
-        const int status = exchange(port, garbage, 1000).status;
-        EXPECT_TRUE(status == 0 || status == 400) << garbage.toHex().constData() << " " << status;
+    const QByteArray tlsHello("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11);
+    const struct
+    {
+        const char *what;
+        QByteArray request;
+        int status; // 0: no answer, cut off at its deadline
+    } cases[] = {
+        {"a 100 KB address", getOf("/?q=" + QByteArray(100 * 1024, 'a')), 414},
+        {"a 9 KB address", getOf("/?q=" + QByteArray(9 * 1024, 'a')), 414},
+        // Long, but within the limit: cut to a title's length and searched.
+        {"a 7 KB address", getOf("/?q=" + QByteArray(7 * 1024, 'a')), 200},
+        {"200 header lines", manyHeaders + "\r\n", 431},
+        {"a 64 KB cookie",
+         "GET / HTTP/1.1\r\nHost: x\r\nCookie: " + QByteArray(64 * 1024, 'c') + "\r\n\r\n", 431},
+        // What the HTTP server's parser cannot read is answered all the same.
+        {"no HTTP at all", "NOT HTTP AT ALL\r\n\r\n", 400},
+        {"a space inside the method", "G ET / HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"a TLS handshake ending a line", tlsHello + "\r\n\r\n", 400},
+        // A line that never ends is no request the parser can refuse.
+        {"a TLS handshake", tlsHello, 0},
+    };
+    for (const auto &c : cases) {
+        const HttpReply reply = exchange(port, c.request, 1500);
+        EXPECT_EQ(reply.status, c.status) << c.what;
+        if (c.status >= 400) {
+            EXPECT_EQ(reply.headers.value("connection"), "close") << c.what;
+        }
         expectStillAnswering();
     }
-    const QByteArray bigHeader =
-        "GET / HTTP/1.1\r\nHost: x\r\nCookie: " + QByteArray(64 * 1024, 'c') + "\r\n\r\n";
-    EXPECT_EQ(exchange(port, bigHeader).status, 431);
-    expectStillAnswering();
 }
 
 TEST_F(CatalogueServerTest, IdleAndSlowClientsStallNobody)
