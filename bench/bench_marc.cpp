@@ -45,7 +45,9 @@ std::vector<BenchResult> marcCases(const BenchContext &context)
     for (int i = 1; i <= kRecords; ++i)
         books.append(library.bookRow(i));
     const QString delivery = context.folder + u"/delivery.mrc"_s;
-    if (!writeMarcFile(delivery, books, {MarcFormat::Cnmarc, false, MarcEncoding::Utf8}).done)
+    if (!writeMarcFile(delivery, books,
+                       {MarcFormat::Cnmarc, false, MarcEncoding::Utf8, clock.now().date()})
+             .done)
         return {{u"marc set-up"_s, -1, 0, {}}};
 
     std::vector<BenchResult> results;
@@ -71,7 +73,8 @@ std::vector<BenchResult> marcCases(const BenchContext &context)
                            context.runs, [] {},
                            [&] {
                                return exportMarc(database, exported,
-                                                 {MarcFormat::Cnmarc, false, MarcEncoding::Utf8})
+                                                 {MarcFormat::Cnmarc, false, MarcEncoding::Utf8,
+                                                  clock.now().date()})
                                           .written
                                    == kRecords;
                            }),

@@ -115,6 +115,7 @@ int exportMarcCommand(CommandRun &run)
         return kUsage;
     options.encoding =
         *encoding == MarcEncoding::Gb18030 ? MarcEncoding::Gb18030 : MarcEncoding::Utf8;
+    options.entered = run.clock().now().date();
     const QString path = run.outputPath(run.positional(0));
     if (path.isEmpty())
         return kUsage;

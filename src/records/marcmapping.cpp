@@ -46,6 +46,28 @@ QString isbnPart(const QString &text)
     return match.hasMatch() ? match.captured(1).trimmed() : text.trimmed();
 }
 
+// UNIMARC 100$a, the general processing data, in its 36 fixed positions:
+// the date entered, the publication date's type and year (from 版期, "u"
+// with blanks when it holds no year), no audience, not a government
+// publication, not modified, catalogued in Chinese without transliteration,
+// the character sets (ISO 10646 for UTF-8, ISO 646 and GB 2312/GB 18030
+// otherwise) and the title's script (Han, or Latin when it has no Han).
+QString generalProcessingData(const QDate &entered, const QString &edition, const QString &title,
+                              MarcEncoding encoding)
+{
+    static const QRegularExpression year(u"(?<![0-9])[12][0-9]{3}(?![0-9])"_s);
+    const QRegularExpressionMatch published = year.match(edition);
+    static const QRegularExpression han(u"\\p{Han}"_s);
+    QString data = entered.toString(u"yyyyMMdd"_s);
+    data += published.hasMatch() ? u"d"_s + published.captured() + u"    "_s : u"u        "_s;
+    data += u"   "_s; // 17-19: audience
+    data += u"y0chiy"_s; // 20-25
+    data += encoding == MarcEncoding::Gb18030 ? u"0120"_s : u"50  "_s;
+    data += u"    "_s; // 30-33: no additional sets
+    data += han.match(title).hasMatch() ? u"ea"_s : u"ba"_s;
+    return data;
+}
+
 } // namespace
 
 MarcFormat marcFormatOf(const MarcRecord &record)
@@ -115,7 +137,8 @@ QStringList bookValuesFromMarc(const MarcRecord &record, MarcFormat format)
     return values;
 }
 
-MarcRecord marcFromBookValues(const QStringList &values, MarcFormat format)
+MarcRecord marcFromBookValues(const QStringList &values, MarcFormat format, const QDate &entered,
+                              MarcEncoding encoding)
 {
     MarcRecord record;
     const bool cnmarc = format != MarcFormat::Marc21;
@@ -162,6 +185,14 @@ MarcRecord marcFromBookValues(const QStringList &values, MarcFormat format)
         std::stable_sort(
             field.subfields.begin(), field.subfields.end(),
             [](const MarcSubfield &a, const MarcSubfield &b) { return a.code < b.code; });
+    if (cnmarc && entered.isValid()) {
+        const QString data =
+            generalProcessingData(entered, values.value(fieldIndex(BookField::Edition)),
+                                  values.value(fieldIndex(BookField::Title)), encoding);
+        const auto after = std::find_if(fields.begin(), fields.end(),
+                                        [](const MarcField &f) { return f.tag > u"100"_s; });
+        fields.insert(after, {u"100"_s, u"  "_s, {}, {{u'a', data}}});
+    }
     record.fields << fields;
     return record;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "records/marcfile.h"
 #include "records/marcrecord.h"
+
+#include <QDate>
 
 #include <QString>
 #include <QStringList>
@@ -30,7 +33,11 @@ QStringList bookValuesFromMarc(const MarcRecord &record, MarcFormat format);
 
 // The record of a book's sixteen values: the same mapping backwards
 // (CNMARC or MARC 21), the 图书编号 also in 001. Empty values make no
-// subfield, and a field without subfields is left out.
-MarcRecord marcFromBookValues(const QStringList &values, MarcFormat format);
+// subfield, and a field without subfields is left out. A CNMARC record
+// entered on a valid date carries UNIMARC's general processing data (100)
+// for the character set it is written in.
+MarcRecord marcFromBookValues(const QStringList &values, MarcFormat format,
+                              const QDate &entered = {},
+                              MarcEncoding encoding = MarcEncoding::Utf8);
 
 } // namespace songtao

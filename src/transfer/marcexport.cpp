@@ -16,7 +16,7 @@ MarcExportOutcome writeMarcFile(const QString &path, const QList<QStringList> &b
     QList<MarcRecord> records;
     records.reserve(books.size());
     for (const QStringList &book : books)
-        records.append(marcFromBookValues(book, options.format));
+        records.append(marcFromBookValues(book, options.format, options.entered, options.encoding));
     const std::optional<QByteArray> bytes = writeMarc(records, options.xml, options.encoding);
     if (!bytes)
         return {false, 0, u"无法生成 MARC 记录，没有导出"_s};

@@ -3,6 +3,7 @@
 #include "records/marcfile.h"
 #include "records/marcmapping.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@ struct MarcExportOptions
     MarcFormat format = MarcFormat::Cnmarc;
     bool xml = false;
     MarcEncoding encoding = MarcEncoding::Utf8;
+    // The date the records are entered on, for CNMARC's field 100.
+    QDate entered;
 };
 
 struct MarcExportOutcome

@@ -180,6 +180,37 @@ TEST(MarcFile, BooksWrittenAreReadBackInBothFormatsEncodingsAndForms)
     }
 }
 
+TEST(MarcMapping, CnmarcRecordsEnteredOnADateCarryGeneralProcessingData)
+{
+    const QDate entered(2026, 12, 13);
+    const QStringList book = bookOf(kNorwegianWood);
+    const auto field100 = [](const MarcRecord &record) {
+        return record.hasField(u"100"_s) ? record.subfield(u"100"_s, u'a') : u"none"_s;
+    };
+    // The publication year from 版期, the character set as written; the
+    // field in its place among the tags.
+    const MarcRecord utf8 = marcFromBookValues(book, MarcFormat::Cnmarc, entered);
+    EXPECT_EQ(field100(utf8), u"20261213d2019       y0chiy50      ea"_s);
+    QStringList tags;
+    for (const MarcField &field : utf8.fields)
+        tags << field.tag;
+    QStringList sorted = tags;
+    sorted.sort();
+    EXPECT_EQ(tags, sorted);
+    EXPECT_EQ(field100(marcFromBookValues(book, MarcFormat::Cnmarc, entered, MarcEncoding::Gb18030))
+                  .sliced(26, 4),
+              u"0120"_s);
+    EXPECT_EQ(field100(marcFromBookValues(book, MarcFormat::Marc21, entered)), u"none"_s);
+    EXPECT_EQ(field100(marcFromBookValues(book, MarcFormat::Cnmarc)), u"none"_s);
+    // Read back through YAZ, 100 leaves the book's values as they were.
+    const std::optional<QByteArray> bytes = writeMarc({utf8}, false, MarcEncoding::Utf8);
+    ASSERT_TRUE(bytes);
+    const MarcReading reading = readMarc(*bytes, MarcEncoding::Detect);
+    ASSERT_EQ(reading.records.size(), 1);
+    EXPECT_EQ(field100(reading.records.at(0)), field100(utf8));
+    EXPECT_EQ(bookValuesFromMarc(reading.records.at(0), MarcFormat::Cnmarc), book);
+}
+
 TEST(MarcFile, DamagedFilesAreRefusedWholeWithTheRecordNamed)
 {
     const QByteArray good = fixture("cnmarc.mrc");

@@ -176,8 +176,8 @@ TEST_F(MarcImport, TheCatalogueExportedIsImportedAgainAndReadByYazMarcdump)
         for (const bool xml : {false, true}) {
             SCOPED_TRACE(int(format) * 10 + int(xml));
             const QString path = folder.file(xml ? u"out.xml"_s : u"out.mrc"_s);
-            const MarcExportOutcome outcome =
-                exportMarc(database, path, {format, xml, MarcEncoding::Gb18030});
+            const MarcExportOutcome outcome = exportMarc(
+                database, path, {format, xml, MarcEncoding::Gb18030, QDate(2026, 12, 13)});
             ASSERT_TRUE(outcome.done) << outcome.message.toStdString();
             EXPECT_EQ(outcome.written, 2);
             // Another reader: YAZ's own tool, converting to its line format.
@@ -195,6 +195,14 @@ TEST_F(MarcImport, TheCatalogueExportedIsImportedAgainAndReadByYazMarcdump)
                 text.contains(format == MarcFormat::Cnmarc ? u"905    $b A1"_s : u"852    $p A1"_s))
                 << text.toStdString();
             EXPECT_FALSE(text.contains(u"<!--"_s)) << text.toStdString();
+            // CNMARC's general processing data, its 36 positions read back:
+            // no year in 版期, a Chinese title, written in GB 18030.
+            EXPECT_EQ(text.contains(u"100    $a 20261213u           y0chiy0120    ea\n"_s),
+                      format == MarcFormat::Cnmarc)
+                << text.toStdString();
+            EXPECT_EQ(text.contains(u"100    $a 20261213u           y0chiy0120    ba\n"_s),
+                      format == MarcFormat::Cnmarc)
+                << text.toStdString();
         }
     }
 }
