@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "maintenance/backups.h"
 #include "maintenance/clearing.h"
+#include "maintenance/lookupserverspage.h"
 #include "maintenance/restore.h"
 #include "maintenance/serveraddresspage.h"
 #include "maintenance/webcataloguepage.h"
@@ -58,6 +59,16 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
             [this](const CatalogueServing &serving) { return serveCatalogue(serving); }, this);
         page.exec();
     });
+    // The catalogue servers asked for an ISBN's records, right of the
+    // list's caption.
+    auto *lookupButton = new QPushButton(u"编目服务器…"_s, this);
+    lookupButton->setObjectName(u"按钮_编目服务器"_s);
+    lookupButton->setGeometry(459, 89, 128, 28);
+    lookupButton->setToolTip(u"设置按ISBN查询编目记录时询问的 Z39.50 服务器"_s);
+    connect(lookupButton, &QPushButton::clicked, this, [this] {
+        LookupServersPage page(m_context.session.database(), m_context.dialogs, this);
+        page.exec();
+    });
     // A desk that served when its window last closed serves again.
     const CatalogueServing serving = savedCatalogueServing();
     if (serving.on)
@@ -87,7 +98,7 @@ DataPage::DataPage(PageContext &context, QWidget *parent)
     for (const QString &name :
          {u"按钮_备份数据库"_s, u"按钮_清空图书数据"_s, u"按钮_清空读者数据"_s,
           u"按钮_清空借出数据"_s, u"透明标签15"_s, u"标签_数据位置"_s, u"按钮_恢复备份"_s,
-          u"connectServerButton"_s, u"按钮_网上书目"_s})
+          u"connectServerButton"_s, u"按钮_网上书目"_s, u"按钮_编目服务器"_s})
         rules.append({name, Growth::Centre, Growth::Stay});
     rules.append({u"列表框1"_s, Growth::Stretch, Growth::Stretch});
     growWithForm(this, rules);

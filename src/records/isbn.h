@@ -49,9 +49,9 @@ QString badIsbnMessage(const QString &isbn);
 namespace songtao {
 
 // The ISBN (either form, compact or not) with its hyphens where they are
-// printed: "978-7-5327-4862-4", "7-5327-4862-6". Known are the registrant
-// ranges of groups 0 and 1 (English) and 7 (China); empty for an ISBN of
-// another group, and for anything that is no ISBN.
+// printed: "978-7-5327-4862-4", "7-5327-4862-6". By the registrant
+// ranges ISBN International publishes (records/isbnranges.cpp); empty where
+// the range is not yet given to anyone, and for anything that is no ISBN.
 QString hyphenatedIsbn(const QString &isbn);
 
 // The forms a catalogue server may hold an ISBN in: both forms compact and,

@@ -60,6 +60,7 @@ LookupOutcome lookUpIsbn(const QString &isbn, const QList<LookupServer> &servers
         ZOOM_connection_connect(connection.get(), server.target.toUtf8().constData(), 0);
         if (const QString error = connectionError(connection.get()); !error.isEmpty()) {
             outcome.failures << server.target + u"："_s + error;
+            outcome.failedTargets << server.target;
             continue;
         }
         std::unique_ptr<std::remove_pointer_t<ZOOM_resultset>, decltype(&ZOOM_resultset_destroy)>
@@ -67,6 +68,7 @@ LookupOutcome lookUpIsbn(const QString &isbn, const QList<LookupServer> &servers
                     ZOOM_resultset_destroy);
         if (const QString error = connectionError(connection.get()); !error.isEmpty()) {
             outcome.failures << server.target + u"："_s + error;
+            outcome.failedTargets << server.target;
             continue;
         }
         ++outcome.serversAnswered;

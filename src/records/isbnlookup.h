@@ -16,6 +16,8 @@ struct LookupServer
     QString target;
     QString recordSyntax = QStringLiteral("usmarc");
     MarcEncoding encoding = MarcEncoding::Detect;
+
+    friend bool operator==(const LookupServer &, const LookupServer &) = default;
 };
 
 struct LookupOutcome
@@ -25,6 +27,7 @@ struct LookupOutcome
     QList<QStringList> books;
     int serversAnswered = 0;
     QStringList failures; // one line per server that did not answer
+    QStringList failedTargets; // those servers' targets
 };
 
 // The longest a server is waited for, connecting and searching.

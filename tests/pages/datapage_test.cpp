@@ -1,18 +1,22 @@
 #include "maintenance/datapage.h"
+#include "maintenance/lookupserverspage.h"
 #include "maintenance/serveraddresspage.h"
 #include "pagefixture.h"
+#include "records/lookupservers.h"
 #include "session/deskserver.h"
 #include "store/schema.h"
 #include "support/testserver.h"
 #include "web/catalogueserver.h"
 #include "web/catalogueserving.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTcpServer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -255,6 +259,54 @@ TEST_F(DataPageTest, WebCatalogueServesAsChosenAndIsRememberedByTheDesk)
     EXPECT_EQ(page->catalogueServer(), nullptr);
     EXPECT_FALSE(savedCatalogueServing().on);
     EXPECT_EQ(savedCatalogueServing().port, 8080);
+}
+
+// The servers are edited row by row and saved only when every row is
+// right; the library keeps them, so the box shows them again.
+TEST_F(DataPageTest, CatalogueServersAreEditedAndKeptInTheLibrary)
+{
+    const QPushButton *open = button(u"按钮_编目服务器"_s);
+    EXPECT_EQ(open->text(), u"编目服务器…"_s);
+    for (const QWidget *control : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(control == open || !control->geometry().intersects(open->geometry()))
+            << control->objectName().toStdString();
+    const auto cell = [](LookupServersPage &box, int row, int column) {
+        return qobject_cast<QComboBox *>(box.table()->cellWidget(row, column));
+    };
+    {
+        LookupServersPage box(database, dialogs);
+        EXPECT_EQ(box.table()->rowCount(), 0);
+        box.addRow();
+        box.table()->item(0, 0)->setText(u"z3950.example.cn 210"_s);
+        box.addRow();
+        box.table()->item(1, 0)->setText(u"tcp:127.0.0.1:9999/Default"_s);
+        box.addRow(); // left empty: no server
+        box.save();
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(dialogs.shown().at(0).text.contains(u"z3950.example.cn 210"_s));
+        EXPECT_NE(box.result(), QDialog::Accepted);
+        EXPECT_EQ(readLookupServers(database), QList<LookupServer>{});
+
+        box.table()->item(0, 0)->setText(u" tcp:z3950.example.cn:210/UCS01 "_s);
+        cell(box, 0, 1)->setCurrentText(u"unimarc"_s);
+        cell(box, 0, 2)->setCurrentText(u"gb18030"_s);
+        box.save();
+        EXPECT_EQ(box.result(), QDialog::Accepted);
+    }
+    const QList<LookupServer> saved = {
+        {u"tcp:z3950.example.cn:210/UCS01"_s, u"unimarc"_s, MarcEncoding::Gb18030},
+        {u"tcp:127.0.0.1:9999/Default"_s, u"usmarc"_s, MarcEncoding::Detect},
+    };
+    EXPECT_EQ(readLookupServers(database), saved);
+
+    LookupServersPage again(database, dialogs);
+    ASSERT_EQ(again.table()->rowCount(), 2);
+    EXPECT_EQ(cell(again, 0, 1)->currentText(), u"unimarc"_s);
+    EXPECT_EQ(cell(again, 0, 2)->currentText(), u"gb18030"_s);
+    again.table()->setCurrentCell(0, 0);
+    again.removeSelectedRow();
+    again.save();
+    EXPECT_EQ(readLookupServers(database), saved.mid(1));
 }
 
 } // namespace

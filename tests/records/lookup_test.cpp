@@ -5,81 +5,27 @@
 #include "records/isbnlookup.h"
 #include "store/bookstable.h"
 #include "support/tempfolder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
+#include "support/zebraserver.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
 
 namespace {
 
-QString zebraModules()
-{
-    for (const QString &folder : QDir(u"/usr/lib"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString modules = u"/usr/lib/"_s + folder + u"/idzebra-2.0/modules"_s;
-        if (QDir(modules).exists())
-            return modules;
-    }
-    return u"/usr/lib/idzebra-2.0/modules"_s;
-}
-
 class ZebraServer : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const QString dir = folder.path();
-        QDir(dir).mkpath(u"reg"_s);
-        QDir(dir).mkpath(u"records"_s);
-        for (const char *name : {"cnmarc.mrc", "marc21.mrc"})
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(RECORDS_DATA_DIR "/") + QString::fromLatin1(name),
-                            dir + u"/records/"_s + QString::fromLatin1(name)));
-        QFile config(dir + u"/zebra.cfg"_s);
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(("profilePath: " RECORDS_ZEBRA_DIR ":/usr/share/idzebra-2.0/tab\n"
-                      "modulePath: "
-                      + zebraModules().toUtf8()
-                      + "\nattset: bib1.att\nrecordType: grs.marcxml.songtao\n"
-                        "register: "
-                      + dir.toUtf8() + "/reg:20M\nlockDir: " + dir.toUtf8() + "/reg\n"));
-        config.close();
-        QProcess index;
-        index.setWorkingDirectory(dir);
-        index.start(u"zebraidx"_s, {u"-c"_s, u"zebra.cfg"_s, u"update"_s, u"records"_s});
-        ASSERT_TRUE(index.waitForFinished(30000));
-        ASSERT_EQ(index.exitCode(), 0) << index.readAllStandardError().toStdString();
-
-        // A port of this process's own; another run's server is not ours.
-        port = 21000 + int(getpid() % 20000);
-        server.setWorkingDirectory(dir);
-        server.start(u"zebrasrv"_s,
-                     {u"-c"_s, u"zebra.cfg"_s, u"-l"_s, dir + u"/server.log"_s,
-                      u"tcp:127.0.0.1:"_s + QString::number(port)});
-        ASSERT_TRUE(server.waitForStarted(10000));
-        target = {u"tcp:127.0.0.1:"_s + QString::number(port) + u"/Default"_s};
-        // Ready once it answers.
-        for (int i = 0; i < 50 && lookUpIsbn(u"9787532748624"_s, {target}, 2).serversAnswered == 0;
-             ++i)
-            QThread::msleep(100);
-    }
-    void TearDown() override
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            server.waitForFinished(5000);
-        }
+        ASSERT_EQ(zebra.start(folder.path()), QString());
+        port = zebra.port();
+        target = zebra.target();
     }
 
     test::TempFolder folder;
-    QProcess server;
+    test::ZebraServer zebra;
     int port = 0;
     LookupServer target;
 };
@@ -133,14 +79,13 @@ TEST_F(ZebraServer, AStoppedServerIsNamedAndAnotherStillAnswers)
     EXPECT_TRUE(both.failures.at(0).startsWith(stopped.target));
     EXPECT_EQ(titles(both), QStringList{u"挪威的森林"_s});
 
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(5000));
+    zebra.stop();
     const LookupOutcome none = lookUpIsbn(u"9787532748624"_s, {target});
     EXPECT_EQ(none.serversAnswered, 0);
     EXPECT_EQ(none.failures.size(), 1);
 }
 
-TEST(IsbnHyphens, KnownGroupsAreHyphenatedByTheirRanges)
+TEST(IsbnHyphens, EveryGroupIsHyphenatedByItsPublishedRanges)
 {
     const struct
     {
@@ -152,7 +97,23 @@ TEST(IsbnHyphens, KnownGroupsAreHyphenatedByTheirRanges)
         {u"702000220X"_s, u"7-02-000220-X"_s},
         {u"0306406152"_s, u"0-306-40615-2"_s},
         {u"9780306406157"_s, u"978-0-306-40615-7"_s},
-        {u"9791000000008"_s, u""_s},
+        {u"080442957X"_s, u"0-8044-2957-X"_s},
+        {u"097522980X"_s, u"0-9752298-0-X"_s},
+        {u"9781402894626"_s, u"978-1-4028-9462-6"_s},
+        {u"1843560283"_s, u"1-84356-028-3"_s},
+        // Groups of one to five digits beyond English and Chinese.
+        {u"9783161484100"_s, u"978-3-16-148410-0"_s},
+        {u"8090273416"_s, u"80-902734-1-6"_s},
+        {u"8535902775"_s, u"85-359-0277-5"_s},
+        {u"9386954214"_s, u"93-86954-21-4"_s},
+        {u"9604250590"_s, u"960-425-059-0"_s},
+        {u"9971502100"_s, u"9971-5-0210-0"_s},
+        {u"9789992158107"_s, u"978-99921-58-10-7"_s},
+        // The 979 prefix has groups of its own, and no ISBN-10.
+        {u"9791090636071"_s, u"979-10-90636-07-1"_s},
+        {u"9798200000005"_s, u"979-8-200-00000-5"_s},
+        // A range given to nobody yet, and what is no ISBN.
+        {u"9791200000006"_s, u""_s},
         {u"0012345"_s, u""_s},
     };
     for (const auto &c : cases)
