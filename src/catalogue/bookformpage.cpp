@@ -1,11 +1,13 @@
 #include "catalogue/bookformpage.h"
 
+#include "catalogue/isbnfill.h"
 #include "common/cleankey.h"
 #include "store/bookstable.h"
 #include "store/schema.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +52,12 @@ BookFormDialog::BookFormDialog(const QString &title, const QStringList &values, 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(u"保存"_s);
     buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    m_lookupButton = buttons->addButton(u"按ISBN查询"_s, QDialogButtonBox::ActionRole);
+    m_lookupButton->setObjectName(u"按钮_按ISBN查询"_s);
+    m_lookupButton->setAutoDefault(false);
+    m_lookupButton->setToolTip(u"按条形码中的 ISBN 向编目服务器查询，填入表单"_s);
+    m_lookupButton->hide();
+    connect(m_lookupButton, &QPushButton::clicked, this, &BookFormDialog::lookUp);
     connect(buttons, &QDialogButtonBox::accepted, this, &BookFormDialog::save);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -62,6 +70,43 @@ QStringList BookFormDialog::values() const
     for (const QLineEdit *edit : m_fields)
         values << edit->text().trimmed();
     return values;
+}
+
+void BookFormDialog::setLookupStep(LookupStep lookup)
+{
+    m_lookup = std::move(lookup);
+    m_lookupButton->setVisible(bool(m_lookup));
+    m_fields.at(fieldIndex(BookField::Barcode))->installEventFilter(this);
+}
+
+bool BookFormDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A scanner ends the ISBN with Enter, which would otherwise save the
+    // empty form and be refused for its missing number.
+    if (m_lookup && watched == m_fields.at(fieldIndex(BookField::Barcode))
+        && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && looksUpOnEnter(values())) {
+            lookUp();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void BookFormDialog::lookUp()
+{
+    if (!m_lookup)
+        return;
+    const std::optional<QStringList> filled = m_lookup(values());
+    if (!filled)
+        return;
+    for (int i = 0; i < kBookFieldCount; ++i)
+        m_fields.at(i)->setText(filled->value(i));
+    // The librarian confirms with the number the library gives the copy.
+    QLineEdit *number = m_fields.at(fieldIndex(BookField::BookNumber));
+    number->setFocus();
+    number->selectAll();
 }
 
 void BookFormDialog::save()

@@ -2,10 +2,12 @@
 
 #include "catalogue/bookedit.h"
 #include "catalogue/bookformpage.h"
+#include "catalogue/isbnfill.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/filechoice.h"
 #include "records/isbn.h"
+#include "records/lookupservers.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
 #include "store/bookstable.h"
@@ -21,9 +23,11 @@
 #include "widgets/reporttextdialog.h"
 #include "workbook/preview.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -112,11 +116,34 @@ bool BooksPage::store(const QString &bookNumber, QStringList values, const QStri
     return done;
 }
 
+std::optional<QStringList> BooksPage::lookUpIsbn(const QStringList &values)
+{
+    const std::optional<QList<LookupServer>> servers =
+        readLookupServers(m_context.session.database());
+    if (!servers) {
+        m_context.dialogs.notify(u"无法读取系统设置"_s, kNoticeTitle, MessageIcon::Error);
+        return std::nullopt;
+    }
+    // The servers take up to 15 s each; the wait is shown, not hidden.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    IsbnFill fill;
+    {
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        fill = fillByIsbn(values, *servers, m_context.dialogs);
+    }
+    if (fill.result == IsbnFillResult::Filled)
+        return fill.values;
+    if (!fill.message.isEmpty())
+        m_context.dialogs.notify(fill.message, kNoticeTitle, MessageIcon::Warning);
+    return std::nullopt;
+}
+
 void BooksPage::addOneBook()
 {
     BookFormDialog form(
         u"添加图书"_s, {}, [this](const QStringList &values) { return store({}, values, {}); },
         this);
+    form.setLookupStep([this](const QStringList &values) { return lookUpIsbn(values); });
     form.exec();
 }
 
@@ -140,6 +167,7 @@ void BooksPage::changeOneBook()
         u"修改图书 "_s + number, seen,
         [this, number, seen](const QStringList &values) { return store(number, values, seen); },
         this);
+    form.setLookupStep([this](const QStringList &values) { return lookUpIsbn(values); });
     rows.reset();
     form.exec();
 }

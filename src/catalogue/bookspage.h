@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 
@@ -42,6 +43,8 @@ private:
     // Runs an add or a change, asking once when the number is taken; false
     // when nothing was stored (the message was shown).
     bool store(const QString &bookNumber, QStringList values, const QStringList &seen);
+    // 按ISBN查询 of the form: asks the library's catalogue servers.
+    std::optional<QStringList> lookUpIsbn(const QStringList &values);
 
     std::unique_ptr<Ui::BooksPage> m_ui;
     PageContext &m_context;

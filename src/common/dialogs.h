@@ -50,6 +50,14 @@ public:
         Q_UNUSED(options);
         return -1;
     }
+
+    // One of a list of longer lines (records found, say), shown as a list
+    // to pick from; the index chosen, or -1 when the box was closed. Where
+    // there is no list to show, the same as choose().
+    virtual int chooseItem(const QString &text, const QString &title, const QStringList &items)
+    {
+        return choose(text, title, items);
+    }
 };
 
 // Titles the application uses for its boxes.

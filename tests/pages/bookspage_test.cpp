@@ -1,9 +1,11 @@
 #include "catalogue/bookformpage.h"
 #include "catalogue/bookspage.h"
 #include "pagefixture.h"
+#include "records/lookupservers.h"
 #include "store/bookstable.h"
 #include "store/schema.h"
 #include "support/transferfixture.h"
+#include "support/zebraserver.h"
 #include "widgets/reporttextdialog.h"
 
 #include <QApplication>
@@ -165,6 +167,56 @@ TEST_F(BooksPageTest, OneBookByHandAddedChangedAndDeleted)
 // The export offers a dated name in the data folder; once a file is chosen
 // elsewhere, both kinds of book-workbook choice start there, until that
 // folder is gone.
+// 按ISBN查询: Enter after an ISBN scanned into the empty form asks the
+// library's servers and fills the form; the librarian gives the number and
+// saves. Without servers it is said, and nothing is saved.
+TEST_F(BooksPageTest, AnIsbnScannedIntoTheEmptyFormFillsItFromTheServers)
+{
+    const QString zebraFolder = folder.file(u"zebra"_s);
+    ASSERT_TRUE(QDir().mkpath(zebraFolder));
+    test::ZebraServer zebra;
+    ASSERT_EQ(zebra.start(zebraFolder), QString());
+    QTimer::singleShot(0, page.get(), [this, &zebra] {
+        auto *form = qobject_cast<BookFormDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->lookupButton()->isVisibleTo(form));
+        QLineEdit *barcode = form->field(fieldIndex(BookField::Barcode));
+        QTest::keyClicks(barcode, u"9787532748624"_s);
+        QTest::keyClick(barcode, Qt::Key_Return);
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(dialogs.noticeTexts().size(), 1);
+        EXPECT_TRUE(dialogs.noticeTexts().at(0).contains(u"还没有设置编目服务器"_s));
+
+        ASSERT_TRUE(saveLookupServers(database, {zebra.target()}));
+        QTest::keyClick(barcode, Qt::Key_Return);
+        EXPECT_EQ(form->field(fieldIndex(BookField::Title))->text(), u"挪威的森林"_s);
+        EXPECT_EQ(form->field(fieldIndex(BookField::Price))->text(), u"59.70"_s);
+        // Once filled, Enter saves as ever.
+        form->field(fieldIndex(BookField::BookNumber))->setText(u"B1"_s);
+        QTest::keyClick(barcode, Qt::Key_Return);
+        if (form->isVisible())
+            form->reject();
+    });
+    click(u"按钮_添加图书"_s);
+    const QStringList rows = tableRows(kBookTable);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.at(0).startsWith(u"9787532748624|B1|"_s)) << rows.at(0).toStdString();
+    EXPECT_TRUE(rows.at(0).contains(u"|挪威的森林|村上春树著|"_s)) << rows.at(0).toStdString();
+
+    // The button asks too, and says what is wrong with the barcode.
+    dialogs.clear();
+    edit(u"编辑框_维护图书编号"_s)->setText(u"B1"_s);
+    QTimer::singleShot(0, page.get(), [] {
+        auto *form = qobject_cast<BookFormDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->field(fieldIndex(BookField::Barcode))->setText(u"0012345"_s);
+        QTest::mouseClick(form->lookupButton(), Qt::LeftButton);
+        form->reject();
+    });
+    click(u"按钮_修改图书"_s);
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"请先在条形码中输入或扫描 ISBN"_s});
+}
+
 TEST_F(BooksPageTest, FileChoicesStartInTheFolderLastUsedWithADatedName)
 {
     addBook(u"A1"_s, u"红楼梦"_s);
