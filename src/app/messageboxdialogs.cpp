@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -75,6 +76,23 @@ int MessageBoxDialogs::choose(const QString &text, const QString &title, const Q
     return int(buttons.indexOf(box.clickedButton()));
 }
 
+int MessageBoxDialogs::chooseItem(const QString &text, const QString &title,
+                                  const QStringList &items)
+{
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(text);
+    dialog.setComboBoxItems(items);
+    // A list shows every hit at once; a drop-down would hide all but one.
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog.setOkButtonText(u"填入"_s);
+    dialog.setCancelButtonText(u"取消"_s);
+    dialog.resize(640, 320);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return int(items.indexOf(dialog.textValue()));
+}
+
 QString MessageBoxDialogs::chooseFile(FileChoiceMode mode, const QString &start)
 {
     QFileDialog dialog(m_parent);
@@ -90,6 +108,10 @@ QString MessageBoxDialogs::chooseFile(FileChoiceMode mode, const QString &start)
         dialog.setDefaultSuffix(suffix);
     } else if (suffix == u"png"_s) {
         dialog.setNameFilters({u"PNG图片（*.png） (*.png)"_s});
+        dialog.setDefaultSuffix(suffix);
+    } else if (mode == FileChoiceMode::Save && (suffix == u"mrc"_s || suffix == u"xml"_s)) {
+        // ISO 2709 unless the name asks for MARCXML.
+        dialog.setNameFilters({u"MARC记录（*.mrc） (*.mrc)"_s, u"MARCXML（*.xml） (*.xml)"_s});
         dialog.setDefaultSuffix(suffix);
     } else if (mode == FileChoiceMode::OpenBooks) {
         dialog.setNameFilters(

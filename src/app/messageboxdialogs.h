@@ -18,6 +18,7 @@ public:
     bool confirmCancelByDefault(const QString &text, const QString &title) override;
     QString chooseFile(FileChoiceMode mode, const QString &start) override;
     int choose(const QString &text, const QString &title, const QStringList &options) override;
+    int chooseItem(const QString &text, const QString &title, const QStringList &items) override;
 
 private:
     QWidget *m_parent;

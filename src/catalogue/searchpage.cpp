@@ -5,9 +5,11 @@
 #include "catalogue/titleoptions.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "common/filechoice.h"
 #include "common/numbertext.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
+#include "transfer/marcexport.h"
 #include "ui_searchpage.h"
 #include "widgets/formgrowth.h"
 #include "widgets/formsettings.h"
@@ -100,6 +102,11 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
         if (!numbers.isEmpty())
             Q_EMIT labelsRequested(numbers);
     });
+    // The books found, for a library system or a union catalogue.
+    auto *marc = new QAction(u"导出为MARC记录…"_s, view);
+    marc->setObjectName(u"动作_导出MARC记录"_s);
+    view->addAction(marc);
+    connect(marc, &QAction::triggered, this, &SearchPage::exportMarcOfResults);
     // A double-click activates the row too: listening to both opened two
     // windows. Enter activates it as well.
     connect(view, &QTableView::activated, this, &SearchPage::showDetails);
@@ -213,6 +220,34 @@ QStringList SearchPage::bookNumbersForLabels() const
     for (const int row : rows)
         numbers.append(m_results->text(row, kBookNumberColumn));
     return numbers;
+}
+
+void SearchPage::exportMarcOfResults()
+{
+    const QStringList numbers = bookNumbersForLabels();
+    if (numbers.isEmpty()) {
+        m_context.dialogs.notify(u"没有可导出的图书：请先搜索"_s, kNoticeTitle);
+        return;
+    }
+    const int format =
+        m_context.dialogs.choose(u"把 %1 本图书导出为哪种 MARC 记录？"_s.arg(numbers.size()),
+                                 u"导出MARC记录"_s, {u"CNMARC（中文）"_s, u"MARC 21（外文）"_s});
+    if (format < 0)
+        return;
+    const QDate today = m_context.clock.now().date();
+    const QString path =
+        chooseFileOf(m_context.dialogs, FileKind::BookWorkbook, FileChoiceMode::Save,
+                     m_context.session.dataFolder(), datedFileName(u"图书"_s, today, u"mrc"_s));
+    if (path.isEmpty())
+        return;
+    MarcExportOptions options;
+    options.format = format == 0 ? MarcFormat::Cnmarc : MarcFormat::Marc21;
+    options.xml = path.endsWith(u".xml"_s, Qt::CaseInsensitive);
+    options.entered = today;
+    const MarcExportOutcome outcome =
+        exportMarcOf(m_context.session.database(), numbers, path, options);
+    m_context.dialogs.notify(outcome.message, kNoticeTitle,
+                             outcome.done ? MessageIcon::Information : MessageIcon::Warning);
 }
 
 void SearchPage::copyBookNumber()

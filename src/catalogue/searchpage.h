@@ -50,6 +50,8 @@ private:
     void showDetails(const QModelIndex &index);
     void kindChanged();
     void copyBookNumber();
+    // "导出为MARC记录…": the same rows as the labels, as CNMARC or MARC 21.
+    void exportMarcOfResults();
     // The 繁简通查 and 拼音首字母 boxes: kept in the library's settings and
     // applied to the list shown at once.
     void optionsChanged();

@@ -26,6 +26,25 @@ MarcExportOutcome writeMarcFile(const QString &path, const QList<QStringList> &b
             u"共导出 "_s + integerText(int(books.size())) + u" 条 MARC 记录"_s};
 }
 
+MarcExportOutcome exportMarcOf(Database &database, const QStringList &bookNumbers,
+                               const QString &path, const MarcExportOptions &options)
+{
+    QList<QStringList> books;
+    BooksTable table(database);
+    for (const QString &number : bookNumbers) {
+        std::optional<TableRows> rows = table.withBookNumber(number);
+        if (!rows)
+            return {false, 0, u"无法读取图书数据"_s};
+        if (rows->next())
+            books.append(rows->values());
+        else if (rows->failed())
+            return {false, 0, u"无法读取图书数据"_s};
+    }
+    if (books.isEmpty())
+        return {false, 0, u"没有可导出的图书"_s};
+    return writeMarcFile(path, books, options);
+}
+
 MarcExportOutcome exportMarc(Database &database, const QString &path,
                              const MarcExportOptions &options)
 {

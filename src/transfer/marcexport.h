@@ -34,6 +34,11 @@ struct MarcExportOutcome
 MarcExportOutcome writeMarcFile(const QString &path, const QList<QStringList> &books,
                                 const MarcExportOptions &options);
 
+// The books the page shows (each number's first book, in the order given);
+// a number no book has any more is passed over.
+MarcExportOutcome exportMarcOf(Database &database, const QStringList &bookNumbers,
+                               const QString &path, const MarcExportOptions &options);
+
 // Every book of the catalogue, in table order.
 MarcExportOutcome exportMarc(Database &database, const QString &path,
                              const MarcExportOptions &options);

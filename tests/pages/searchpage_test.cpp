@@ -1,6 +1,9 @@
 #include "catalogue/searchpage.h"
 #include "pagefixture.h"
+#include "records/marcfile.h"
+#include "records/marcmapping.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -52,6 +55,55 @@ TEST_F(SearchPageTest, TitleSearchListsRowsAndCopiesTheSelectedBookNumber)
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].text, u"A00002"_s);
     EXPECT_EQ(dialogs.shown()[0].title, u"剪辑板的内容"_s);
+}
+
+// The results shown (or the rows selected) go out as MARC records; the
+// format is asked, MARCXML when the name says so.
+TEST_F(SearchPageTest, TheResultsAreExportedAsMarcRecords)
+{
+    auto *view = list(u"超级列表框_显示图书搜索结果"_s);
+    QAction *exportMarc = test::control<QAction>(view, u"动作_导出MARC记录"_s);
+    exportMarc->trigger();
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"没有可导出的图书：请先搜索"_s});
+
+    addBook(u"A00001"_s, u"红楼梦"_s, u"9787020002207"_s, u"曹雪芹"_s);
+    addBook(u"A00002"_s, u"红楼梦新证"_s);
+    addBook(u"A00003"_s, u"西游记"_s);
+    type(u"编辑框_要搜索的书名"_s, u"红楼"_s);
+    click(u"按钮_搜索图书"_s);
+    const QString all = folder.file(u"found.mrc"_s);
+    const QString one = folder.file(u"one.xml"_s);
+    dialogs.clear();
+    dialogs.answerChoices({0, 1, -1});
+    dialogs.answerFileChoices({all, one});
+    exportMarc->trigger();
+    selectRow(u"超级列表框_显示图书搜索结果"_s, 1);
+    exportMarc->trigger();
+    exportMarc->trigger(); // the format not chosen: nothing asked further
+    EXPECT_EQ(dialogs.noticeTexts(),
+              (QStringList{u"共导出 2 条 MARC 记录"_s, u"共导出 1 条 MARC 记录"_s}));
+
+    const struct
+    {
+        QString path;
+        MarcFormat format;
+        QStringList numbers;
+    } files[] = {
+        {all, MarcFormat::Cnmarc, {u"A00001"_s, u"A00002"_s}},
+        {one, MarcFormat::Marc21, {u"A00002"_s}},
+    };
+    for (const auto &file : files) {
+        const MarcReading reading = readMarc(test::readFileBytes(file.path), MarcEncoding::Detect);
+        ASSERT_EQ(reading.refusal, QString()) << file.path.toStdString();
+        EXPECT_EQ(reading.isXml, file.path.endsWith(u".xml"_s));
+        QStringList numbers;
+        for (const MarcRecord &record : reading.records) {
+            EXPECT_EQ(marcFormatOf(record), file.format);
+            numbers << record.subfield(file.format == MarcFormat::Cnmarc ? u"905"_s : u"852"_s,
+                                       file.format == MarcFormat::Cnmarc ? u'b' : u'p');
+        }
+        EXPECT_EQ(numbers, file.numbers) << file.path.toStdString();
+    }
 }
 
 TEST_F(SearchPageTest, MissingInputPutsTheFocusInItsBox)
