@@ -127,7 +127,10 @@ public:
     // loan period after today, under the rules' limits (see
     // renewalRefusal). The lending is not counted again.
     CirculationOutcome renewFrom(const QString &cardNumber, const QString &bookNumber);
-    CirculationFocus renewSelected(const QString &cardNumber, int selectedRow);
+    // The row selected in the shown list; with none selected, the loan of
+    // the book typed in the book box, or the reader's only loan.
+    CirculationFocus renewSelected(const QString &cardNumber, int selectedRow,
+                                   const QString &typedBook = {});
 
     // After a return that left the book held for a reader who reserved
     // its title: whom to keep it for (see holdNoticeText); empty otherwise.

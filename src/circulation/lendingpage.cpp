@@ -169,7 +169,8 @@ void LendingPage::renewSelected()
     const QModelIndexList selected =
         m_ui->超级列表框_显示借书情况->selectionModel()->selectedRows();
     const int row = selected.isEmpty() ? -1 : selected.constFirst().row();
-    focus(m_circulation.renewSelected(m_ui->编辑框_借书证号_借书还书->text(), row));
+    focus(m_circulation.renewSelected(m_ui->编辑框_借书证号_借书还书->text(), row,
+                                      m_ui->编辑框_借书编号->text().trimmed()));
 }
 
 void LendingPage::reserveTitle()

@@ -71,12 +71,22 @@ CirculationOutcome Circulation::renewFrom(const QString &cardNumber, const QStri
     return m_lastOutcome;
 }
 
-CirculationFocus Circulation::renewSelected(const QString &cardNumber, int selectedRow)
+CirculationFocus Circulation::renewSelected(const QString &cardNumber, int selectedRow,
+                                            const QString &typedBook)
 {
     m_lastOutcome = CirculationOutcome::Done;
     m_lastMessage.clear();
     m_lastHoldNotice.clear();
     m_view.clearLog();
+    // The librarian has just scanned the book, or the reader has one book
+    // out: nothing to choose.
+    if (selectedRow < 0 && !typedBook.isEmpty()) {
+        for (int i = 0; i < m_shownOrder.size(); ++i)
+            if (m_shownRows[m_shownOrder[i]].bookNumber == typedBook)
+                selectedRow = i;
+    }
+    if (selectedRow < 0 && m_shownOrder.size() == 1)
+        selectedRow = 0;
     if (selectedRow < 0 || selectedRow >= m_shownOrder.size()
         || m_shownRows[m_shownOrder[selectedRow]].bookNumber.isEmpty())
         return refuse(u"未选择书本"_s, CirculationFocus::None, true);
@@ -153,8 +163,13 @@ void Circulation::renewStored(const QString &cardNumber, const LoanRow &shown)
     if (!DueDatesTable(m_database).record(bookNumber, {cardNumber, renewedOn, dueDate}))
         return fail(u"记录应还日期失败，请重新尝试续借！"_s);
     if (!RenewalsTable(m_database)
-             .insert(
-                 {bookNumber, cardNumber, renewals.lentOn, renewedOn, dueDate, renewals.count + 1, {}}))
+             .insert({bookNumber,
+                      cardNumber,
+                      renewals.lentOn,
+                      renewedOn,
+                      dueDate,
+                      renewals.count + 1,
+                      {}}))
         return fail(u"记录续借失败，请重新尝试续借！"_s);
     if (!m_database.commitTransaction())
         return fail(u"续借记录未能保存，请重新尝试续借！"_s);

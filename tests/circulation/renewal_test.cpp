@@ -149,6 +149,18 @@ TEST_F(RenewalTest, TheSelectedRowOfTheShownListIsRenewed)
     EXPECT_EQ(view.rows[1].bookNumber, u"A00002"_s);
     EXPECT_EQ(view.rows[1].renewals, 1);
     EXPECT_EQ(view.rows[1].lendingDate, u"2016年3月24日"_s);
+
+    // None selected: the book in the book box, else the reader's only loan.
+    setDay(3, 25);
+    circulation.renewSelected(u"201409001"_s, -1, u"A00001"_s);
+    EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::Done);
+    EXPECT_EQ(view.rows[0].bookNumber, u"A00001"_s);
+    EXPECT_EQ(view.rows[0].renewals, 1);
+    circulation.lend(u"201409002"_s, u"A00003"_s);
+    circulation.renewSelected(u"201409002"_s, -1);
+    EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::Done);
+    ASSERT_EQ(view.rows.size(), 1);
+    EXPECT_EQ(view.rows[0].renewals, 1);
 }
 
 TEST_F(RenewalTest, AFailedWriteLeavesTheLoanAsItWas)
