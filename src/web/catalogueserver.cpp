@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
 
@@ -83,6 +84,20 @@ WebQuery readQuery(const QHttpServerRequest &request)
     query.options.acrossScripts = on(values.value("fj"));
     query.options.initials = on(values.value("py"));
     return query;
+}
+
+// "Connection: close" among the request's headers, named in any case.
+bool saysClose(const QHttpServerRequest &request)
+{
+    for (const auto &[name, value] : request.headers()) {
+        if (name.compare("connection", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &option : value.split(',')) {
+            if (option.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 QByteArray errorJson(const QString &text)
@@ -216,10 +231,17 @@ bool CatalogueServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
     // Answers change with every lending: a browser asks again each time.
     responder.writeHeader("Cache-Control", answer.lasting ? "max-age=300" : "no-store");
     responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+    const bool last = saysClose(request);
+    if (last)
+        responder.writeHeader("Connection", "close");
     if (head)
         responder.writeBody(QByteArray());
     else
         responder.writeBody(answer.body);
+    // A client that said it is done is let go once its answer is out, not
+    // held until its deadline.
+    if (last)
+        QTimer::singleShot(0, socket, [socket] { socket->disconnectFromHost(); });
     return true;
 }
 

@@ -271,6 +271,32 @@ TEST_F(CatalogueServerTest, HostileRequestsAreRefusedAndTheServerGoesOn)
     }
 }
 
+TEST_F(CatalogueServerTest, AClientThatSaysCloseIsLetGoAfterItsAnswer)
+{
+    start();
+    for (const QByteArray header : {"Connection: close", "connection: Keep-Alive, Close"}) {
+        QTcpSocket client;
+        client.connectToHost(u"127.0.0.1"_s, port);
+        ASSERT_TRUE(client.waitForConnected(1000));
+        client.write("GET /api/search?q=%E7%BA%A2 HTTP/1.1\r\nHost: x\r\n" + header + "\r\n\r\n");
+        QByteArray answer;
+        QElapsedTimer timer;
+        timer.start();
+        while (client.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 3000) {
+            runEventsFor(20);
+            answer += client.readAll();
+        }
+        answer += client.readAll();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << header.constData();
+        EXPECT_TRUE(answer.contains("\"total\":1")) << header.constData();
+        EXPECT_LT(timer.elapsed(), 1000) << header.constData();
+    }
+    // Without it the connection stays for the next request.
+    const HttpReply kept = get(port, "/api/search?q=%E7%BA%A2");
+    EXPECT_FALSE(kept.headers.contains("connection"));
+    expectStillAnswering();
+}
+
 TEST_F(CatalogueServerTest, IdleAndSlowClientsStallNobody)
 {
     CatalogueServer::Limits limits;
