@@ -1,6 +1,8 @@
 #include "records/isbn.h"
 
-#include <QHash>
+#include <QList>
+
+#include <map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -283,7 +285,8 @@ struct RegistrantRange
     QString to; // as many digits as `from`: the registrant's length
 };
 
-using RangeTable = QHash<QString, QList<RegistrantRange>>;
+// A std::map: GCC's null-dereference warning fires on QHash's iterators at -O2.
+using RangeTable = std::map<QString, QList<RegistrantRange>>;
 
 RangeTable parseRanges()
 {
@@ -320,11 +323,11 @@ QString hyphenatedIsbn(const QString &isbn)
     // Groups are prefix-free: at most one of a number's first one to five
     // digits after the prefix is a group.
     for (qsizetype groupLength = 1; groupLength <= 5; ++groupLength) {
-        const auto found = rangeTable().constFind(thirteen.first(3 + groupLength));
-        if (found == rangeTable().cend())
+        const auto found = rangeTable().find(thirteen.first(3 + groupLength));
+        if (found == rangeTable().end())
             continue;
         const QStringView rest = QStringView(thirteen).sliced(3 + groupLength, 9 - groupLength);
-        for (const RegistrantRange &range : *found) {
+        for (const RegistrantRange &range : found->second) {
             if (range.from.size() >= rest.size())
                 continue;
             const QStringView first = rest.first(range.from.size());
