@@ -50,6 +50,54 @@ bool Circulation::showReaderLoans(const QString &cardNumber)
     return true;
 }
 
+void Circulation::startAction()
+{
+    m_lastOutcome = CirculationOutcome::Done;
+    m_lastMessage.clear();
+    m_lastHoldNotice.clear();
+    m_view.clearLog();
+}
+
+int Circulation::shownLoanIndex(const QString &cardNumber, const QString &bookNumber)
+{
+    // A reading that failed is said as such, never as an unknown card.
+    std::optional<ReaderRecord> reader;
+    if (!showReaderLoans(cardNumber) || !lookupReader(m_database, cardNumber, reader)) {
+        m_lastOutcome = CirculationOutcome::Failed;
+        m_lastMessage = withCause(u"读取读者数据失败"_s);
+        m_dialogs.notify(m_lastMessage, kNoticeTitle);
+        return -1;
+    }
+    if (!reader) {
+        refuse(u"无该借书证号"_s, CirculationFocus::None, true);
+        return -1;
+    }
+    for (int i = 0; i < m_shownRows.size(); ++i)
+        if (m_shownRows[i].bookNumber == bookNumber)
+            return i;
+    refuse(u"该读者没有借阅此图书："_s + bookNumber, CirculationFocus::None, true);
+    return -1;
+}
+
+int Circulation::selectedLoanIndex(const QString &cardNumber, int selectedRow,
+                                   CirculationFocus &focus)
+{
+    focus = CirculationFocus::None;
+    if (selectedRow < 0 || selectedRow >= m_shownOrder.size()
+        || m_shownRows[m_shownOrder[selectedRow]].bookNumber.isEmpty()) {
+        refuse(u"未选择书本"_s, CirculationFocus::None, true);
+        return -1;
+    }
+    // The list belongs to the reader it was shown for; acting on it for the
+    // card now typed would touch another reader's loan.
+    if (cardNumber != m_shownCardNumber) {
+        focus = refuse(u"你已更改读者借书证号，该图书借阅者证号："_s + m_shownCardNumber,
+                       CirculationFocus::CardNumberBox, true);
+        return -1;
+    }
+    return m_shownOrder[selectedRow];
+}
+
 QList<LoanRow> Circulation::shownRows() const
 {
     QList<LoanRow> rows;
@@ -122,10 +170,7 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
 CirculationFocus Circulation::lend(const QString &cardNumber, const QString &bookNumber,
                                    const QString &knownTitle)
 {
-    m_lastOutcome = CirculationOutcome::Done;
-    m_lastMessage.clear();
-    m_lastHoldNotice.clear();
-    m_view.clearLog();
+    startAction();
     // Whatever the outcome, the panel shows the reader this lending was for,
     // never the one of an earlier action.
     const auto refuseFor = [&](const QString &message, CirculationFocus focus, bool inBox) {
@@ -262,23 +307,6 @@ CirculationFocus Circulation::lend(const QString &cardNumber, const QString &boo
     return CirculationFocus::None;
 }
 
-namespace {
-
-// Where the loan shown earlier is in the reader's loans as stored now: the
-// same book lent on the same day, else the same book.
-int positionNow(const QList<LoanRow> &stored, const LoanRow &shown)
-{
-    for (int i = 0; i < stored.size(); ++i)
-        if (stored[i].bookNumber == shown.bookNumber && stored[i].lendingDate == shown.lendingDate)
-            return i;
-    for (int i = 0; i < stored.size(); ++i)
-        if (stored[i].bookNumber == shown.bookNumber)
-            return i;
-    return -1;
-}
-
-} // namespace
-
 bool Circulation::removeLoan(const QString &cardNumber, const QList<LoanRow> &stored,
                              int storedIndex, bool markReturned)
 {
@@ -378,46 +406,23 @@ CirculationFocus Circulation::returnStored(const QString &cardNumber, int stored
 
 CirculationFocus Circulation::returnSelected(const QString &cardNumber, int selectedRow)
 {
-    m_lastOutcome = CirculationOutcome::Done;
-    m_lastMessage.clear();
-    m_lastHoldNotice.clear();
-    m_view.clearLog();
-    if (selectedRow < 0 || selectedRow >= m_shownOrder.size()
-        || m_shownRows[m_shownOrder[selectedRow]].bookNumber.isEmpty())
-        return refuse(u"未选择书本"_s, CirculationFocus::None, true);
-    if (cardNumber != m_shownCardNumber)
-        return refuse(u"你已更改读者借书证号，该图书借阅者证号："_s + m_shownCardNumber,
-                      CirculationFocus::CardNumberBox, true);
-    return returnStored(cardNumber, m_shownOrder[selectedRow]);
+    startAction();
+    CirculationFocus focus = CirculationFocus::None;
+    const int index = selectedLoanIndex(cardNumber, selectedRow, focus);
+    return index < 0 ? focus : returnStored(cardNumber, index);
 }
 
 CirculationOutcome Circulation::returnFrom(const QString &cardNumber, const QString &bookNumber)
 {
-    m_lastOutcome = CirculationOutcome::Done;
-    m_lastMessage.clear();
-    m_lastHoldNotice.clear();
-    m_view.clearLog();
-    showReaderLoans(cardNumber);
-    if (!lookupReader(m_database, cardNumber)) {
-        refuse(u"无该借书证号"_s, CirculationFocus::None, true);
-        return m_lastOutcome;
-    }
-    for (int i = 0; i < m_shownRows.size(); ++i) {
-        if (m_shownRows[i].bookNumber == bookNumber) {
-            returnStored(cardNumber, i);
-            return m_lastOutcome;
-        }
-    }
-    refuse(u"该读者没有借阅此图书："_s + bookNumber, CirculationFocus::None, true);
+    startAction();
+    if (const int index = shownLoanIndex(cardNumber, bookNumber); index >= 0)
+        returnStored(cardNumber, index);
     return m_lastOutcome;
 }
 
 CirculationOutcome Circulation::returnBook(const QString &bookNumber, QString &holder)
 {
-    m_lastOutcome = CirculationOutcome::Done;
-    m_lastMessage.clear();
-    m_lastHoldNotice.clear();
-    m_view.clearLog();
+    startAction();
     holder.clear();
     std::optional<LentRecord> lent;
     if (!LentTable(m_database).find(bookNumber, lent)) {

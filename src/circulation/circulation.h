@@ -151,6 +151,16 @@ public:
     LentStatus checkAvailability(const QString &bookNumber, QString &title);
 
 private:
+    // Every action starts with no outcome, message, hold or log of an
+    // earlier one.
+    void startAction();
+    // The stored position of the reader's loan of `bookNumber` after showing
+    // the reader's loans, or -1 once refused (no such reader or loan).
+    int shownLoanIndex(const QString &cardNumber, const QString &bookNumber);
+    // The stored position of the loan at `selectedRow` of the list shown,
+    // or -1 once refused (no row chosen, or the card box no longer names
+    // the shown reader); `focus` is where the refusal sends the cursor.
+    int selectedLoanIndex(const QString &cardNumber, int selectedRow, CirculationFocus &focus);
     bool failWrite(const QString &message, const QString &title);
     // The message, followed by the broken server connection that caused it.
     QString withCause(const QString &message) const;

@@ -32,6 +32,17 @@ QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today, const DueDates 
     return rows;
 }
 
+int positionNow(const QList<LoanRow> &stored, const LoanRow &shown)
+{
+    for (int i = 0; i < stored.size(); ++i)
+        if (stored[i].bookNumber == shown.bookNumber && stored[i].lendingDate == shown.lendingDate)
+            return i;
+    for (int i = 0; i < stored.size(); ++i)
+        if (stored[i].bookNumber == shown.bookNumber)
+            return i;
+    return -1;
+}
+
 bool isOverdue(const LoanRow &row)
 {
     return !row.daysLeft.isEmpty() && row.daysLeft.startsWith(u'-');

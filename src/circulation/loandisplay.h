@@ -30,6 +30,10 @@ struct LoanRow
 QList<LoanRow> loanRows(const ReaderRecord &reader, QDate today,
                         const DueDates &dueDates = DueDates());
 
+// Where a loan shown earlier is in the reader's loans as stored now: the
+// same book lent on the same day, else the same book; -1 when gone.
+int positionNow(const QList<LoanRow> &stored, const LoanRow &shown);
+
 // Past its due date (days left below zero).
 bool isOverdue(const LoanRow &row);
 

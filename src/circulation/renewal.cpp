@@ -7,7 +7,6 @@
 #include "common/datetimetext.h"
 #include "common/dialogs.h"
 #include "common/numbertext.h"
-#include "readers/readerregister.h"
 #include "store/database.h"
 #include "store/duedatestable.h"
 #include "store/lenttable.h"
@@ -52,32 +51,16 @@ QString renewalsText(int count)
 
 CirculationOutcome Circulation::renewFrom(const QString &cardNumber, const QString &bookNumber)
 {
-    m_lastOutcome = CirculationOutcome::Done;
-    m_lastMessage.clear();
-    m_lastHoldNotice.clear();
-    m_view.clearLog();
-    showReaderLoans(cardNumber);
-    if (!lookupReader(m_database, cardNumber)) {
-        refuse(u"无该借书证号"_s, CirculationFocus::None, true);
-        return m_lastOutcome;
-    }
-    for (int i = 0; i < m_shownRows.size(); ++i) {
-        if (m_shownRows[i].bookNumber == bookNumber) {
-            renewStored(cardNumber, m_shownRows[i]);
-            return m_lastOutcome;
-        }
-    }
-    refuse(u"该读者没有借阅此图书："_s + bookNumber, CirculationFocus::None, true);
+    startAction();
+    if (const int index = shownLoanIndex(cardNumber, bookNumber); index >= 0)
+        renewStored(cardNumber, m_shownRows[index]);
     return m_lastOutcome;
 }
 
 CirculationFocus Circulation::renewSelected(const QString &cardNumber, int selectedRow,
                                             const QString &typedBook)
 {
-    m_lastOutcome = CirculationOutcome::Done;
-    m_lastMessage.clear();
-    m_lastHoldNotice.clear();
-    m_view.clearLog();
+    startAction();
     // The librarian has just scanned the book, or the reader has one book
     // out: nothing to choose.
     if (selectedRow < 0 && !typedBook.isEmpty()) {
@@ -87,14 +70,10 @@ CirculationFocus Circulation::renewSelected(const QString &cardNumber, int selec
     }
     if (selectedRow < 0 && m_shownOrder.size() == 1)
         selectedRow = 0;
-    if (selectedRow < 0 || selectedRow >= m_shownOrder.size()
-        || m_shownRows[m_shownOrder[selectedRow]].bookNumber.isEmpty())
-        return refuse(u"未选择书本"_s, CirculationFocus::None, true);
-    if (cardNumber != m_shownCardNumber)
-        return refuse(u"你已更改读者借书证号，该图书借阅者证号："_s + m_shownCardNumber,
-                      CirculationFocus::CardNumberBox, true);
-    renewStored(cardNumber, m_shownRows[m_shownOrder[selectedRow]]);
-    return CirculationFocus::None;
+    CirculationFocus focus = CirculationFocus::None;
+    if (const int index = selectedLoanIndex(cardNumber, selectedRow, focus); index >= 0)
+        renewStored(cardNumber, m_shownRows[index]);
+    return focus;
 }
 
 void Circulation::renewStored(const QString &cardNumber, const LoanRow &shown)
@@ -120,13 +99,7 @@ void Circulation::renewStored(const QString &cardNumber, const LoanRow &shown)
         return fail(u"读取读者数据失败，请重新尝试续借！"_s);
     const QList<LoanRow> stored =
         reader ? loanRows(*reader, today, readDueDates(m_database)) : QList<LoanRow>();
-    int index = -1;
-    for (int i = 0; i < stored.size() && index < 0; ++i)
-        if (stored[i].bookNumber == bookNumber && stored[i].lendingDate == shown.lendingDate)
-            index = i;
-    for (int i = 0; i < stored.size() && index < 0; ++i)
-        if (stored[i].bookNumber == bookNumber)
-            index = i;
+    const int index = positionNow(stored, shown);
     std::optional<LentRecord> lent;
     if (!LentTable(m_database).find(bookNumber, lent))
         return fail(u"读取借出数据失败，请重新尝试续借！"_s);
