@@ -150,27 +150,32 @@ int stats(CommandRun &run)
 
     TsvWriter table(run.out());
     const QString count = u"借阅次数"_s;
+    const QString renewals = u"续借次数"_s;
     if (kind == u"books"_s) {
-        table.row({u"图书编号"_s, u"书名"_s, count});
+        table.row({u"图书编号"_s, u"书名"_s, count, renewals});
         for (const BookLendings &book : stats->books)
-            table.row({book.bookNumber, book.title, QString::number(book.lendings)});
+            table.row({book.bookNumber, book.title, QString::number(book.lendings),
+                       QString::number(book.renewals)});
     } else if (kind == u"titles"_s) {
-        table.row({u"书名"_s, count});
+        table.row({u"书名"_s, count, renewals});
         for (const TitleLendings &title : stats->titles)
-            table.row({title.title, QString::number(title.lendings)});
+            table.row(
+                {title.title, QString::number(title.lendings), QString::number(title.renewals)});
     } else if (kind == u"readers"_s) {
         table.row({u"班别"_s, u"姓名"_s, count});
         for (const ReaderLendings &reader : stats->readers)
             table.row({reader.className, reader.name, QString::number(reader.lendings)});
     } else if (kind == u"classes"_s) {
-        table.row({u"班别"_s, count, u"借书人数"_s, u"读者人数"_s});
+        table.row({u"班别"_s, count, u"借书人数"_s, u"读者人数"_s, renewals});
         for (const ClassLendings &entry : stats->classes)
             table.row({entry.className, QString::number(entry.lendings),
-                       QString::number(entry.borrowers), QString::number(entry.readers)});
+                       QString::number(entry.borrowers), QString::number(entry.readers),
+                       QString::number(entry.renewals)});
     } else if (kind == u"months"_s) {
-        table.row({u"月份"_s, count});
+        table.row({u"月份"_s, count, renewals});
         for (const MonthLendings &month : stats->months)
-            table.row({month.month.toString(u"yyyy-MM"_s), QString::number(month.lendings)});
+            table.row({month.month.toString(u"yyyy-MM"_s), QString::number(month.lendings),
+                       QString::number(month.renewals)});
     } else {
         table.row({u"班别"_s, u"姓名"_s, u"借书证号"_s});
         for (const IdleReader &reader : stats->idle)

@@ -1,12 +1,15 @@
 #include "reports/readingstats.h"
 
 #include "common/classorder.h"
+#include "common/datetimetext.h"
 #include "common/gbk.h"
+#include "store/bookstable.h"
 #include "store/classrenamestable.h"
 #include "store/database.h"
 #include "store/lendingreaderstable.h"
 #include "store/readerrecord.h"
 #include "store/readerstable.h"
+#include "store/renewalstable.h"
 #include "store/reporttable.h"
 #include "store/schema.h"
 
@@ -123,6 +126,25 @@ void borrowerKey(std::string &key, int era, std::string_view card, QByteArrayVie
         .append(borrower.data(), size_t(borrower.size()));
 }
 
+// The renewals made in `range`; nothing when the table cannot be read.
+std::optional<QList<std::pair<RenewalRecord, QDate>>> renewalsIn(Database &database,
+                                                                 DateRange range)
+{
+    const std::optional<QList<RenewalRecord>> all = RenewalsTable(database).all();
+    if (!all)
+        return std::nullopt;
+    QList<std::pair<RenewalRecord, QDate>> made;
+    for (const RenewalRecord &renewal : *all) {
+        const QDateTime moment = parseDateTimeText(renewal.renewedOn);
+        if (moment == invalidDateTime())
+            continue;
+        const QDate day = moment.date();
+        if (day >= range.from && day <= range.to)
+            made.append({renewal, day});
+    }
+    return made;
+}
+
 } // namespace
 
 std::optional<ReadingStats> readingStats(Database &database, DateRange range)
@@ -131,8 +153,10 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
     stats.range = range;
     const std::optional<QList<ReaderRecord>> register_ = ReadersTable(database).all();
     const std::optional<QList<ClassRename>> renames = ClassRenamesTable(database).all();
+    const std::optional<QList<std::pair<RenewalRecord, QDate>>> renewals =
+        renewalsIn(database, range);
     ByteCounts<RecordedCards> recordedCards;
-    if (!register_ || !renames || !readRecordedCards(database, range, recordedCards))
+    if (!register_ || !renames || !renewals || !readRecordedCards(database, range, recordedCards))
         return std::nullopt;
     std::optional<TableRows> rows = ReportTable(database).lendingsBetween(range.from, range.to);
     if (!rows)
@@ -154,6 +178,7 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
     // Borrowers by era, recorded card and text: each key tells one maker.
     ByteCounts<int> perBorrower;
     QList<int> perMonth(range.from.daysTo(range.to) / 28 + 2);
+    QList<int> renewalsPerMonth(perMonth.size());
     const int firstMonth = range.from.year() * 12 + range.from.month() - 1;
     std::string key;
     std::string lending;
@@ -187,9 +212,10 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
         QString title; // the latest lending's
         int lendings = 0;
         int lastRow = -1;
+        int renewals = 0;
     };
     QHash<QString, BookCount> perBook;
-    QHash<QString, int> perTitle;
+    QHash<QString, TitleLendings> perTitle;
     for (const auto &[pairKey, pair] : perBookTitle) {
         const QByteArrayView bytes(pairKey.data(), qsizetype(pairKey.size()));
         const qsizetype split = bytes.indexOf('\0');
@@ -200,18 +226,32 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
             book.title = title;
             book.lastRow = pair.lastRow;
         }
-        perTitle[title] += pair.lendings;
+        perTitle[title].lendings += pair.lendings;
+    }
+    for (const auto &[renewal, day] : *renewals) {
+        BookCount &book = perBook[renewal.bookNumber];
+        // A loan lent before the range and renewed in it: the book's title
+        // comes from the catalogue, as no lending of the range names it.
+        if (book.lastRow < 0 && book.title.isEmpty())
+            book.title = BooksTable(database).titleOf(renewal.bookNumber);
+        ++book.renewals;
+        if (!book.title.isEmpty())
+            ++perTitle[book.title].renewals;
+        ++stats.renewals;
+        const qsizetype month = day.year() * 12 + day.month() - 1 - firstMonth;
+        if (month >= 0 && month < renewalsPerMonth.size())
+            ++renewalsPerMonth[month];
     }
     for (auto it = perBook.cbegin(); it != perBook.cend(); ++it)
-        stats.books.append({it.key(), it->title, it->lendings});
+        stats.books.append({it.key(), it->title, it->lendings, it->renewals});
     for (auto it = perTitle.cbegin(); it != perTitle.cend(); ++it)
-        stats.titles.append({it.key(), it.value()});
+        stats.titles.append({it.key(), it->lendings, it->renewals});
 
     QHash<QString, ClassLendings> classes;
     const auto classEntry = [&](const QString &className) -> ClassLendings & {
         auto found = classes.find(className);
         if (found == classes.end())
-            found = classes.insert(className, {className, 0, 0, 0});
+            found = classes.insert(className, {className, 0, 0, 0, 0});
         return *found;
     };
     QSet<qsizetype> borrowed; // places in the register
@@ -265,6 +305,13 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
         if (!borrowed.contains(i))
             stats.idle.append({classOrUnknown(reader.className), reader.name, reader.cardNumber});
     }
+    if (!renewals->isEmpty()) {
+        QHash<QString, QString> classOfCard;
+        for (const ReaderRecord &reader : *register_)
+            classOfCard.insert(reader.cardNumber, classOrUnknown(reader.className));
+        for (const auto &[renewal, day] : *renewals)
+            ++classEntry(classOfCard.value(renewal.cardNumber, kUnknownClass)).renewals;
+    }
     stats.classes = classes.values();
     std::sort(stats.classes.begin(), stats.classes.end(),
               [](const ClassLendings &a, const ClassLendings &b) {
@@ -313,9 +360,10 @@ std::optional<ReadingStats> readingStats(Database &database, DateRange range)
     stats.readers = std::move(readers);
 
     for (QDate month(range.from.year(), range.from.month(), 1); month <= range.to;
-         month = month.addMonths(1))
-        stats.months.append(
-            {month, perMonth.value(month.year() * 12 + month.month() - 1 - firstMonth)});
+         month = month.addMonths(1)) {
+        const qsizetype index = month.year() * 12 + month.month() - 1 - firstMonth;
+        stats.months.append({month, perMonth.value(index), renewalsPerMonth.value(index)});
+    }
     return stats;
 }
 

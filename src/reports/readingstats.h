@@ -29,16 +29,20 @@ struct DateRange
 // 1 September and on 1 March.
 DateRange currentTerm(QDate today);
 
+// A renewal (续借记录) is counted by the day it was made and never as a
+// lending: the loan it renews was counted once, when it was lent.
 struct BookLendings
 {
     QString bookNumber;
     QString title;
     int lendings = 0;
+    int renewals = 0;
 };
 struct TitleLendings
 {
     QString title;
     int lendings = 0;
+    int renewals = 0;
 };
 struct ReaderLendings
 {
@@ -52,11 +56,13 @@ struct ClassLendings
     int lendings = 0;
     int borrowers = 0; // distinct borrowers with a lending in the range
     int readers = 0; // registered readers of the class
+    int renewals = 0; // by the class its reader is in now
 };
 struct MonthLendings
 {
     QDate month; // its first day
     int lendings = 0;
+    int renewals = 0;
 };
 struct IdleReader
 {
@@ -78,11 +84,13 @@ struct ReadingStats
     QList<MonthLendings> months; // every month of the range, in order
     QList<IdleReader> idle; // by class, then name, then card number
     int lendings = 0;
+    int renewals = 0;
 };
 
 // Counts the lendings of `range` in 借阅报表 (by 借书日期), each for the
-// reader who made it (see LendingAttribution); nothing when a table cannot
-// be read.
+// reader who made it (see LendingAttribution), and the renewals made in
+// `range`; a book or title renewed but not lent in the range is listed with
+// no lendings. Nothing when a table cannot be read.
 std::optional<ReadingStats> readingStats(Database &database, DateRange range);
 
 // The first `count` readers of one class (of all classes for an empty

@@ -324,11 +324,12 @@ bool StatsPage::count()
 
     fillTable(m_idleTable, idleReadersTable(stats));
 
-    m_summary->setText(u"%1 至 %2：借阅 %3 次，借书读者 %4 人，未借书读者 %5 人"_s
+    m_summary->setText(u"%1 至 %2：借阅 %3 次，续借 %6 次，借书读者 %4 人，未借书读者 %5 人"_s
                            .arg(dateText(range.from), dateText(range.to))
                            .arg(stats.lendings)
                            .arg(stats.readers.size())
-                           .arg(stats.idle.size()));
+                           .arg(stats.idle.size())
+                           .arg(stats.renewals));
     return true;
 }
 

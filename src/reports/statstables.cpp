@@ -6,6 +6,7 @@ namespace songtao {
 namespace {
 
 const QString kLendings = u"借阅次数"_s;
+const QString kRenewals = u"续借次数"_s;
 
 TableCell count(int value)
 {
@@ -22,37 +23,40 @@ TableCell text(const QString &value)
 TableSheet classLendingsTable(const ReadingStats &stats)
 {
     TableSheet table{u"各班借阅"_s,
-                     {textRow({u"班别"_s, kLendings, u"借书人数"_s, u"读者人数"_s})}};
+                     {textRow({u"班别"_s, kLendings, u"借书人数"_s, u"读者人数"_s, kRenewals})}};
     for (const ClassLendings &entry : stats.classes)
         table.rows << TableRow{text(entry.className), count(entry.lendings), count(entry.borrowers),
-                               count(entry.readers)};
+                               count(entry.readers), count(entry.renewals)};
     return table;
 }
 
 TableSheet monthLendingsTable(const ReadingStats &stats)
 {
     // A month is no day: it stays the text the page shows.
-    TableSheet table{u"每月借阅"_s, {textRow({u"月份"_s, kLendings})}};
+    TableSheet table{u"每月借阅"_s, {textRow({u"月份"_s, kLendings, kRenewals})}};
     for (const MonthLendings &month : stats.months)
-        table.rows << TableRow{text(month.month.toString(u"yyyy-MM"_s)), count(month.lendings)};
+        table.rows << TableRow{text(month.month.toString(u"yyyy-MM"_s)), count(month.lendings),
+                               count(month.renewals)};
     return table;
 }
 
 TableSheet topTitlesTable(const ReadingStats &stats, int top)
 {
-    TableSheet table{u"热门书名"_s, {textRow({u"名次"_s, u"书名"_s, kLendings})}};
+    TableSheet table{u"热门书名"_s, {textRow({u"名次"_s, u"书名"_s, kLendings, kRenewals})}};
     for (int i = 0; i < stats.titles.size() && i < top; ++i)
         table.rows << TableRow{count(i + 1), text(stats.titles[i].title),
-                               count(stats.titles[i].lendings)};
+                               count(stats.titles[i].lendings), count(stats.titles[i].renewals)};
     return table;
 }
 
 TableSheet topBooksTable(const ReadingStats &stats, int top)
 {
-    TableSheet table{u"热门图书"_s, {textRow({u"名次"_s, u"图书编号"_s, u"书名"_s, kLendings})}};
+    TableSheet table{u"热门图书"_s,
+                     {textRow({u"名次"_s, u"图书编号"_s, u"书名"_s, kLendings, kRenewals})}};
     for (int i = 0; i < stats.books.size() && i < top; ++i)
         table.rows << TableRow{count(i + 1), text(stats.books[i].bookNumber),
-                               text(stats.books[i].title), count(stats.books[i].lendings)};
+                               text(stats.books[i].title), count(stats.books[i].lendings),
+                               count(stats.books[i].renewals)};
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include "circulation/renewal.h"
 #include "circulation/reservations.h"
 #include "circulationfixture.h"
+#include "reports/readingstats.h"
 #include "store/owntables.h"
 #include "store/renewalstable.h"
 
@@ -42,6 +43,11 @@ TEST_F(RenewalTest, ARenewalDatesTheLoanAnewWithoutASecondLending)
     EXPECT_EQ(tableRows(kLendingReadersTable).size(), 1);
     EXPECT_EQ(tableRows(kRenewalsTable),
               QStringList{u"A00001|201409001|2016年3月21日|2016年3月24日|2016年3月29日|1|"_s});
+    const std::optional<ReadingStats> stats =
+        readingStats(database, {QDate(2016, 3, 1), QDate(2016, 3, 31)});
+    ASSERT_TRUE(stats.has_value());
+    EXPECT_EQ(stats->lendings, 1);
+    EXPECT_EQ(stats->renewals, 1);
 
     // A second renewal, allowed by the rules, still names the first lending.
     ASSERT_TRUE(saveLendingRules(database, LendingRules{5, 0, true, 60, 2, 3}));

@@ -79,12 +79,12 @@ TEST_F(ReportingCommands, StatsCountTheRangeWithBothEndsIncluded)
     const Outcome books = command(QStringList{u"stats"_s, u"books"_s} + range);
     EXPECT_EQ(books.status, 0) << books.err.toStdString();
     EXPECT_EQ(books.lines(),
-              (QStringList{u"图书编号\t书名\t借阅次数"_s, u"B2\t红楼梦\t2"_s, u"B1\t红楼梦\t1"_s,
-                           u"B3\t西游记\t1"_s, u"B4\t论语\t1"_s}));
-    EXPECT_EQ(
-        command(QStringList{u"stats"_s, u"classes"_s} + range).lines(),
-        (QStringList{u"班别\t借阅次数\t借书人数\t读者人数"_s, u"初一(3)班\t3\t2\t2"_s,
-                     u"初二 (1)班\t0\t0\t2"_s, u"初三(2)班\t1\t1\t0"_s, u"未知班级\t1\t1\t0"_s}));
+              (QStringList{u"图书编号\t书名\t借阅次数\t续借次数"_s, u"B2\t红楼梦\t2\t0"_s,
+                           u"B1\t红楼梦\t1\t0"_s, u"B3\t西游记\t1\t0"_s, u"B4\t论语\t1\t0"_s}));
+    EXPECT_EQ(command(QStringList{u"stats"_s, u"classes"_s} + range).lines(),
+              (QStringList{u"班别\t借阅次数\t借书人数\t读者人数\t续借次数"_s,
+                           u"初一(3)班\t3\t2\t2\t0"_s, u"初二 (1)班\t0\t0\t2\t0"_s,
+                           u"初三(2)班\t1\t1\t0\t0"_s, u"未知班级\t1\t1\t0\t0"_s}));
     EXPECT_EQ(
         command(QStringList{u"stats"_s, u"readers"_s} + range).lines(),
         (QStringList{u"班别\t姓名\t借阅次数"_s, u"初一(3)班\t张三\t2"_s, u"初一(3)班\t李四\t1"_s,
@@ -95,8 +95,8 @@ TEST_F(ReportingCommands, StatsCountTheRangeWithBothEndsIncluded)
     EXPECT_EQ(
         command({u"stats"_s, u"months"_s, u"--from"_s, u"2015-12-15"_s, u"--to"_s, u"2016-03-22"_s})
             .lines(),
-        (QStringList{u"月份\t借阅次数"_s, u"2015-12\t0"_s, u"2016-01\t0"_s, u"2016-02\t1"_s,
-                     u"2016-03\t6"_s}));
+        (QStringList{u"月份\t借阅次数\t续借次数"_s, u"2015-12\t0\t0"_s, u"2016-01\t0\t0"_s,
+                     u"2016-02\t1\t0"_s, u"2016-03\t6\t0"_s}));
     // Without a range: this term, 1 March to today.
     EXPECT_EQ(command({u"stats"_s, u"books"_s}).lines(), books.lines());
 }
@@ -134,7 +134,7 @@ TEST_F(ReportingCommands, ExportsWriteTheListsAsWorkbooks)
                                   {u"3"_s, u"B3"_s, u"1"_s},
                                   {u"4"_s, u"B4"_s, u"1"_s}}));
     EXPECT_EQ(test::readCellKinds(stats, u"热门图书"_s, 2),
-              (QStringList{u"number"_s, u"text"_s, u"text"_s, u"number"_s}));
+              (QStringList{u"number"_s, u"text"_s, u"text"_s, u"number"_s, u"number"_s}));
     EXPECT_EQ(command({u"export-stats"_s, stats, u"--to"_s, u"2016-3-1"_s}).status, 2);
 }
 

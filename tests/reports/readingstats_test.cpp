@@ -3,6 +3,7 @@
 #include "reports/readingstats.h"
 #include "store/lendingday.h"
 #include "store/readerrecord.h"
+#include "store/renewalstable.h"
 #include "support/libraryfixture.h"
 
 #include <QHash>
@@ -262,6 +263,66 @@ TEST_F(ReadingStatsTest, ClassesCountReadersAndBorrowersAndKeepTheUnknown)
     EXPECT_EQ(topReaders(stats->readers, {}, 20).size(), 8);
     EXPECT_EQ(stats->idle.size(), 2); // 陈七 and 孙九
     EXPECT_EQ(stats->idle.constLast().className, kUnknownClass);
+}
+
+// A renewal is counted on the day it was made, for the book, its title, the
+// reader's class of today and the month, and never as a lending.
+class ReadingStatsRenewals : public test::LibraryFixture
+{ };
+
+TEST_F(ReadingStatsRenewals, AreCountedBesideTheLendingsNeverAsOne)
+{
+    addReader(u"初一(3)班"_s, u"张三"_s, u"1"_s);
+    addReader(u"初二 (1)班"_s, u"王五"_s, u"3"_s);
+    addBook(u"B1"_s, u"红楼梦"_s);
+    addBook(u"B2"_s, u"红楼梦"_s);
+    addBook(u"B3"_s, u"论语"_s);
+    for (const QStringList &row :
+         {QStringList{u"B1"_s, u"红楼梦"_s, u"初一(3)班 张三"_s, u"2016年2月20日"_s},
+          QStringList{u"B2"_s, u"红楼梦"_s, u"初一(3)班 张三"_s, u"2016年3月2日"_s}})
+        ASSERT_TRUE(database.execute(u"insert into 借阅报表 values('2016',?,?,?,?,'')"_s, row));
+    RenewalsTable renewals(database);
+    const struct
+    {
+        QString book, card, lentOn, renewedOn;
+        int count;
+    } made[] = {
+        {u"B1"_s, u"1"_s, u"2016年2月20日"_s, u"2016年3月5日"_s, 1}, // lent before the range
+        {u"B1"_s, u"1"_s, u"2016年2月20日"_s, u"2016年3月12日"_s, 2},
+        {u"B2"_s, u"1"_s, u"2016年3月2日"_s, u"2016年4月1日"_s, 1},
+        {u"B3"_s, u"99"_s, u"2016年3月1日"_s, u"2016年4月2日"_s, 1}, // no registered reader
+        {u"B3"_s, u"3"_s, u"2016年1月1日"_s, u"2016年2月29日"_s, 1}, // before the range
+        {u"B2"_s, u"3"_s, u"2016年1月1日"_s, u"不详"_s, 1}, // on no day
+    };
+    for (const auto &m : made)
+        ASSERT_TRUE(renewals.insert({m.book, m.card, m.lentOn, m.renewedOn, {}, m.count, {}}));
+
+    const auto stats = readingStats(database, {QDate(2016, 3, 1), QDate(2016, 4, 30)});
+    ASSERT_TRUE(stats.has_value());
+    EXPECT_EQ(stats->lendings, 1);
+    EXPECT_EQ(stats->renewals, 4);
+    QStringList books, titles, classes, months;
+    for (const BookLendings &book : stats->books)
+        books << u"%1 %2 %3 %4"_s.arg(book.bookNumber, book.title)
+                     .arg(book.lendings)
+                     .arg(book.renewals);
+    for (const TitleLendings &title : stats->titles)
+        titles << u"%1 %2 %3"_s.arg(title.title).arg(title.lendings).arg(title.renewals);
+    for (const ClassLendings &entry : stats->classes)
+        classes << u"%1 %2 %3 %4"_s.arg(entry.className)
+                       .arg(entry.lendings)
+                       .arg(entry.borrowers)
+                       .arg(entry.renewals);
+    for (const MonthLendings &month : stats->months)
+        months << u"%1 %2 %3"_s.arg(month.month.toString(u"yyyy-MM"_s))
+                      .arg(month.lendings)
+                      .arg(month.renewals);
+    EXPECT_EQ(books, (QStringList{u"B2 红楼梦 1 1"_s, u"B1 红楼梦 0 2"_s, u"B3 论语 0 1"_s}));
+    EXPECT_EQ(titles, (QStringList{u"红楼梦 1 3"_s, u"论语 0 1"_s}));
+    // A renewal makes no borrower: 王五 renewed nothing in the range.
+    EXPECT_EQ(classes,
+              (QStringList{u"初一(3)班 1 1 3"_s, u"初二 (1)班 0 0 0"_s, u"未知班级 0 0 1"_s}));
+    EXPECT_EQ(months, (QStringList{u"2016-03 1 2"_s, u"2016-04 0 2"_s}));
 }
 
 TEST_F(ReadingStatsTest, AnUnreadableTableIsNoEmptyStatistic)
