@@ -93,6 +93,17 @@ int MessageBoxDialogs::chooseItem(const QString &text, const QString &title,
     return int(items.indexOf(dialog.textValue()));
 }
 
+std::optional<QString> MessageBoxDialogs::inputText(const QString &text, const QString &title,
+                                                    const QString &initial)
+{
+    bool accepted = false;
+    const QString typed =
+        QInputDialog::getText(m_parent, title, text, QLineEdit::Normal, initial, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return typed;
+}
+
 QString MessageBoxDialogs::chooseFile(FileChoiceMode mode, const QString &start)
 {
     QFileDialog dialog(m_parent);

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace songtao {
 
-// The real boxes: QMessageBox and QFileDialog.
+// The real boxes: QMessageBox, QFileDialog and QInputDialog.
 class MessageBoxDialogs final : public Dialogs
 {
 public:
@@ -19,6 +19,8 @@ public:
     QString chooseFile(FileChoiceMode mode, const QString &start) override;
     int choose(const QString &text, const QString &title, const QStringList &options) override;
     int chooseItem(const QString &text, const QString &title, const QStringList &items) override;
+    std::optional<QString> inputText(const QString &text, const QString &title,
+                                     const QString &initial) override;
 
 private:
     QWidget *m_parent;

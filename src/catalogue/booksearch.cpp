@@ -46,9 +46,15 @@ void BookListSink::appendHits(const TitleHits &hits)
 
 std::optional<TitleHits> BookSearch::titleSearch(const QString &text, TitleOptions options)
 {
+    return titleSearch(text, options, m_clock.now().date());
+}
+
+std::optional<TitleHits> BookSearch::titleSearch(const QString &text, TitleOptions options,
+                                                 QDate today)
+{
     if (text.isEmpty())
         return std::nullopt;
-    std::shared_ptr<const TitleIndex> index = m_index.current();
+    std::shared_ptr<const TitleIndex> index = m_index.current(today);
     if (!index)
         return std::nullopt;
     std::vector<int> positions = index->matchTitle(text, options);
@@ -126,7 +132,7 @@ void BookSearch::fill(SearchKind kind, const QString &text, BookListSink &sink)
     if (kind == SearchKind::Title) {
         // Through the index: the same rows as the statement, without reading
         // the table twice for each search.
-        std::optional<TitleHits> hits = titleSearch(text);
+        std::optional<TitleHits> hits = titleSearch(text, m_titleOptions, start.date());
         if (!hits)
             return;
         const QDateTime end = m_clock.now();

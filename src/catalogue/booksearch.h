@@ -91,6 +91,8 @@ public:
     // rows as the search button would list. Nothing when the text is empty
     // or the catalogue cannot be read.
     std::optional<TitleHits> titleSearch(const QString &text, TitleOptions options);
+    // The same, its copies' holds as of `today`.
+    std::optional<TitleHits> titleSearch(const QString &text, TitleOptions options, QDate today);
     // The same with the options set below (both off until set).
     std::optional<TitleHits> titleSearch(const QString &text)
     {

@@ -3,6 +3,7 @@
 #include "catalogue/bookdetailspage.h"
 #include "catalogue/bookresultsmodel.h"
 #include "catalogue/titleoptions.h"
+#include "circulation/reserveprompt.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/filechoice.h"
@@ -107,6 +108,12 @@ SearchPage::SearchPage(PageContext &context, QWidget *parent)
     marc->setObjectName(u"动作_导出MARC记录"_s);
     view->addAction(marc);
     connect(marc, &QAction::triggered, this, &SearchPage::exportMarcOfResults);
+    // A pupil asking for a book that is out reserves it from here; the card
+    // is asked for, as no reader is chosen on this page.
+    auto *reserve = new QAction(u"预约…"_s, view);
+    reserve->setObjectName(u"动作_预约"_s);
+    view->addAction(reserve);
+    connect(reserve, &QAction::triggered, this, &SearchPage::reserveCurrent);
     // A double-click activates the row too: listening to both opened two
     // windows. Enter activates it as well.
     connect(view, &QTableView::activated, this, &SearchPage::showDetails);
@@ -248,6 +255,21 @@ void SearchPage::exportMarcOfResults()
         exportMarcOf(m_context.session.database(), numbers, path, options);
     m_context.dialogs.notify(outcome.message, kNoticeTitle,
                              outcome.done ? MessageIcon::Information : MessageIcon::Warning);
+}
+
+void SearchPage::reserveCurrent()
+{
+    const QModelIndex current = m_ui->超级列表框_显示图书搜索结果->currentIndex();
+    if (!current.isValid()) {
+        m_context.dialogs.notify(u"请先选择要预约的图书"_s, kNoticeTitle);
+        return;
+    }
+    constexpr int titleColumn = 1;
+    Reservations reservations(m_context.session.database(), m_context.clock);
+    if (reserveWithCardAsked(m_context.dialogs, reservations,
+                             m_results->text(current.row(), kBookNumberColumn),
+                             m_results->text(current.row(), titleColumn)))
+        refreshIfChanged();
 }
 
 void SearchPage::copyBookNumber()

@@ -52,6 +52,8 @@ private:
     void copyBookNumber();
     // "导出为MARC记录…": the same rows as the labels, as CNMARC or MARC 21.
     void exportMarcOfResults();
+    // "预约…" on the result list: the current row's title for a card asked for.
+    void reserveCurrent();
     // The 繁简通查 and 拼音首字母 boxes: kept in the library's settings and
     // applied to the list shown at once.
     void optionsChanged();

@@ -131,30 +131,33 @@ std::vector<int> TitleIndex::matchTitle(const QString &text, TitleOptions option
     return hits;
 }
 
-std::shared_ptr<const TitleIndex> TitleIndexKeeper::current()
+std::shared_ptr<const TitleIndex> TitleIndexKeeper::current(QDate today)
 {
     // A table dropped or made again changes no rows, only the schema.
     const qint64 stamp = m_database.changeStamp();
     const qint64 bookStamp = m_database.tableStamp(kBookTable);
     const qint64 schema = m_database.schemaVersion();
-    if (stamp != m_stamp || bookStamp != m_bookStamp || schema != m_schema || !m_index) {
+    if (stamp != m_stamp || bookStamp != m_bookStamp || schema != m_schema || today != m_day
+        || !m_index) {
         const bool sameBooks = m_index && bookStamp == m_bookStamp && schema == m_schema;
-        m_index = TitleIndex::read(m_database, sameBooks ? m_index.get() : nullptr);
+        m_index = TitleIndex::read(m_database, sameBooks ? m_index.get() : nullptr, today);
         m_stamp = stamp;
         m_bookStamp = bookStamp;
         m_schema = schema;
+        m_day = today;
     }
     return m_index;
 }
 
-std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database, const TitleIndex *sameBooks)
+std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database, const TitleIndex *sameBooks,
+                                                   QDate today)
 {
     QElapsedTimer timer;
     timer.start();
     auto index = std::make_shared<TitleIndex>();
     if (sameBooks) {
         index->m_books = sameBooks->m_books;
-        index->readLoans(database);
+        index->readLoans(database, today);
         index->m_buildMs = double(timer.nsecsElapsed()) / 1e6;
         return index;
     }
@@ -175,12 +178,12 @@ std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database, const Tit
             read.listedStarts.push_back(read.listed.size());
         }
     }
-    index->readLoans(database);
+    index->readLoans(database, today);
     index->m_buildMs = double(timer.nsecsElapsed()) / 1e6;
     return index;
 }
 
-void TitleIndex::readLoans(Database &database)
+void TitleIndex::readLoans(Database &database, QDate today)
 {
     // Only the books out or lost are listed here; the rest are on the shelf.
     m_out.clear();
@@ -193,9 +196,9 @@ void TitleIndex::readLoans(Database &database)
             if (it.value() == kLostStatus)
                 m_out.insert(toGbk(it.key()), {BookState::Lost, {}, {}, {}});
     }
-    // Holds as stored: one that ran out is passed on at the counter's next
-    // lending, which the index is read again after.
-    if (const std::optional<QHash<QString, QString>> held = heldCopies(database, QDate())) {
+    // A hold that ran out shows as passed on already: the rows change only
+    // at the counter's next write.
+    if (const std::optional<QHash<QString, QString>> held = heldCopies(database, today)) {
         for (auto it = held->begin(); it != held->end(); ++it)
             m_out.insert(toGbk(it.key()), {BookState::Held, it.value(), {}, {}});
     }

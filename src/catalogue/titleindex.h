@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QString>
 
@@ -60,9 +61,10 @@ public:
 
     // The catalogue as it is now; nothing when it cannot be read. With
     // `sameBooks`, an index whose book table is known to be unchanged since,
-    // only the loans are read again.
-    static std::shared_ptr<const TitleIndex> read(Database &database,
-                                                  const TitleIndex *sameBooks = nullptr);
+    // only the loans are read again. Copies held for readers are shown as
+    // of `today` (holds that ran out passed on), or as stored without a day.
+    static std::shared_ptr<const TitleIndex>
+    read(Database &database, const TitleIndex *sameBooks = nullptr, QDate today = QDate());
 
     // Positions (in table order) of the books whose title is like
     // "%" + text + "%", '%' and '_' inside the text acting as wildcards.
@@ -87,7 +89,7 @@ public:
 
 private:
     struct Books;
-    void readLoans(Database &database);
+    void readLoans(Database &database, QDate today);
     bool startsCharacter(int position, qsizetype at) const;
     QByteArrayView listedBytes(int position, int field) const;
     struct ChineseForms;
@@ -103,18 +105,21 @@ private:
 
 // Keeps the index of one connection current: it is read again after any
 // write, by this or another connection, a table made or dropped, or a
-// reopening (the database's change stamps), and only when next asked for;
-// after writes that left the book table alone, only the loans are read.
+// reopening (the database's change stamps), or a new day (a hold may have
+// run out), and only when next asked for; after
+// writes that left the book table alone, only the loans are read.
 class TitleIndexKeeper
 {
 public:
     explicit TitleIndexKeeper(Database &database) : m_database(database) { }
 
-    // The current index; nothing when the catalogue cannot be read.
-    std::shared_ptr<const TitleIndex> current();
+    // The current index, its holds as of `today`; nothing when the
+    // catalogue cannot be read.
+    std::shared_ptr<const TitleIndex> current(QDate today);
 
 private:
     Database &m_database;
+    QDate m_day;
     qint64 m_stamp = -1;
     qint64 m_bookStamp = -1;
     qint64 m_schema = -1;

@@ -85,18 +85,60 @@ bool holdsOn(const ReservationRecord &record, QDate today)
     return !until.isValid() || !today.isValid() || until >= today;
 }
 
+QList<ReservationRecord> settledReservations(QList<ReservationRecord> records, QDate today,
+                                             int holdDays)
+{
+    // The next reader's hold starts the day after the last one ended, as if
+    // it had been passed on that very day: the state is the same whenever a
+    // desk first looks, and a hold given here may itself have run out.
+    for (bool passedOn = true; passedOn;) {
+        passedOn = false;
+        for (qsizetype i = 0; i < records.size() && !passedOn; ++i) {
+            if (records[i].heldBook.isEmpty() || holdsOn(records[i], today))
+                continue;
+            const ReservationRecord expired = records.takeAt(i);
+            const QDate start = storedDay(expired.heldUntil).addDays(1);
+            for (ReservationRecord &next : records) {
+                if (isOf(next, {expired.title, expired.author}) && next.heldBook.isEmpty()) {
+                    next.heldBook = expired.heldBook;
+                    next.heldUntil = dateText(start.addDays(holdDays));
+                    break;
+                }
+            }
+            passedOn = true;
+        }
+    }
+    return records;
+}
+
 bool settleExpiredHolds(Database &database, QDate today)
 {
     ReservationsTable table(database);
     const std::optional<QList<ReservationRecord>> all = table.all();
     if (!all)
         return false;
+    if (std::none_of(all->begin(), all->end(), [&](const ReservationRecord &record) {
+            return !record.heldBook.isEmpty() && !holdsOn(record, today);
+        }))
+        return true;
+    // The rows are written to what the rule computes, so that the counter
+    // and every list read alone agree on who a copy is kept for.
+    const QList<ReservationRecord> settled =
+        settledReservations(*all, today, readLendingRules(database).holdDays);
+    const auto sameReservation = [](const ReservationRecord &a, const ReservationRecord &b) {
+        return a.cardNumber == b.cardNumber && a.title == b.title && a.author == b.author;
+    };
     for (const ReservationRecord &record : *all) {
-        if (record.heldBook.isEmpty() || holdsOn(record, today))
-            continue;
-        if (!table.remove(record)
-            || !holdForNext(database, today, {record.title, record.author}, record.heldBook))
-            return false;
+        const auto now = std::find_if(settled.begin(), settled.end(), [&](const auto &other) {
+            return sameReservation(record, other);
+        });
+        if (now == settled.end()) {
+            if (!table.remove(record))
+                return false;
+        } else if (now->heldBook != record.heldBook || now->heldUntil != record.heldUntil) {
+            if (!table.setHold(record, now->heldBook, now->heldUntil))
+                return false;
+        }
     }
     return true;
 }
@@ -173,9 +215,11 @@ std::optional<bool> reservedByOther(Database &database, const QString &bookNumbe
 
 std::optional<QHash<QString, QString>> heldCopies(Database &database, QDate today)
 {
-    const std::optional<QList<ReservationRecord>> all = ReservationsTable(database).all();
+    std::optional<QList<ReservationRecord>> all = ReservationsTable(database).all();
     if (!all)
         return std::nullopt;
+    if (today.isValid() && !all->isEmpty())
+        all = settledReservations(*all, today, readLendingRules(database).holdDays);
     QHash<QString, QString> held;
     for (const ReservationRecord &record : *all)
         if (holdsOn(record, today))
@@ -260,25 +304,39 @@ ReservationOutcome Reservations::reserve(const QString &cardNumber, const QStrin
 
 ReservationOutcome Reservations::cancel(const QString &cardNumber, const QString &bookNumber)
 {
+    const std::optional<TitleKey> key = titleKeyOf(m_database, bookNumber);
+    if (!key)
+        return {ReservationResult::Refused, u"无该图书编号！"_s};
+    return cancelTitle(cardNumber, *key);
+}
+
+ReservationOutcome Reservations::cancel(const ReservationLine &line)
+{
+    return cancelTitle(line.cardNumber, {line.title, line.author});
+}
+
+ReservationOutcome Reservations::cancelTitle(const QString &cardNumber, const TitleKey &title)
+{
     const QDate today = m_clock.now().date();
     if (!m_database.beginWriteTransaction())
         return failed(m_database.wasBusy() ? kLibraryBusyText : u"取消预约未能保存！"_s);
-    const std::optional<TitleKey> key = titleKeyOf(m_database, bookNumber);
-    if (!key)
-        return refused(u"无该图书编号！"_s);
+    // A hold that ran out ended its reservation: removing the row without
+    // passing the copy on would keep it from the next reader.
+    if (!settleExpiredHolds(m_database, today))
+        return failed(u"读取预约记录失败！"_s);
     ReservationsTable table(m_database);
     const std::optional<QList<ReservationRecord>> all = table.all();
     if (!all)
         return failed(u"读取预约记录失败！"_s);
     for (const ReservationRecord &record : *all) {
-        if (record.cardNumber != cardNumber || !isOf(record, *key))
+        if (record.cardNumber != cardNumber || !isOf(record, title))
             continue;
         if (!table.remove(record)
-            || (holdsOn(record, today) && !holdForNext(m_database, today, *key, record.heldBook)))
+            || (holdsOn(record, today) && !holdForNext(m_database, today, title, record.heldBook)))
             return failed(u"取消预约未能保存！"_s);
         if (!m_database.commitTransaction())
             return failed(u"取消预约未能保存！"_s);
-        return {ReservationResult::Done, u"已取消预约《"_s + key->title + u"》"_s};
+        return {ReservationResult::Done, u"已取消预约《"_s + title.title + u"》"_s};
     }
     return refused(u"该读者没有预约此书"_s);
 }
@@ -289,7 +347,7 @@ std::optional<QList<ReservationLine>> Reservations::list()
     if (!m_database.tableExists(kReservationsTable))
         return QList<ReservationLine>();
     // Holds that ran out are passed on before they are shown; a library the
-    // desk may only read shows them as they are.
+    // desk may only read shows them as they will be.
     const std::optional<QList<ReservationRecord>> before = ReservationsTable(m_database).all();
     const bool anyExpired =
         before && std::any_of(before->begin(), before->end(), [&](const ReservationRecord &record) {
@@ -299,9 +357,10 @@ std::optional<QList<ReservationLine>> Reservations::list()
         if (!settleExpiredHolds(m_database, today) || !m_database.commitTransaction())
             m_database.rollbackTransaction();
     }
-    const std::optional<QList<ReservationRecord>> all = ReservationsTable(m_database).all();
+    std::optional<QList<ReservationRecord>> all = ReservationsTable(m_database).all();
     if (!all)
         return std::nullopt;
+    all = settledReservations(*all, today, readLendingRules(m_database).holdDays);
     QList<ReservationLine> lines;
     for (const ReservationRecord &record : *all) {
         ReservationLine line{record.cardNumber,

@@ -35,6 +35,15 @@ QString holdNoticeText(const QString &className, const QString &name, const QStr
 // date).
 bool holdsOn(const ReservationRecord &record, QDate today);
 
+// The reservations as they stand once every hold that ran out before
+// `today` is passed on: to the next reader waiting for the title, kept for
+// them `holdDays` from the day after the last hold ended, or back to the
+// shelf. The stored rows change
+// the same way at the counter's next write (settleExpiredHolds); what is
+// read alone (search results, `books`) shows the state of today already.
+QList<ReservationRecord> settledReservations(QList<ReservationRecord> records, QDate today,
+                                             int holdDays);
+
 // The following run inside the caller's write transaction; false when a
 // statement failed (the caller rolls back).
 
@@ -58,7 +67,8 @@ bool endReservationOnLending(Database &database, QDate today, const QString &car
 std::optional<bool> reservedByOther(Database &database, const QString &bookNumber,
                                     const QString &cardNumber);
 
-// Read alone: the copies held as of `today` and the card each waits for.
+// Read alone: the copies held as of `today` (see settledReservations; as
+// stored for an invalid date) and the card each is kept for.
 std::optional<QHash<QString, QString>> heldCopies(Database &database, QDate today);
 
 // One reservation as the list shows it.
@@ -97,11 +107,14 @@ public:
     // Ends the reader's reservation of the title of `bookNumber`; a copy it
     // held goes to the next reader.
     ReservationOutcome cancel(const QString &cardNumber, const QString &bookNumber);
+    // The same for a line of the list, which names the title, not a copy.
+    ReservationOutcome cancel(const ReservationLine &line);
     // Every reservation in queue order (expired holds settled first);
     // nothing when they cannot be read.
     std::optional<QList<ReservationLine>> list();
 
 private:
+    ReservationOutcome cancelTitle(const QString &cardNumber, const TitleKey &key);
     ReservationOutcome failed(const QString &message);
     ReservationOutcome refused(const QString &message);
 

@@ -2,7 +2,6 @@
 
 #include "circulation/reservations.h"
 #include "common/dialogs.h"
-#include "store/bookstable.h"
 #include "widgets/progressivetable.h"
 #include "widgets/scanlistview.h"
 
@@ -19,7 +18,6 @@ namespace songtao {
 ReservationsPage::ReservationsPage(Database &database, Dialogs &dialogs, const Clock &clock,
                                    QWidget *parent)
     : QDialog(parent),
-      m_database(database),
       m_dialogs(dialogs),
       m_reservations(std::make_unique<Reservations>(database, clock)),
       m_view(makeScanListView(this, u"列表_预约"_s,
@@ -57,39 +55,31 @@ void ReservationsPage::showList(Database &database, Dialogs &dialogs, const Cloc
 void ReservationsPage::refresh()
 {
     m_list->clear();
-    m_rowKeys.clear();
+    m_lines.clear();
     const std::optional<QList<ReservationLine>> lines = m_reservations->list();
     if (!lines) {
         m_dialogs.notify(u"无法读取预约记录！"_s, kNoticeTitle);
         m_list->finish();
         return;
     }
-    for (const ReservationLine &line : *lines) {
+    m_lines = *lines;
+    for (const ReservationLine &line : m_lines)
         m_list->append({line.cardNumber, line.className, line.name, line.title, line.author,
                         line.reservedOn.toString(u"yyyy-MM-dd"_s), line.stateText(),
                         line.heldBook});
-        QString anyCopy = line.heldBook;
-        if (anyCopy.isEmpty()) {
-            const std::optional<QStringList> copies =
-                BooksTable(m_database).copiesOf(line.title, line.author);
-            anyCopy = copies ? copies->value(0) : QString();
-        }
-        m_rowKeys.append({line.cardNumber, anyCopy});
-    }
     m_list->finish();
-    for (int i = 0; i < lines->size(); ++i)
-        m_list->model().setHighlighted(i, !lines->at(i).heldBook.isEmpty());
+    for (int i = 0; i < m_lines.size(); ++i)
+        m_list->model().setHighlighted(i, !m_lines[i].heldBook.isEmpty());
 }
 
 void ReservationsPage::cancelSelected()
 {
     const QModelIndexList selected = m_view->selectionModel()->selectedRows();
-    if (selected.isEmpty() || selected.constFirst().row() >= m_rowKeys.size()) {
+    if (selected.isEmpty() || selected.constFirst().row() >= m_lines.size()) {
         m_dialogs.notify(u"请先选择一条预约"_s, kNoticeTitle);
         return;
     }
-    const auto &[card, book] = m_rowKeys[selected.constFirst().row()];
-    const ReservationOutcome outcome = m_reservations->cancel(card, book);
+    const ReservationOutcome outcome = m_reservations->cancel(m_lines[selected.constFirst().row()]);
     if (outcome.result != ReservationResult::Done)
         m_dialogs.notify(outcome.message, kNoticeTitle);
     refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circulation/reservations.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -13,7 +15,6 @@ class Clock;
 class Database;
 class Dialogs;
 class ProgressiveTable;
-class Reservations;
 
 // "预约一览": every reservation in queue order, with the copy each hold
 // keeps aside; the selected one can be cancelled.
@@ -33,14 +34,13 @@ public:
 private:
     void cancelSelected();
 
-    Database &m_database;
     Dialogs &m_dialogs;
     std::unique_ptr<Reservations> m_reservations;
     QTableView *m_view;
     std::unique_ptr<ProgressiveTable> m_list;
     QPushButton *m_cancel;
-    // The shown rows' card and held-or-any copy, for cancelling.
-    QList<QPair<QString, QString>> m_rowKeys;
+    // The shown rows, for cancelling.
+    QList<ReservationLine> m_lines;
 };
 
 } // namespace songtao

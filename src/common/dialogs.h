@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace songtao {
 
 enum class MessageIcon { None, Information, Warning, Error };
@@ -57,6 +59,18 @@ public:
     virtual int chooseItem(const QString &text, const QString &title, const QStringList &items)
     {
         return choose(text, title, items);
+    }
+
+    // One line typed in answer to `text`, `initial` offered; nothing when
+    // the box was cancelled or closed. Without a way to ask (a command
+    // line), nothing.
+    virtual std::optional<QString> inputText(const QString &text, const QString &title,
+                                             const QString &initial = {})
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(title);
+        Q_UNUSED(initial);
+        return std::nullopt;
     }
 };
 

@@ -77,7 +77,7 @@ WebSearchPage WebCatalogue::search(const QString &text, int page, TitleOptions o
     WebSearchPage answer;
     if (text.isEmpty())
         return answer;
-    const std::shared_ptr<const TitleIndex> index = m_index.current();
+    const std::shared_ptr<const TitleIndex> index = m_index.current(m_clock.now().date());
     if (!index)
         return answer;
     const std::vector<int> hits = index->matchTitle(text, options);
@@ -111,7 +111,7 @@ std::optional<WebBook> WebCatalogue::book(const QString &number)
 {
     if (number.isEmpty())
         return std::nullopt;
-    const std::shared_ptr<const TitleIndex> index = m_index.current();
+    const std::shared_ptr<const TitleIndex> index = m_index.current(m_clock.now().date());
     if (!index)
         return std::nullopt;
     for (int position = 0; position < index->size(); ++position) {

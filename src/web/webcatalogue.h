@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/titleindex.h"
+#include "common/clock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -62,6 +63,8 @@ private:
     WebBook bookAt(const TitleIndex &index, int position, const std::vector<int> &sameTitle);
 
     Database &m_database;
+    // The server answers in real time: a hold runs out by the calendar.
+    SystemClock m_clock;
     TitleIndexKeeper m_index{m_database};
 };
 

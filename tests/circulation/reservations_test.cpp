@@ -1,6 +1,8 @@
 // Reserving a title, the queue, the hold at the return and its expiry.
+#include "catalogue/titleindex.h"
 #include "circulation/lendingrules.h"
 #include "circulation/reservations.h"
+#include "circulation/reserveprompt.h"
 #include "circulationfixture.h"
 #include "store/reservationstable.h"
 
@@ -154,13 +156,96 @@ TEST_F(ReservationTest, AnExpiredHoldGoesToTheNextReaderThenBackToTheShelf)
     EXPECT_EQ(listed(), QStringList());
 }
 
+// Search results and `books` read alone, never writing: a hold that ran
+// out shows passed on from the day it did, before any lending settles it.
+TEST_F(ReservationTest, AHoldThatRanOutShowsPassedOnInTheSearchResults)
+{
+    ASSERT_TRUE(saveLendingRules(database, LendingRules{5, 0, true, 60, 1, 2}));
+    reserve(u"201409002"_s, u"A00001"_s);
+    reserve(u"201409003"_s, u"A00001"_s);
+    circulation.returnFrom(u"201409001"_s, u"A00001"_s); // 21 March: kept to the 23rd
+    TitleIndexKeeper keeper(database);
+    const auto stateOfA00001 = [&]() -> QString {
+        const std::shared_ptr<const TitleIndex> index = keeper.current(clock.now().date());
+        EXPECT_TRUE(index);
+        for (int position : index ? index->matchTitle(u"红楼梦"_s) : std::vector<int>())
+            if (index->book(position).bookNumber == u"A00001"_s) {
+                const BookWhereabouts where = index->whereabouts(position);
+                return where.stateText() + u' ' + where.cardNumber;
+            }
+        return u"missing"_s;
+    };
+    const QStringList stored = tableRows(kReservationsTable);
+    const struct
+    {
+        int day;
+        QString state;
+        QHash<QString, QString> held;
+    } days[] = {
+        {23, u"预约保留 201409002"_s, {{u"A00001"_s, u"201409002"_s}}},
+        {24, u"预约保留 201409003"_s, {{u"A00001"_s, u"201409003"_s}}}, // the next in the queue
+        {26, u"预约保留 201409003"_s, {{u"A00001"_s, u"201409003"_s}}},
+        {27, u"在架 "_s, {}}, // nobody waits any more
+    };
+    for (const auto &d : days) {
+        setDay(3, d.day);
+        EXPECT_EQ(stateOfA00001(), d.state) << d.day;
+        EXPECT_EQ(heldCopies(database, clock.now().date()).value_or(QHash<QString, QString>()),
+                  d.held)
+            << d.day;
+    }
+    EXPECT_EQ(tableRows(kReservationsTable), stored);
+    // The counter's next write stores what the lists showed; the reader
+    // whose hold ran out has no reservation left to cancel.
+    setDay(3, 24);
+    EXPECT_EQ(reservations.cancel(u"201409002"_s, u"A00001"_s).message, u"该读者没有预约此书"_s);
+    circulation.lend(u"201409002"_s, u"A00001"_s);
+    EXPECT_EQ(circulation.lastOutcome(), CirculationOutcome::Refused);
+    EXPECT_EQ(listed(), QStringList{u"201409003 红楼梦 保留至 2016-03-26 A00001"_s});
+    EXPECT_EQ(tableRows(kReservationsTable).size(), 1);
+}
+
+// Reserving from the search results asks for the card, then answers as a
+// reservation anywhere else does.
+TEST_F(ReservationTest, AskingForTheCardReservesOrSaysWhyNot)
+{
+    const struct
+    {
+        std::optional<QString> typed;
+        QString notice; // empty: nothing is tried, nothing said
+    } cases[] = {
+        {std::nullopt, {}}, // cancelled
+        {u"  "_s, {}},
+        {u" 201409002\n"_s, u"已预约《红楼梦》，排在第 1 位"_s},
+        {u"201409002"_s, u"该读者已预约此书！"_s},
+        {u"201409001"_s, u"该读者已借有此书（图书编号 A00001），不能预约！"_s},
+        {u"999"_s, u"无该借书证号"_s},
+    };
+    for (const auto &c : cases) {
+        dialogs.clear();
+        dialogs.answerInputs({c.typed});
+        const std::optional<ReservationOutcome> outcome =
+            reserveWithCardAsked(dialogs, reservations, u"A00004"_s, u"红楼梦"_s);
+        ASSERT_FALSE(dialogs.shown().isEmpty());
+        EXPECT_EQ(dialogs.shown()[0].kind, test::ScriptedDialogs::Shown::Kind::Input);
+        EXPECT_EQ(dialogs.shown()[0].title, u"预约《红楼梦》"_s);
+        EXPECT_EQ(outcome.has_value(), !c.notice.isEmpty());
+        EXPECT_EQ(dialogs.noticeTexts(),
+                  c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+    }
+    EXPECT_EQ(listed(), QStringList{u"201409002 红楼梦 等待 "_s});
+}
+
 TEST_F(ReservationTest, CancellingAHoldPassesTheCopyOn)
 {
     reserve(u"201409002"_s, u"A00001"_s);
     reserve(u"201409003"_s, u"A00001"_s);
     circulation.returnFrom(u"201409001"_s, u"A00004"_s);
     EXPECT_EQ(reservations.cancel(u"201409003"_s, u"A00002"_s).message, u"该读者没有预约此书"_s);
-    EXPECT_EQ(reservations.cancel(u"201409002"_s, u"A00001"_s).result, ReservationResult::Done);
+    // The list's line names the title, as the reservations page cancels it.
+    const std::optional<QList<ReservationLine>> lines = reservations.list();
+    ASSERT_TRUE(lines && lines->size() == 2);
+    EXPECT_EQ(reservations.cancel(lines->at(0)).result, ReservationResult::Done);
     EXPECT_EQ(listed(), QStringList{u"201409003 红楼梦 保留至 2016-03-24 A00004"_s});
     EXPECT_EQ(heldCopies(database, clock.now().date()).value_or(QHash<QString, QString>()),
               (QHash<QString, QString>{{u"A00004"_s, u"201409003"_s}}));

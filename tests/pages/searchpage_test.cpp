@@ -106,6 +106,30 @@ TEST_F(SearchPageTest, TheResultsAreExportedAsMarcRecords)
     }
 }
 
+TEST_F(SearchPageTest, ReservingFromTheResultsAsksForTheCard)
+{
+    addBook(u"A00001"_s, u"红楼梦"_s);
+    addReader(u"初一(3)班"_s, u"张三"_s, u"201409001"_s, u"A00001|"_s, u"2016-03-20 10:00:00|"_s,
+              u"红楼梦|"_s);
+    addReader(u"初一(3)班"_s, u"李四"_s, u"201409002"_s);
+    ASSERT_TRUE(database.execute(u"insert into 借出数据 values('A00001', '201409001')"_s));
+    type(u"编辑框_要搜索的书名"_s, u"红楼"_s);
+    click(u"按钮_搜索图书"_s);
+    const QString results = u"超级列表框_显示图书搜索结果"_s;
+    auto *reserve = list(results)->findChild<QAction *>(u"动作_预约"_s);
+    ASSERT_NE(reserve, nullptr);
+    EXPECT_TRUE(list(results)->actions().contains(reserve));
+
+    reserve->trigger(); // no row chosen yet
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"请先选择要预约的图书"_s});
+    dialogs.clear();
+    selectRow(results, 0);
+    dialogs.answerInputs({u"201409002"_s});
+    reserve->trigger();
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"已预约《红楼梦》，排在第 1 位"_s});
+    EXPECT_EQ(tableRows(u"预约记录"_s).size(), 1);
+}
+
 TEST_F(SearchPageTest, MissingInputPutsTheFocusInItsBox)
 {
     expectDisabledDuringNotices(u"按钮_搜索图书"_s);

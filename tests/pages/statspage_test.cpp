@@ -126,10 +126,11 @@ TEST_F(StatsPageTest, SavesChartsAndExportsTables)
                       {u"红楼梦"_s, u"2"_s}, {u"西游记"_s, u"1"_s}, {u"论语"_s, u"1"_s}}));
         EXPECT_EQ(test::readWorkbook(path, u"热门图书"_s, u"名次"_s, {u"图书编号"_s}),
                   (QList<QStringList>{{u"B1"_s}, {u"B2"_s}, {u"B3"_s}, {u"B4"_s}}));
+        // The last column is the renewals' count.
         EXPECT_EQ(test::readCellKinds(path, u"热门图书"_s, 2),
-                  (QStringList{u"number"_s, u"text"_s, u"text"_s, u"number"_s}));
+                  (QStringList{u"number"_s, u"text"_s, u"text"_s, u"number"_s, u"number"_s}));
         EXPECT_EQ(test::readCellKinds(path, u"各班借阅"_s, 2),
-                  (QStringList{u"text"_s, u"number"_s, u"number"_s, u"number"_s}));
+                  (QStringList{u"text"_s, u"number"_s, u"number"_s, u"number"_s, u"number"_s}));
         EXPECT_EQ(test::readWorkbook(path, u"未借书读者"_s, u"借书证号"_s, {u"借书证号"_s}),
                   (QList<QStringList>{{u"3"_s}}));
         EXPECT_EQ(test::readCellKinds(path, u"未借书读者"_s, 2),

@@ -37,6 +37,20 @@ int ScriptedDialogs::choose(const QString &text, const QString &title, const QSt
     return m_choices.isEmpty() ? -1 : m_choices.dequeue();
 }
 
+std::optional<QString> ScriptedDialogs::inputText(const QString &text, const QString &title,
+                                                  const QString &initial)
+{
+    m_shown.append({Shown::Kind::Input, text + u'\n' + initial, title, MessageIcon::None,
+                    FileChoiceMode::Open, false});
+    return m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
+}
+
+void ScriptedDialogs::answerInputs(std::initializer_list<std::optional<QString>> answers)
+{
+    for (const std::optional<QString> &answer : answers)
+        m_inputs.enqueue(answer);
+}
+
 void ScriptedDialogs::answerChoices(std::initializer_list<int> answers)
 {
     for (int answer : answers)

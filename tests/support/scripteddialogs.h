@@ -14,7 +14,7 @@ class ScriptedDialogs final : public Dialogs
 public:
     struct Shown
     {
-        enum class Kind { Notice, Confirmation, FileChoice };
+        enum class Kind { Notice, Confirmation, FileChoice, Input };
         Kind kind;
         QString text;
         QString title;
@@ -30,6 +30,9 @@ public:
     QString chooseFile(FileChoiceMode mode, const QString &start) override;
     // Recorded as a confirmation whose text ends with the options, one a line.
     int choose(const QString &text, const QString &title, const QStringList &options) override;
+    // Recorded with the offered text after the question, on a line of its own.
+    std::optional<QString> inputText(const QString &text, const QString &title,
+                                     const QString &initial) override;
 
     // Answers used in order; an unscripted confirmation is cancelled and an
     // unscripted file choice gives no file.
@@ -37,6 +40,8 @@ public:
     void answerFileChoices(std::initializer_list<QString> paths);
     // Unscripted choices close the box (-1).
     void answerChoices(std::initializer_list<int> answers);
+    // Unscripted inputs are cancelled (nothing); so is a scripted nullopt.
+    void answerInputs(std::initializer_list<std::optional<QString>> answers);
 
     // Called while a notice is shown, as if the librarian read it then.
     void onNotice(std::function<void(const Shown &)> hook) { m_noticeHook = std::move(hook); }
@@ -53,6 +58,7 @@ private:
     QQueue<bool> m_confirmations;
     QQueue<QString> m_files;
     QQueue<int> m_choices;
+    QQueue<std::optional<QString>> m_inputs;
     QString m_lastStart;
     std::function<void(const Shown &)> m_noticeHook;
 };
