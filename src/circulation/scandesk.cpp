@@ -30,6 +30,14 @@ QString ScanDesk::readerName(const QString &cardNumber)
     return reader ? reader->className + u' ' + reader->name : QString();
 }
 
+QString ScanDesk::shownDueDate(const QString &bookNumber) const
+{
+    for (const LoanRow &loan : m_circulation.shownRows())
+        if (loan.bookNumber == bookNumber)
+            return loan.dueDate;
+    return {};
+}
+
 ScanResult ScanDesk::refused(ScanResult result, const QString &message)
 {
     result.kind = ScanKind::Refused;
@@ -187,10 +195,8 @@ ScanResult ScanDesk::renew(int row)
     m_circulation.renewSelected(m_currentCard, row);
     result = ended(result, ScanKind::Renewed);
     if (result.kind == ScanKind::Renewed) {
-        const QList<LoanRow> now = m_circulation.shownRows();
-        for (const LoanRow &loan : now)
-            if (loan.bookNumber == result.bookNumber)
-                result.message = u"《"_s + result.title + u"》已续借，应还日期 "_s + loan.dueDate;
+        result.dueDate = shownDueDate(result.bookNumber);
+        result.message = u"《"_s + result.title + u"》已续借，应还日期 "_s + result.dueDate;
     }
     return result;
 }
@@ -203,7 +209,10 @@ ScanResult ScanDesk::lendToCurrent(ScanResult result)
     result.readerName = readerName(m_currentCard);
     m_circulation.lend(m_currentCard, result.bookNumber, result.title);
     result.message = u"《"_s + result.title + u"》借给 "_s + result.readerName;
-    return ended(result, ScanKind::Lent);
+    result = ended(result, ScanKind::Lent);
+    if (result.kind == ScanKind::Lent)
+        result.dueDate = shownDueDate(result.bookNumber);
+    return result;
 }
 
 } // namespace songtao

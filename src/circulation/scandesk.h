@@ -32,6 +32,7 @@ struct ScanResult
     QString title;
     QString cardNumber; // the reader acted on
     QString readerName; // class and name of that reader
+    QString dueDate; // of a lending or renewal, as the loan list writes it
     QString message; // the log line: what happened, or why not
 
     bool succeeded() const
@@ -86,6 +87,8 @@ private:
     // The outcome of the operation just run, as a scan's kind and message.
     ScanResult ended(ScanResult result, ScanKind success);
     QString readerName(const QString &cardNumber);
+    // The due date the current list shows for the book.
+    QString shownDueDate(const QString &bookNumber) const;
 
     Database &m_database;
     CirculationView &m_view;

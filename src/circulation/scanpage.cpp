@@ -3,8 +3,10 @@
 #include "circulation/lendingpage.h"
 #include "circulation/lendingrules.h"
 #include "circulation/lendingrulespage.h"
+#include "circulation/receiptoutput.h"
 #include "common/clock.h"
 #include "session/pagecontext.h"
+#include "session/schoolname.h"
 #include "session/session.h"
 #include "widgets/bells.h"
 #include "widgets/columnfit.h"
@@ -12,6 +14,8 @@
 #include "widgets/scanlistview.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -123,6 +127,7 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
       m_idle(new QTimer(this)),
       m_flashEnd(new QTimer(this)),
       m_signal(std::make_unique<BellSignal>()),
+      m_receiptMode(new QComboBox(this)),
       m_desk(context.session.database(), context.clock, *this, context.dialogs)
 {
     setWindowTitle(u"扫码借还"_s);
@@ -151,10 +156,24 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     m_reader->setMargin(4);
     m_reader->setText(kNoReaderText);
 
+    // Off unless this desk chose otherwise: slips cost paper.
+    m_receiptMode->setObjectName(u"组合框_凭条"_s);
+    m_receiptMode->setFocusPolicy(Qt::NoFocus);
+    m_receiptMode->addItems(receiptModeTexts());
+    m_receiptMode->setCurrentIndex(int(savedReceiptMode()));
+    m_receiptMode->setToolTip(u"每位读者借还结束（扫下一张借书证、Esc 或停顿）后打印借还凭条"_s);
+    connect(m_receiptMode, &QComboBox::currentIndexChanged, this, [this](int index) {
+        saveReceiptMode(ReceiptMode(index));
+        // A transaction half gathered before the change is not printed.
+        m_receipts.finish();
+        m_box->setFocus();
+    });
+
     auto *inputRow = new QHBoxLayout;
     inputRow->addWidget(prompt);
     inputRow->addWidget(m_box, 1);
     inputRow->addWidget(renewButton);
+    inputRow->addWidget(m_receiptMode);
     inputRow->addWidget(rules);
     auto *layout = new QVBoxLayout(this);
     // The page lies under the tab control's headers, as every page does.
@@ -259,7 +278,12 @@ void ScanPage::showResult(const ScanResult &result)
 {
     if (result.kind == ScanKind::Ignored)
         return;
-    if (m_desk.currentCard().isEmpty())
+    if (m_receiptMode->currentIndex() != int(ReceiptMode::Off))
+        if (std::optional<Receipt> ended = m_receipts.add(result))
+            issue(std::move(*ended));
+    // Returns without a card end with the pause too, so that their slip
+    // comes while the pupil is still at the counter.
+    if (m_desk.currentCard().isEmpty() && !m_receipts.isOpen())
         m_idle->stop();
     else
         m_idle->start();
@@ -290,14 +314,29 @@ void ScanPage::flash(ScanKind kind)
         m_signal->sound(kind);
 }
 
+void ScanPage::issue(Receipt receipt)
+{
+    receipt.schoolName = readSchoolName(m_context.session.database());
+    receipt.printedAt = m_context.clock.now();
+    const QString failure = issueReceipt(receipt, ReceiptMode(m_receiptMode->currentIndex()),
+                                         QDir(m_context.session.dataFolder()).filePath(u"凭条"_s));
+    if (!failure.isEmpty()) {
+        m_result->setText(failure);
+        m_result->setStyleSheet(u"color: #b00000;"_s);
+    }
+}
+
 void ScanPage::endReader()
 {
     m_idle->stop();
-    if (m_desk.currentCard().isEmpty())
-        return;
-    m_desk.endReader();
-    m_result->setText(u"已结束当前读者"_s);
-    m_result->setStyleSheet({});
+    std::optional<Receipt> ended = m_receipts.finish();
+    if (!m_desk.currentCard().isEmpty()) {
+        m_desk.endReader();
+        m_result->setText(u"已结束当前读者"_s);
+        m_result->setStyleSheet({});
+    }
+    if (ended)
+        issue(std::move(*ended));
 }
 
 void ScanPage::editRules()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "circulation/receipt.h"
 #include "circulation/scandesk.h"
 
 #include <QWidget>
 
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -71,6 +73,8 @@ private:
     void flash(ScanKind kind);
     void editRules();
     void readIdlePause();
+    // The slip of a transaction that ended, where the desk's choice sends it.
+    void issue(Receipt receipt);
 
     void showAvailability(const QString &) override { }
     void showBorrower(const QString &) override { }
@@ -89,6 +93,8 @@ private:
     qint64 m_loansStamp = -1;
     QTimer *m_flashEnd;
     std::unique_ptr<ScanSignal> m_signal;
+    QComboBox *m_receiptMode;
+    ReceiptCollector m_receipts;
     ScanDesk m_desk;
 };
 

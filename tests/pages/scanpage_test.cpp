@@ -3,6 +3,7 @@
 #include "circulation/lendingpage.h"
 #include "circulation/lendingrules.h"
 #include "circulation/lendingrulespage.h"
+#include "circulation/receiptoutput.h"
 #include "circulation/reservations.h"
 #include "circulation/scanpage.h"
 #include "pagefixture.h"
@@ -10,8 +11,11 @@
 #include "store/schema.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
@@ -175,6 +179,43 @@ TEST_F(ScanPageTest, EscThePauseOrTheNextCardEndsTheReader)
     page->hide();
     page->show();
     EXPECT_EQ(page->readerIdleMs(), 20 * 1000);
+}
+
+// Off by default; once chosen, each reader's transaction ends in one slip
+// (here a PDF in the library's 凭条 folder), and the choice stays with the desk.
+TEST_F(ScanPageTest, AReceiptFollowsEachReadersTransactionWhenChosen)
+{
+    auto *mode = test::control<QComboBox>(page.get(), u"组合框_凭条"_s);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->currentIndex(), 0);
+    const QDir slips(QDir(session.dataFolder()).filePath(u"凭条"_s));
+    scanInto(page.get(), u"201409001"_s);
+    scanInto(page.get(), u"A00001"_s);
+    QTest::keyClick(page->focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(slips.exists());
+
+    mode->setCurrentIndex(3); // PDF, 58 mm
+    EXPECT_EQ(savedReceiptMode(), ReceiptMode::Pdf58);
+    scanInto(page.get(), u"201409001"_s);
+    scanInto(page.get(), u"A00002"_s); // lent
+    scanInto(page.get(), u"A00001"_s); // back
+    EXPECT_EQ(slips.entryList(QDir::Files).size(), 0);
+    scanInto(page.get(), u"201409002"_s); // the next pupil ends the first one's
+    QStringList files = slips.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-raw"_s, slips.filePath(files[0]), u"-"_s});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString said = QString::fromUtf8(text.readAllStandardOutput()).remove(u' ');
+    for (const QString &expected :
+         {u"张三"_s, u"【借出】《西游记》"_s, u"应还日期："_s, u"【归还】《红楼梦》"_s})
+        EXPECT_TRUE(said.contains(expected)) << said.toStdString();
+    // The second pupil's lending, ended by Esc, prints at once.
+    scanInto(page.get(), u"A00001"_s);
+    QTest::keyClick(page->focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(slips.entryList(QDir::Files).size(), 2);
+    mode->setCurrentIndex(0);
+    EXPECT_EQ(savedReceiptMode(), ReceiptMode::Off);
 }
 
 // A click elsewhere on the page must not leave the scanner typing into
