@@ -57,7 +57,7 @@ public:
     // library, by any desk or command (the school's name as well), and while
     // it stays the same an answer given before is still right; null when the
     // catalogue cannot be read.
-    std::shared_ptr<const void> revision() { return m_index.current(); }
+    std::shared_ptr<const void> revision() { return m_index.current(m_clock.now().date()); }
 
 private:
     WebBook bookAt(const TitleIndex &index, int position, const std::vector<int> &sameTitle);
