@@ -44,7 +44,10 @@ class WebCatalogue
 public:
     static constexpr int kBooksPerPage = 20;
 
-    explicit WebCatalogue(Database &database) : m_database(database) { }
+    // Holds run out by `clock`'s days; without one, by the calendar's.
+    explicit WebCatalogue(Database &database, const Clock *clock = nullptr)
+        : m_database(database), m_clock(clock ? *clock : m_systemClock)
+    { }
 
     // One page of the books whose title holds `text`; a page past the end
     // gives the last one. Nothing found for an empty text.
@@ -63,8 +66,8 @@ private:
     WebBook bookAt(const TitleIndex &index, int position, const std::vector<int> &sameTitle);
 
     Database &m_database;
-    // The server answers in real time: a hold runs out by the calendar.
-    SystemClock m_clock;
+    SystemClock m_systemClock;
+    const Clock &m_clock;
     TitleIndexKeeper m_index{m_database};
 };
 

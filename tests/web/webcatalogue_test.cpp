@@ -51,7 +51,7 @@ protected:
             << dialogs.noticeTexts().join(u' ').toStdString();
     }
 
-    WebCatalogue catalogue{database};
+    WebCatalogue catalogue{database, &clock};
 };
 
 TEST_F(WebCatalogueTest, SearchAnswersStateDueDateAndCopiesButNoReader)
