@@ -1,5 +1,7 @@
 #include "circulation/receiptoutput.h"
 
+#include "common/dialogs.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
@@ -71,6 +73,19 @@ void saveReceiptPrinter(const QString &name)
 {
     QSettings settings;
     settings.setValue(kPrinterKey, name);
+}
+
+std::optional<QString> askReceiptPrinter(Dialogs &dialogs, QStringList printers,
+                                         const QString &current)
+{
+    if (printers.isEmpty())
+        return std::nullopt;
+    if (const qsizetype at = printers.indexOf(current); at > 0)
+        printers.move(at, 0);
+    const int chosen = dialogs.chooseItem(u"凭条用哪一台打印机打印？"_s, u"凭条打印机"_s, printers);
+    if (chosen < 0 || chosen >= printers.size())
+        return std::nullopt;
+    return printers[chosen];
 }
 
 QString issueReceipt(const Receipt &receipt, ReceiptMode mode, const QString &pdfFolder)

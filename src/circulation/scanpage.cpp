@@ -21,8 +21,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -163,7 +165,15 @@ ScanPage::ScanPage(PageContext &context, QWidget *parent)
     m_receiptMode->setCurrentIndex(int(savedReceiptMode()));
     m_receiptMode->setToolTip(u"每位读者借还结束（扫下一张借书证、Esc 或停顿）后打印借还凭条"_s);
     connect(m_receiptMode, &QComboBox::currentIndexChanged, this, [this](int index) {
-        saveReceiptMode(ReceiptMode(index));
+        const ReceiptMode mode = ReceiptMode(index);
+        if ((mode == ReceiptMode::Printer58 || mode == ReceiptMode::Printer80)
+            && !chooseReceiptPrinter()) {
+            const QSignalBlocker quiet(m_receiptMode);
+            m_receiptMode->setCurrentIndex(int(savedReceiptMode()));
+            m_box->setFocus();
+            return;
+        }
+        saveReceiptMode(mode);
         // A transaction half gathered before the change is not printed.
         m_receipts.finish();
         m_box->setFocus();
@@ -312,6 +322,23 @@ void ScanPage::flash(ScanKind kind)
     m_flashEnd->start();
     if (m_signal)
         m_signal->sound(kind);
+}
+
+bool ScanPage::chooseReceiptPrinter()
+{
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    if (printers.isEmpty()) {
+        m_context.dialogs.notify(u"这台电脑没有可用的打印机；凭条可以存为 PDF。"_s,
+                                 u"凭条打印机"_s);
+        return false;
+    }
+    const QString saved = savedReceiptPrinter();
+    const std::optional<QString> chosen = askReceiptPrinter(
+        m_context.dialogs, printers, saved.isEmpty() ? QPrinterInfo::defaultPrinterName() : saved);
+    if (!chosen)
+        return false;
+    saveReceiptPrinter(*chosen);
+    return true;
 }
 
 void ScanPage::issue(Receipt receipt)

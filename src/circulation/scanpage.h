@@ -75,6 +75,9 @@ private:
     void readIdlePause();
     // The slip of a transaction that ended, where the desk's choice sends it.
     void issue(Receipt receipt);
+    // Asks this desk's receipt printer and keeps it; false when there is no
+    // printer or none was chosen.
+    bool chooseReceiptPrinter();
 
     void showAvailability(const QString &) override { }
     void showBorrower(const QString &) override { }

@@ -1,6 +1,8 @@
 // The slip after each reader's transaction at the scan desk: what goes on
 // it, and the PDF a receipt printer's roll would take.
 #include "circulation/receipt.h"
+#include "circulation/receiptoutput.h"
+#include "support/scripteddialogs.h"
 #include "support/tempfolder.h"
 
 #include <QProcess>
@@ -126,6 +128,18 @@ TEST(ReceiptPdf, IsTheRollsWidthWithEveryText)
     }
     // A folder that cannot take the file is a failure, not a slip.
     EXPECT_FALSE(writeReceiptPdf(receipt, ReceiptPaper::Roll58, folder.file(u"无/凭条.pdf"_s)));
+}
+
+// The desk's receipt printer is offered first; closing the box keeps none.
+TEST(ReceiptPrinter, TheSavedOneIsOfferedFirst)
+{
+    const QStringList printers{u"办公室激光"_s, u"前台凭条机"_s, u"彩色喷墨"_s};
+    test::ScriptedDialogs dialogs;
+    dialogs.answerChoices({0, 2, -1});
+    EXPECT_EQ(askReceiptPrinter(dialogs, printers, u"前台凭条机"_s), u"前台凭条机"_s);
+    EXPECT_EQ(askReceiptPrinter(dialogs, printers, u"已拆走的打印机"_s), u"彩色喷墨"_s);
+    EXPECT_EQ(askReceiptPrinter(dialogs, printers, {}), std::nullopt);
+    EXPECT_EQ(askReceiptPrinter(dialogs, {}, {}), std::nullopt);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSet>
 
@@ -216,6 +217,17 @@ TEST_F(ScanPageTest, AReceiptFollowsEachReadersTransactionWhenChosen)
     EXPECT_EQ(slips.entryList(QDir::Files).size(), 2);
     mode->setCurrentIndex(0);
     EXPECT_EQ(savedReceiptMode(), ReceiptMode::Off);
+
+    // A printer roll asks which printer; with none chosen (here: none there,
+    // or the box closed) the choice goes back.
+    dialogs.clear();
+    mode->setCurrentIndex(1);
+    EXPECT_EQ(mode->currentIndex(), 0);
+    EXPECT_EQ(savedReceiptMode(), ReceiptMode::Off);
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        EXPECT_EQ(dialogs.noticeTexts(),
+                  QStringList{u"这台电脑没有可用的打印机；凭条可以存为 PDF。"_s});
+    }
 }
 
 // A click elsewhere on the page must not leave the scanner typing into
