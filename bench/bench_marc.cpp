@@ -7,7 +7,6 @@
 #include "synthetic.h"
 
 #include "common/clock.h"
-#include "common/statusview.h"
 #include "session/session.h"
 #include "store/bookstable.h"
 #include "store/schema.h"
@@ -22,12 +21,6 @@ namespace songtao::bench {
 namespace {
 
 constexpr int kRecords = 100000;
-
-class NoStatus final : public StatusView
-{
-public:
-    void showStatus(const QString &) override { }
-};
 
 std::vector<BenchResult> marcCases(const BenchContext &context)
 {

@@ -5,7 +5,6 @@
 #include "synthetic.h"
 
 #include "common/clock.h"
-#include "common/statusview.h"
 #include "reports/lendingreport.h"
 #include "session/session.h"
 #include "store/schema.h"
@@ -22,12 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace songtao::bench {
 namespace {
-
-class NoStatus final : public StatusView
-{
-public:
-    void showStatus(const QString &) override { }
-};
 
 std::vector<BenchResult> transferCases(const BenchContext &context)
 {

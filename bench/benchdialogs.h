@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialogs.h"
+#include "common/statusview.h"
 
 namespace songtao::bench {
 
@@ -21,6 +22,13 @@ public:
     QString file;
     QString lastNotice;
     int notices = 0;
+};
+
+// A status line nobody reads: the measured runs report nothing on the way.
+class NoStatus final : public StatusView
+{
+public:
+    void showStatus(const QString &) override { }
 };
 
 } // namespace songtao::bench
