@@ -74,7 +74,7 @@ int serve(CommandRun &run)
     sigaction(SIGTERM, &action, nullptr);
     allowManyConnections();
 
-    CatalogueServer server(run.database());
+    CatalogueServer server(run.database(), &run.clock());
     if (!server.start(address, port)) {
         ::close(pair[0]);
         ::close(pair[1]);

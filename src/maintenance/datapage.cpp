@@ -114,7 +114,8 @@ QString DataPage::serveCatalogue(const CatalogueServing &serving)
         m_catalogueStatus = u"未提供网上书目"_s;
         return m_catalogueStatus;
     }
-    m_catalogueServer = std::make_unique<CatalogueServer>(m_context.session.database());
+    m_catalogueServer =
+        std::make_unique<CatalogueServer>(m_context.session.database(), &m_context.clock);
     if (!m_catalogueServer->start(listenAddress(serving), serving.port)) {
         m_catalogueStatus = u"无法在端口 %1 上提供网上书目：%2"_s.arg(serving.port)
                                 .arg(m_catalogueServer->errorText());

@@ -136,12 +136,13 @@ WebAnswer freshAnswer(const QByteArray &path, const WebQuery &query, WebCatalogu
 
 } // namespace
 
-CatalogueServer::CatalogueServer(Database &database, QObject *parent)
-    : CatalogueServer(database, Limits(), parent)
+CatalogueServer::CatalogueServer(Database &database, const Clock *clock, QObject *parent)
+    : CatalogueServer(database, Limits(), clock, parent)
 { }
 
-CatalogueServer::CatalogueServer(Database &database, Limits limits, QObject *parent)
-    : QAbstractHttpServer(parent), m_catalogue(database), m_limits(limits)
+CatalogueServer::CatalogueServer(Database &database, Limits limits, const Clock *clock,
+                                 QObject *parent)
+    : QAbstractHttpServer(parent), m_catalogue(database, clock), m_limits(limits)
 {
     loadWebResources();
     for (const StaticFile &file : kStaticFiles) {

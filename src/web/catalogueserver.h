@@ -40,8 +40,12 @@ public:
         int freshnessMs = 250;
     };
 
-    explicit CatalogueServer(Database &database, QObject *parent = nullptr);
-    CatalogueServer(Database &database, Limits limits, QObject *parent = nullptr);
+    // Holds run out by `clock`'s days (the command's --date, the window's
+    // clock); without one, by the calendar's.
+    explicit CatalogueServer(Database &database, const Clock *clock = nullptr,
+                             QObject *parent = nullptr);
+    CatalogueServer(Database &database, Limits limits, const Clock *clock = nullptr,
+                    QObject *parent = nullptr);
     ~CatalogueServer() override;
 
     // Starts listening; port 0 takes a free one. False when the address
