@@ -8,6 +8,7 @@
 #include "catalogue/bookspage.h"
 #include "catalogue/searchpage.h"
 #include "circulation/lendingpage.h"
+#include "circulation/reservationspage.h"
 #include "circulation/scanpage.h"
 #include "common/dialogs.h"
 #include "common/programend.h"
@@ -125,6 +126,7 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
     m_lendingPage = new LendingPage(m_context);
     m_scanPage = new ScanPage(m_context);
     m_printingPage = new PrintingPage(m_context);
+    m_reservationsPage = new ReservationsPage(m_context);
     connect(m_dataPage, &DataPage::libraryReplaced, this, [this] {
         m_watch->arm();
         m_readerListPending = true;
@@ -141,22 +143,28 @@ void MainWindow::addPages(const PasswordFile &passwordFile)
         tabs->addPage(page, page->windowTitle());
     }
     // Pages added since the first release follow, so the older ones keep
-    // their places.
-    for (QWidget *page : {static_cast<QWidget *>(new OverduePage(m_context)),
+    // their places; the reservations first, beside the counter's pages.
+    for (QWidget *page : {static_cast<QWidget *>(m_reservationsPage),
+                          static_cast<QWidget *>(new OverduePage(m_context)),
                           static_cast<QWidget *>(new StatsPage(m_context)),
                           static_cast<QWidget *>(new StocktakePage(m_context)),
                           static_cast<QWidget *>(m_printingPage)})
         tabs->addPage(page, page->windowTitle());
     for (int i = 0; i < tabs->count(); ++i)
         letTabLeaveLists(tabs->page(i));
+    const auto bringForward = [tabs](QWidget *page) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->page(i) == page)
+                tabs->setCurrentIndex(i);
+        }
+    };
     connect(m_searchPage, &SearchPage::labelsRequested, this,
-            [this, tabs](const QStringList &numbers) {
+            [this, bringForward](const QStringList &numbers) {
                 m_printingPage->addBookNumbers(numbers);
-                for (int i = 0; i < tabs->count(); ++i) {
-                    if (tabs->page(i) == m_printingPage)
-                        tabs->setCurrentIndex(i);
-                }
+                bringForward(m_printingPage);
             });
+    connect(m_lendingPage, &LendingPage::reservationsRequested, this,
+            [this, bringForward] { bringForward(m_reservationsPage); });
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab go round the pages; F2 opens the scan page
@@ -219,6 +227,8 @@ void MainWindow::refreshShownPage()
         m_lendingPage->refreshIfChanged();
     else if (page == m_scanPage)
         m_scanPage->refreshIfChanged();
+    else if (page == m_reservationsPage)
+        m_reservationsPage->refreshIfChanged();
 }
 
 void MainWindow::addRescueBanner()

@@ -25,6 +25,7 @@ class PasswordPage;
 class PrintingPage;
 class ReadersPage;
 class ReportPage;
+class ReservationsPage;
 class ScanPage;
 class SearchPage;
 
@@ -85,6 +86,7 @@ private:
     LendingPage *m_lendingPage = nullptr;
     ScanPage *m_scanPage = nullptr;
     PrintingPage *m_printingPage = nullptr;
+    ReservationsPage *m_reservationsPage = nullptr;
     LibraryWatch *m_watch = nullptr;
     WindowDrag m_drag{this};
     // Where "restore" puts the window back.

@@ -3,7 +3,6 @@
 #include "circulation/lendingrulespage.h"
 #include "circulation/renewal.h"
 #include "circulation/reservations.h"
-#include "circulation/reservationspage.h"
 #include "common/dialogs.h"
 #include "session/pagecontext.h"
 #include "session/session.h"
@@ -40,7 +39,7 @@ LendingPage::LendingPage(PageContext &context, QWidget *parent)
     auto *reserve = new QPushButton(u"预约 (F7)"_s, this);
     reserve->setObjectName(u"按钮_预约"_s);
     reserve->setGeometry(234, 516, 92, 32);
-    auto *reservations = new QPushButton(u"预约一览…"_s, this);
+    auto *reservations = new QPushButton(u"预约一览"_s, this);
     reservations->setObjectName(u"按钮_预约一览"_s);
     reservations->setGeometry(473, 516, 110, 32);
     applyFormSettings(this);
@@ -51,10 +50,7 @@ LendingPage::LendingPage(PageContext &context, QWidget *parent)
     connect(rules, &QPushButton::clicked, this, &LendingPage::editRules);
     connect(renew, &QPushButton::clicked, this, &LendingPage::renewSelected);
     connect(reserve, &QPushButton::clicked, this, &LendingPage::reserveTitle);
-    connect(reservations, &QPushButton::clicked, this, [this] {
-        ReservationsPage::showList(m_context.session.database(), m_context.dialogs, m_context.clock,
-                                   this);
-    });
+    connect(reservations, &QPushButton::clicked, this, &LendingPage::reservationsRequested);
     for (const auto &[key, action] : {std::pair{Qt::Key_F6, &LendingPage::renewSelected},
                                       std::pair{Qt::Key_F7, &LendingPage::reserveTitle}}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);

@@ -31,6 +31,10 @@ public:
     // action stay.
     void refreshIfChanged();
 
+Q_SIGNALS:
+    // 预约一览 was pressed: the window brings its reservations page forward.
+    void reservationsRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

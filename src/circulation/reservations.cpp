@@ -234,6 +234,28 @@ QString ReservationLine::stateText() const
     return u"保留至 "_s + heldUntil.toString(u"yyyy-MM-dd"_s);
 }
 
+QString reservationsSummary(const QList<ReservationLine> &lines)
+{
+    if (lines.isEmpty())
+        return u"没有预约"_s;
+    const auto held = std::count_if(lines.begin(), lines.end(), [](const ReservationLine &line) {
+        return !line.heldBook.isEmpty();
+    });
+    return u"预约 %1 条：等待 %2 条，保留待取 %3 本"_s.arg(lines.size())
+        .arg(lines.size() - held)
+        .arg(held);
+}
+
+QString cancelQuestion(const ReservationLine &line)
+{
+    QString question = u"取消 %1 %2（%3）对《%4》的预约？"_s.arg(line.className, line.name,
+                                                                 line.cardNumber, line.title);
+    if (!line.heldBook.isEmpty())
+        question += u"\n为其保留的图书 %1 将留给下一位预约的读者，无人预约则放回书架。"_s.arg(
+            line.heldBook);
+    return question;
+}
+
 ReservationOutcome Reservations::failed(const QString &message)
 {
     m_database.rollbackTransaction();

@@ -87,6 +87,12 @@ struct ReservationLine
     QString stateText() const;
 };
 
+// Below the list: how many wait and how many copies to put aside.
+QString reservationsSummary(const QList<ReservationLine> &lines);
+// Asked before a reservation of the list is cancelled; says where a copy it
+// holds goes.
+QString cancelQuestion(const ReservationLine &line);
+
 enum class ReservationResult { Done, Refused, Failed };
 struct ReservationOutcome
 {

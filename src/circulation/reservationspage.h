@@ -2,45 +2,50 @@
 
 #include "circulation/reservations.h"
 
-#include <QDialog>
+#include <QDate>
+#include <QWidget>
 
 #include <memory>
 
+class QLabel;
 class QPushButton;
 class QTableView;
 
 namespace songtao {
 
-class Clock;
-class Database;
-class Dialogs;
+struct PageContext;
 class ProgressiveTable;
 
 // "预约一览": every reservation in queue order, with the copy each hold
 // keeps aside; the selected one can be cancelled.
-class ReservationsPage final : public QDialog
+class ReservationsPage final : public QWidget
 {
     Q_OBJECT
 public:
-    ReservationsPage(Database &database, Dialogs &dialogs, const Clock &clock,
-                     QWidget *parent = nullptr);
+    explicit ReservationsPage(PageContext &context, QWidget *parent = nullptr);
     ~ReservationsPage() override;
-
-    static void showList(Database &database, Dialogs &dialogs, const Clock &clock, QWidget *parent);
 
     // Reads the reservations again.
     void refresh();
+    // Another desk changed the library while the page is in front.
+    void refreshIfChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void cancelSelected();
+    bool outOfDate();
 
-    Dialogs &m_dialogs;
-    std::unique_ptr<Reservations> m_reservations;
+    PageContext &m_context;
     QTableView *m_view;
     std::unique_ptr<ProgressiveTable> m_list;
     QPushButton *m_cancel;
+    QLabel *m_summary;
     // The shown rows, for cancelling.
     QList<ReservationLine> m_lines;
+    qint64 m_stamp = -1;
+    QDate m_day;
 };
 
 } // namespace songtao

@@ -407,7 +407,8 @@ TEST_F(FormLayout, TabControlHoldsThePagesInOrder)
         // design puts them relative to the control's corner.
         EXPECT_EQ(tabs->page(i)->geometry(), QRect(0, 0, 798, 552));
     }
-    EXPECT_EQ(later, (QStringList{u"逾期图书"_s, u"阅读统计"_s, u"盘点"_s, u"打印标签"_s}));
+    EXPECT_EQ(later,
+              (QStringList{u"预约一览"_s, u"逾期图书"_s, u"阅读统计"_s, u"盘点"_s, u"打印标签"_s}));
 }
 
 TEST_F(FormLayout, ListViewsShowReportColumnsWithGridAndWholeRows)

@@ -5,6 +5,7 @@
 #include "app/tabcontrol.h"
 #include "catalogue/searchpage.h"
 #include "circulation/circulation.h"
+#include "circulation/reservations.h"
 #include "circulation/scanpage.h"
 #include "session/librarywatch.h"
 #include "store/database.h"
@@ -147,6 +148,27 @@ TEST_F(ServerDeskTest, TheShownReadersLoansFollowAnotherDesk)
     EXPECT_TRUE(showsLive([&] { return current->text().contains(u"已借图书：2 本"_s); }))
         << current->text().toStdString();
     EXPECT_EQ(scanPage->currentCard(), u"R1"_s);
+}
+
+// 预约一览 on the lending page brings the reservations page forward, which
+// then follows another desk's reservations and returns without a click.
+TEST_F(ServerDeskTest, TheReservationsPageFollowsAnotherDesk)
+{
+    ASSERT_TRUE(otherDesk.execute(
+        u"insert into 读者数据 values('初一(4)班', '李四', 'R2', '0', '0', '0')"_s));
+    lendElsewhere(u"R1"_s, u"A3"_s);
+    tabs->setCurrentIndex(kLendingPageIndex);
+    QTest::mouseClick(control<QPushButton>(window.get(), u"按钮_预约一览"_s), Qt::LeftButton);
+    ASSERT_EQ(tabs->tabText(tabs->currentIndex()), u"预约一览"_s);
+    const auto *list = control<QTableView>(window.get(), u"列表_预约"_s);
+    EXPECT_EQ(list->model()->rowCount(), 0);
+
+    ASSERT_EQ(Reservations(otherDesk, clock).reserve(u"R2"_s, u"A3"_s).result,
+              ReservationResult::Done);
+    EXPECT_TRUE(showsLive([&] { return column(list, 6) == QStringList{u"等待"_s}; }));
+    returnElsewhere(u"R1"_s, u"A3"_s);
+    EXPECT_TRUE(showsLive([&] { return column(list, 7) == QStringList{u"A3"_s}; }));
+    EXPECT_EQ(column(list, 6), QStringList{u"保留至 2016-03-24"_s});
 }
 
 TEST_F(ServerDeskTest, TheWatchHearsTheServerAgainAfterTheConnectionBroke)
