@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
@@ -24,14 +26,18 @@ class FittingTabBar final : public QTabBar
 public:
     using QTabBar::QTabBar;
 
+    // True while the headers' natural widths are asked: the style's own
+    // padding then, whatever the headers were given.
+    bool askingNaturalWidth() const { return m_askingNaturalWidth; }
+
 protected:
     QSize tabSizeHint(int index) const override
     {
-        QSize hint = QTabBar::tabSizeHint(index);
+        QSize hint = naturalHint(index);
         int wanted = 0;
         int least = 0;
         for (int i = 0; i < count(); ++i) {
-            wanted += QTabBar::tabSizeHint(i).width();
+            wanted += naturalHint(i).width();
             least += leastWidth(i);
         }
         const int excess = wanted - width();
@@ -45,16 +51,50 @@ protected:
     }
 
 private:
+    QSize naturalHint(int index) const
+    {
+        m_askingNaturalWidth = true;
+        const QSize hint = QTabBar::tabSizeHint(index);
+        m_askingNaturalWidth = false;
+        return hint;
+    }
     int leastWidth(int index) const
     {
         return fontMetrics().horizontalAdvance(tabText(index)) + 2 * kLeastPadding;
     }
+
+    mutable bool m_askingNaturalWidth = false;
+};
+
+// The style centres a header's name between paddings of its own, wider than
+// what a narrowed header keeps: the name was cut off at both ends. A header
+// narrower than its natural width lays out its name with what is left.
+class FittingTabStyle final : public QProxyStyle
+{
+public:
+    explicit FittingTabStyle(FittingTabBar *bar) : m_bar(bar) { setParent(bar); }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        const int natural = QProxyStyle::pixelMetric(metric, option, widget);
+        const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+        if (metric != PM_TabBarTabHSpace || tab == nullptr || widget != m_bar || m_bar.isNull()
+            || m_bar->askingNaturalWidth())
+            return natural;
+        const int left = tab->rect.width() - tab->fontMetrics.horizontalAdvance(tab->text);
+        return std::clamp(left, 0, natural);
+    }
+
+private:
+    QPointer<FittingTabBar> m_bar;
 };
 
 } // namespace
 
 TabControl::TabControl(QWidget *parent) : QWidget(parent), m_tabBar(new FittingTabBar(this))
 {
+    m_tabBar->setStyle(new FittingTabStyle(static_cast<FittingTabBar *>(m_tabBar)));
     // The control takes the mouse: the window behind never sees the pointer
     // over it, so no edge zone or window drag starts here.
     setAttribute(Qt::WA_NoMousePropagation);

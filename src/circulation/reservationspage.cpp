@@ -23,7 +23,7 @@ ReservationsPage::ReservationsPage(PageContext &context, QWidget *parent)
       m_context(context),
       m_view(makeScanListView(this, u"列表_预约"_s,
                               u"借书证号,班别,姓名,书名,著译者,预约日期,状态,保留图书"_s,
-                              u"90,80,80,200,110,90,130,80"_s)),
+                              u"85,75,65,150,90,85,125,75"_s)),
       m_list(std::make_unique<ProgressiveTable>(m_view)),
       m_cancel(new QPushButton(u"取消预约"_s, this)),
       m_summary(new QLabel(this))

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QGroupBox>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -112,14 +113,15 @@ TEST_F(WindowGrowthTest, ListsTakeTheRoomOfALargerWindow)
         EXPECT_EQ(back.at(control), place) << nameOf(control).toStdString();
 }
 
-// Twelve pages' names fit the tab bar of the smallest window whole, with no
-// scroll arrows to hide some of them.
+// Thirteen pages' names fit the tab bar of the smallest window whole, with
+// no scroll arrows to hide some of them, and the style lays each name out in
+// room enough for all of it.
 TEST_F(WindowGrowthTest, EveryPageNameShowsAtTheSmallestSize)
 {
     window->resize(window->minimumSize());
     QApplication::processEvents();
     const QTabBar *bar = tabs->tabBar();
-    ASSERT_EQ(bar->count(), 12);
+    ASSERT_EQ(bar->count(), 13);
     for (const QToolButton *arrow : bar->findChildren<QToolButton *>())
         EXPECT_FALSE(arrow->isVisible());
     for (int index = 0; index < bar->count(); ++index) {
@@ -127,7 +129,15 @@ TEST_F(WindowGrowthTest, EveryPageNameShowsAtTheSmallestSize)
         const std::string name = bar->tabText(index).toStdString();
         EXPECT_GE(tab.left(), 0) << name;
         EXPECT_LT(tab.right(), bar->width()) << name;
-        EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(index)) + 8)
+        const int textWidth = bar->fontMetrics().horizontalAdvance(bar->tabText(index));
+        EXPECT_GE(tab.width(), textWidth + 8) << name;
+        QStyleOptionTab option;
+        option.initFrom(bar);
+        option.rect = tab;
+        option.text = bar->tabText(index);
+        option.shape = bar->shape();
+        EXPECT_GE(bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar).width(),
+                  textWidth)
             << name;
     }
 }

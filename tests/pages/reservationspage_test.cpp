@@ -57,8 +57,9 @@ protected:
 
 TEST_F(ReservationsPageTest, ShowsTheQueueAndTheCopyToPutAsideAfterTheReturn)
 {
-    EXPECT_EQ(shown(), (QStringList{u"201409002|初一(4)班|李四|红楼梦|曹雪芹|2016-03-21|等待|"_s,
-                                    u"201409003|初二(1)班|王五|红楼梦|曹雪芹|2016-03-21|等待|"_s}));
+    EXPECT_EQ(shown(),
+              (QStringList{u"201409002|初一(4)班|李四|红楼梦|曹雪芹|2016-03-21|等待|"_s,
+                           u"201409003|初二(1)班|王五|红楼梦|曹雪芹|2016-03-21|等待|"_s}));
     EXPECT_EQ(summary(), u"预约 2 条：等待 2 条，保留待取 0 本"_s);
 
     // Returned at this desk while another page was in front.
@@ -67,8 +68,9 @@ TEST_F(ReservationsPageTest, ShowsTheQueueAndTheCopyToPutAsideAfterTheReturn)
     ASSERT_EQ(circulation.returnFrom(u"201409001"_s, u"A00001"_s), CirculationOutcome::Done);
     page->show();
     EXPECT_EQ(shown(),
-              (QStringList{u"201409002|初一(4)班|李四|红楼梦|曹雪芹|2016-03-21|保留至 2016-03-26|A00001"_s,
-                           u"201409003|初二(1)班|王五|红楼梦|曹雪芹|2016-03-21|等待|"_s}));
+              (QStringList{
+                  u"201409002|初一(4)班|李四|红楼梦|曹雪芹|2016-03-21|保留至 2016-03-26|A00001"_s,
+                  u"201409003|初二(1)班|王五|红楼梦|曹雪芹|2016-03-21|等待|"_s}));
     EXPECT_EQ(summary(), u"预约 2 条：等待 1 条，保留待取 1 本"_s);
     EXPECT_TRUE(list(u"列表_预约"_s)->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     EXPECT_FALSE(list(u"列表_预约"_s)->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
@@ -76,8 +78,10 @@ TEST_F(ReservationsPageTest, ShowsTheQueueAndTheCopyToPutAsideAfterTheReturn)
     // No write at all: a new day past the hold passes the copy to 王五.
     clock.set(QDateTime(QDate(2016, 3, 27), QTime(9, 0)));
     showAgain();
-    EXPECT_EQ(shown(),
-              (QStringList{u"201409003|初二(1)班|王五|红楼梦|曹雪芹|2016-03-21|保留至 2016-03-30|A00001"_s}));
+    EXPECT_EQ(
+        shown(),
+        (QStringList{
+            u"201409003|初二(1)班|王五|红楼梦|曹雪芹|2016-03-21|保留至 2016-03-30|A00001"_s}));
 
     // Lent to its reader, the reservation ends.
     circulation.lend(u"201409003"_s, u"A00001"_s);
@@ -106,8 +110,10 @@ TEST_F(ReservationsPageTest, CancellingAsksFirstAndPassesAHeldCopyOn)
     EXPECT_EQ(dialogs.shown().constLast().text,
               u"取消 初一(4)班 李四（201409002）对《红楼梦》的预约？\n"
               "为其保留的图书 A00001 将留给下一位预约的读者，无人预约则放回书架。"_s);
-    EXPECT_EQ(shown(),
-              (QStringList{u"201409003|初二(1)班|王五|红楼梦|曹雪芹|2016-03-21|保留至 2016-03-24|A00001"_s}));
+    EXPECT_EQ(
+        shown(),
+        (QStringList{
+            u"201409003|初二(1)班|王五|红楼梦|曹雪芹|2016-03-21|保留至 2016-03-24|A00001"_s}));
     EXPECT_EQ(dialogs.noticeTexts().size(), 1);
 }
 
