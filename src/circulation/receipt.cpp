@@ -61,6 +61,86 @@ double printableWidthMm(ReceiptPaper paper)
     return paper == ReceiptPaper::Roll58 ? 48 : 72;
 }
 
+QStringList slipPieces(const QString &text)
+{
+    static const QString closing = u"，。、；：！？）》」』】,.;:!?)"_s;
+    static const QString opening = u"（《「『【("_s;
+    const auto isLatin = [](QChar c) {
+        return c.unicode() < 0x80 && c.isLetterOrNumber();
+    };
+    QStringList pieces;
+    for (qsizetype i = 0; i < text.size();) {
+        // A rare character outside the BMP is one piece, never two halves.
+        qsizetype end = text[i].isHighSurrogate() && i + 1 < text.size() ? i + 2 : i + 1;
+        if (isLatin(text[i])) {
+            // Joiners inside a date, a time or a number stay with it.
+            while (end < text.size()
+                   && (isLatin(text[end])
+                       || (u"-:./"_s.contains(text[end]) && end + 1 < text.size()
+                           && isLatin(text[end + 1]))))
+                ++end;
+        }
+        while (end < text.size() && text[end] == u' ')
+            ++end;
+        QString piece = text.mid(i, end - i);
+        const bool afterOpening = !pieces.isEmpty() && opening.contains(pieces.last().back());
+        if (!pieces.isEmpty() && (closing.contains(piece.front()) || afterOpening))
+            pieces.last() += piece;
+        else
+            pieces << piece;
+        i = end;
+    }
+    return pieces;
+}
+
+QStringList breakSlipLine(const QStringList &pieces, const QFontMetricsF &metrics, double width)
+{
+    const auto fits = [&](const QString &line) {
+        return metrics.horizontalAdvance(line.trimmed()) <= width;
+    };
+    QStringList lines;
+    QString line;
+    for (const QString &piece : pieces) {
+        if (fits(line + piece)) {
+            line += piece;
+            continue;
+        }
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+        line.clear();
+        // Too wide for a line of its own: broken where it must be, between
+        // whole characters.
+        for (qsizetype i = 0; i < piece.size();) {
+            const qsizetype length = piece[i].isHighSurrogate() && i + 1 < piece.size() ? 2 : 1;
+            const QString character = piece.mid(i, length);
+            if (!line.isEmpty() && !fits(line + character)) {
+                lines << line.trimmed();
+                line.clear();
+            }
+            line += character;
+            i += length;
+        }
+    }
+    if (!line.trimmed().isEmpty())
+        lines << line.trimmed();
+    return lines;
+}
+
+QStringList countPieces(int lent, int returned, int renewed)
+{
+    QStringList pieces;
+    for (const auto &[action, count] :
+         {std::pair{u"借出"_s, lent}, {u"归还"_s, returned}, {u"续借"_s, renewed}}) {
+        if (count > 0)
+            pieces << action + u' ' + QString::number(count) + u" 本"_s;
+    }
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        pieces[i] += u"，"_s;
+    if (!pieces.isEmpty())
+        pieces.front().prepend(u"本次"_s);
+    return pieces;
+}
+
 namespace {
 
 constexpr double kTopMarginMm = 3;
@@ -81,19 +161,29 @@ public:
     void text(const QString &line, double sizeMm, bool bold = false,
               Qt::Alignment align = Qt::AlignLeft, double indentMm = 0)
     {
+        pieces(slipPieces(line), sizeMm, bold, align, indentMm);
+    }
+
+    // Lines broken only between `parts`.
+    void pieces(const QStringList &parts, double sizeMm, bool bold = false,
+                Qt::Alignment align = Qt::AlignLeft, double indentMm = 0)
+    {
         QFont font(u"WenQuanYi Micro Hei"_s);
         font.setPixelSize(std::max(1, int(sizeMm * m_dots)));
         font.setBold(bold);
+        const QFontMetricsF metrics(font);
         const double indent = indentMm * m_dots;
-        const QRectF room(m_left + indent, m_y, m_width - indent, 1e6);
-        // Chinese lines break between any two characters.
-        const int flags = int(align) | Qt::TextWrapAnywhere;
-        const QRectF used = QFontMetricsF(font).boundingRect(room, flags, line);
-        if (m_painter) {
-            m_painter->setFont(font);
-            m_painter->drawText(QRectF(room.left(), m_y, room.width(), used.height()), flags, line);
+        const QRectF room(m_left + indent, m_y, m_width - indent, metrics.height());
+        for (const QString &line : breakSlipLine(parts, metrics, room.width())) {
+            m_lines << line;
+            if (m_painter) {
+                m_painter->setFont(font);
+                m_painter->drawText(room.translated(0, m_y - room.top()),
+                                    int(align) | Qt::TextSingleLine, line);
+            }
+            m_y += metrics.height();
         }
-        m_y += used.height() + 0.6 * m_dots;
+        m_y += 0.6 * m_dots;
     }
 
     void rule()
@@ -111,6 +201,7 @@ public:
     }
 
     double heightMm() const { return m_y / m_dots + kBottomMarginMm; }
+    const QStringList &lines() const { return m_lines; }
 
 private:
     QPainter *m_painter;
@@ -118,19 +209,12 @@ private:
     double m_width;
     double m_dots;
     double m_y;
+    QStringList m_lines;
 };
 
-} // namespace
-
-double paintReceipt(QPainter *painter, const Receipt &receipt, double widthMm, double dotsPerMm)
+// Lays the slip out on `slip`.
+void layOutReceipt(SlipWriter &slip, const Receipt &receipt, double scale)
 {
-    // The printable line sits in the middle of the roll.
-    const double printable = widthMm >= 80 ? printableWidthMm(ReceiptPaper::Roll80)
-                                           : printableWidthMm(ReceiptPaper::Roll58);
-    const double body = std::min(printable, widthMm);
-    // Text sizes grow with the roll: an 80 mm slip is read at arm's length too.
-    const double scale = body / printableWidthMm(ReceiptPaper::Roll58);
-    SlipWriter slip(painter, (widthMm - body) / 2, body, dotsPerMm);
     if (!receipt.schoolName.isEmpty())
         slip.text(receipt.schoolName, 4.2 * scale, true, Qt::AlignHCenter);
     slip.text(u"借还凭条"_s, 3.6 * scale, true, Qt::AlignHCenter);
@@ -151,17 +235,38 @@ double paintReceipt(QPainter *painter, const Receipt &receipt, double widthMm, d
         renewed += item.action == u"续借"_s;
     }
     slip.rule();
-    QStringList counts;
-    if (lent)
-        counts << u"借出 "_s + QString::number(lent) + u" 本"_s;
-    if (returned)
-        counts << u"归还 "_s + QString::number(returned) + u" 本"_s;
-    if (renewed)
-        counts << u"续借 "_s + QString::number(renewed) + u" 本"_s;
-    slip.text(u"本次"_s + counts.join(u"，"_s), size);
+    slip.pieces(countPieces(lent, returned, renewed), size);
     if (lent || renewed)
         slip.text(u"请按期还书，爱护图书。"_s, size);
+}
+
+double printableWidth(double widthMm)
+{
+    // The printable line sits in the middle of the roll.
+    const double printable = widthMm >= 80 ? printableWidthMm(ReceiptPaper::Roll80)
+                                           : printableWidthMm(ReceiptPaper::Roll58);
+    return std::min(printable, widthMm);
+}
+
+} // namespace
+
+double paintReceipt(QPainter *painter, const Receipt &receipt, double widthMm, double dotsPerMm)
+{
+    const double body = printableWidth(widthMm);
+    SlipWriter slip(painter, (widthMm - body) / 2, body, dotsPerMm);
+    // Text sizes grow with the roll: an 80 mm slip is read at arm's length too.
+    layOutReceipt(slip, receipt, body / printableWidthMm(ReceiptPaper::Roll58));
     return slip.heightMm();
+}
+
+QStringList receiptLines(const Receipt &receipt, double widthMm)
+{
+    // The PDF's resolution: the breaks fall where they fall on the slip.
+    const double dotsPerMm = 300 / 25.4;
+    const double body = printableWidth(widthMm);
+    SlipWriter slip(nullptr, (widthMm - body) / 2, body, dotsPerMm);
+    layOutReceipt(slip, receipt, body / printableWidthMm(ReceiptPaper::Roll58));
+    return slip.lines();
 }
 
 bool writeReceiptPdf(const Receipt &receipt, ReceiptPaper paper, const QString &path)

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace songtao {
@@ -54,6 +55,21 @@ private:
 enum class ReceiptPaper { Roll58, Roll80 };
 double paperWidthMm(ReceiptPaper paper);
 double printableWidthMm(ReceiptPaper paper);
+
+// The pieces of a slip's line that are never broken inside: a run of Latin
+// letters and digits (a book number, a date's figures, a count) with the
+// spaces after it, or one other character; punctuation stays with what it
+// opens or closes, so no line starts with "，" or "》" nor ends with "《".
+QStringList slipPieces(const QString &text);
+// Fills lines no wider than `width` with whole pieces; a piece wider than a
+// line by itself is broken between characters.
+QStringList breakSlipLine(const QStringList &pieces, const QFontMetricsF &metrics, double width);
+// The counts line, "本次借出 n 本，归还 n 本，续借 n 本", as pieces that
+// break only after a "，": no count is torn from its "本".
+QStringList countPieces(int lent, int returned, int renewed);
+
+// Every line of the slip as laid out on a page `widthMm` wide, top down.
+QStringList receiptLines(const Receipt &receipt, double widthMm);
 
 // Draws the slip top down on a page `widthMm` wide, at `dotsPerMm` of the
 // device; gives the height it took, in millimetres. With no painter,
