@@ -80,4 +80,35 @@ TEST_F(LendingPageTest, ReturningActsOnTheSelectedRowOfTheShownReader)
     EXPECT_TRUE(rowTexts(loans, 0).isEmpty());
 }
 
+// 预约 queues 李四 for a title that is out; returning it here says whom to
+// keep it for, and the copy then goes to nobody else.
+TEST_F(LendingPageTest, AReservedTitleReturnedHereIsKeptForItsReader)
+{
+    addReader(u"初一(4)班"_s, u"李四"_s, u"201409002"_s);
+    click(u"按钮_借书"_s);
+    type(u"编辑框_借书证号_借书还书"_s, u"201409002"_s);
+    click(u"按钮_预约"_s);
+    EXPECT_EQ(label(u"透明标签_图书是否可借"_s)->text(), u"已预约《红楼梦》，排在第 1 位"_s);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    type(u"编辑框_借书证号_借书还书"_s, u"201409001"_s);
+    click(u"按钮_查询借书情况"_s);
+    selectRow(loans, 0);
+    click(u"按钮_还书"_s);
+    EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"预约：请留给 初一(4)班 李四（201409002）"_s});
+
+    // 张三 may not take it back; 李四 may.
+    type(u"编辑框_借书编号"_s, u"A00001"_s);
+    click(u"按钮_借书"_s);
+    EXPECT_TRUE(tableRows(kLentTable).contains(u"A00001|0"_s));
+    EXPECT_EQ(label(u"透明标签_图书是否可借"_s)->text(), u"不能借出！"_s);
+    EXPECT_TRUE(dialogs.noticeTexts().constLast().endsWith(
+        u"（预约：请留给 初一(4)班 李四（201409002））"_s))
+        << dialogs.noticeTexts().constLast().toStdString();
+    type(u"编辑框_借书证号_借书还书"_s, u"201409002"_s);
+    click(u"按钮_借书"_s);
+    EXPECT_EQ(tableRows(kLentTable), QStringList{u"A00001|201409002"_s});
+    EXPECT_EQ(rowTexts(loans, 0), QStringList{u"A00001"_s});
+}
+
 } // namespace
