@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstring>
 #include <functional>
 
 namespace songtao {
@@ -29,6 +30,18 @@ public:
 private:
     std::function<void(QTcpSocket *)> m_beforeClosing;
 };
+
+// A request line starts with its method, a token (RFC 9110's tchar); empty
+// lines before it are allowed. Anything else, such as the 0x16 that opens
+// a TLS handshake sent to this plain port, is no HTTP: such a client sends
+// no line end, and the parser would wait for one until the deadline.
+bool canStartRequestLine(char byte)
+{
+    const auto c = static_cast<unsigned char>(byte);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
 
 QByteArray refusal(int status, const QByteArray &reason)
 {
@@ -89,6 +102,7 @@ void GuardedTcpServer::answered(QTcpSocket *socket)
         return;
     found->received = 0;
     found->requestLineEnd = -1;
+    found->methodSeen = false;
     found->lineEnds = 0;
     found->headEnded = false;
     found->deadline->start();
@@ -102,6 +116,15 @@ void GuardedTcpServer::look(QTcpSocket *socket)
     // The parser reads everything that arrived on each call, so what is
     // available now is what came since the last look.
     const QByteArray arrived = socket->peek(socket->bytesAvailable());
+    for (qsizetype i = 0; !found->methodSeen && i < arrived.size(); ++i) {
+        if (arrived[i] == '\r' || arrived[i] == '\n')
+            continue;
+        found->methodSeen = true;
+        if (!canStartRequestLine(arrived[i])) {
+            refuse(socket, 400, "Bad Request");
+            return;
+        }
+    }
     if (found->requestLineEnd < 0) {
         const qsizetype lineEnd = arrived.indexOf('\n');
         if (lineEnd >= 0)

@@ -13,7 +13,8 @@ namespace songtao {
 // size of a request, its header lines, and the time a client may take to
 // send a whole request. A connection over a limit gets its refusal (503,
 // 414 or 431) and is closed, as does one whose request the HTTP server
-// cannot parse (400); the others never wait for it, since nothing here
+// cannot parse or whose first byte can start no request line, such as a
+// TLS handshake (400); the others never wait for it, since nothing here
 // blocks.
 class GuardedTcpServer final : public QTcpServer
 {
@@ -44,6 +45,7 @@ private:
         QTimer *deadline = nullptr;
         qint64 received = 0;
         qint64 requestLineEnd = -1; // where the first line ends, once seen
+        bool methodSeen = false; // the request line's first byte has come
         int lineEnds = 0; // of the request head so far
         bool headEnded = false;
         // Our look at its bytes; broken when the HTTP server gave up on it.

@@ -258,8 +258,14 @@ TEST_F(CatalogueServerTest, HostileRequestsAreRefusedAndTheServerGoesOn)
         {"no HTTP at all", "NOT HTTP AT ALL\r\n\r\n", 400},
         {"a space inside the method", "G ET / HTTP/1.1\r\nHost: x\r\n\r\n", 400},
         {"a TLS handshake ending a line", tlsHello + "\r\n\r\n", 400},
-        // A line that never ends is no request the parser can refuse.
-        {"a TLS handshake", tlsHello, 0},
+        // No line end ever comes, but no request line starts so: refused at
+        // its first byte, not held to the deadline.
+        {"a TLS handshake", tlsHello, 400},
+        {"its first byte alone", QByteArray("\x16", 1), 400},
+        {"a NUL first", QByteArray("\0GET / HTTP/1.1\r\nHost: x\r\n\r\n", 29), 400},
+        {"empty lines before the request", "\r\n\r\n" + getOf("/"), 200},
+        // A line that never ends and may yet become a request waits.
+        {"a method and no line end", "GET /", 0},
     };
     for (const auto &c : cases) {
         const HttpReply reply = exchange(port, c.request, 1500);
