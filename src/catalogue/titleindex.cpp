@@ -1,6 +1,7 @@
 #include "catalogue/titleindex.h"
 
 #include "catalogue/chinesefold.h"
+#include "catalogue/titlegrams.h"
 #include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
 #include "circulation/reservations.h"
@@ -70,6 +71,13 @@ struct TitleIndex::Books
     std::vector<bool> nullTitle;
     std::once_flag formsMade;
     std::unique_ptr<ChineseForms> forms;
+    // Made at the second search of these books: a command searches once,
+    // and one walk over all titles costs less than making the grams.
+    int searches = 0;
+    std::once_flag gramsMade;
+    std::unique_ptr<TitleGrams> grams;
+    std::once_flag groupsMade;
+    std::vector<int> titleGroups;
 };
 
 TitleIndex::TitleIndex() : m_books(std::make_shared<Books>())
@@ -256,6 +264,57 @@ BookWhereabouts TitleIndex::whereabouts(int position) const
     return m_out.value(listedBytes(position, kNumberField).toByteArray());
 }
 
+int TitleIndex::titleGroup(int position) const
+{
+    std::call_once(m_books->groupsMade, [this] {
+        // By the text as shown, as the result lists compare titles: stored
+        // bytes that are no GBK all read as U+FFFD.
+        QHash<QString, int> numbers;
+        const int count = size();
+        numbers.reserve(count);
+        m_books->titleGroups.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const QByteArrayView bytes = listedBytes(i, 0);
+            const QString title = m_books->isDecoded.empty() || !m_books->isDecoded[std::size_t(i)]
+                ? fromGbk(bytes)
+                : m_books->decoded[std::size_t(i)].title;
+            auto number = numbers.constFind(title);
+            if (number == numbers.cend())
+                number = numbers.insert(title, int(numbers.size()));
+            m_books->titleGroups.push_back(*number);
+        }
+    });
+    return m_books->titleGroups[std::size_t(position)];
+}
+
+const TitleGrams *TitleIndex::titleGrams() const
+{
+    if (++m_books->searches < 2)
+        return nullptr;
+    std::call_once(m_books->gramsMade, [this] {
+        m_books->grams = std::make_unique<TitleGrams>(m_books->titles, m_books->starts);
+    });
+    return m_books->grams.get();
+}
+
+bool TitleIndex::holds(int position, QByteArrayView infix) const
+{
+    const qsizetype start = m_books->starts[std::size_t(position)];
+    const qsizetype end = m_books->starts[std::size_t(position) + 1];
+    const char *base = m_books->titles.constData();
+    for (qsizetype from = start; end - from >= infix.size();) {
+        const void *found =
+            memmem(base + from, std::size_t(end - from), infix.data(), std::size_t(infix.size()));
+        if (found == nullptr)
+            return false;
+        const qsizetype at = static_cast<const char *>(found) - base;
+        if (startsCharacter(position, at))
+            return true;
+        from = at + 1;
+    }
+    return false;
+}
+
 bool TitleIndex::startsCharacter(int position, qsizetype at) const
 {
     const qsizetype start = m_books->starts[std::size_t(position)];
@@ -296,6 +355,17 @@ std::vector<int> TitleIndex::matchPattern(const QString &patternText) const
                 hits.push_back(i);
         }
         return hits;
+    }
+    // The titles that hold all of the text's characters and pairs, each
+    // searched on its own.
+    if (const TitleGrams *grams = titleGrams()) {
+        if (const std::optional<std::vector<int>> candidates = grams->candidates(*infix)) {
+            for (const int position : *candidates) {
+                if (!m_books->nullTitle[std::size_t(position)] && holds(position, *infix))
+                    hits.push_back(position);
+            }
+            return hits;
+        }
     }
     // One byte search over all titles at once; a find counts when it lies
     // inside one title and starts on one of its characters (GBK's second

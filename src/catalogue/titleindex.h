@@ -11,6 +11,7 @@
 namespace songtao {
 
 class Database;
+class TitleGrams;
 
 // What a result row shows of a book beside its title.
 enum class BookState { OnShelf, Lent, Lost, Held };
@@ -78,6 +79,10 @@ public:
     std::vector<int> matchPattern(const QString &pattern) const;
 
     int size() const;
+    // The same number for books whose titles read the same (copies of one
+    // title), different ones for the others. Every title is read on the
+    // first call, once per book table.
+    int titleGroup(int position) const;
     // Decoded on the first call for that book and kept: only the rows shown,
     // listed or sorted ask, and reading the index decodes nothing. An index
     // is used on one thread (the window's, or the command's).
@@ -91,6 +96,10 @@ private:
     struct Books;
     void readLoans(Database &database, QDate today);
     bool startsCharacter(int position, qsizetype at) const;
+    // Whether title `position` holds `infix` starting on one of its characters.
+    bool holds(int position, QByteArrayView infix) const;
+    // Nothing at the first search of these books.
+    const TitleGrams *titleGrams() const;
     QByteArrayView listedBytes(int position, int field) const;
     struct ChineseForms;
     const ChineseForms &chineseForms() const;

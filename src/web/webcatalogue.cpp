@@ -72,6 +72,27 @@ WebBook WebCatalogue::bookAt(const TitleIndex &index, int position,
     return book;
 }
 
+const std::vector<int> &WebCatalogue::matches(const std::shared_ptr<const TitleIndex> &index,
+                                              const QString &text, TitleOptions options)
+{
+    if (index != m_matchedIn) {
+        m_matches.clear();
+        m_matchedIn = index;
+    }
+    const QString key = text + u'\n' + QChar(u'0' + int(options.acrossScripts))
+        + QChar(u'0' + int(options.initials));
+    if (const std::vector<int> *kept = m_matches.object(key))
+        return *kept;
+    auto *hits = new std::vector<int>(index->matchTitle(text, options));
+    const qsizetype cost = qsizetype(hits->size()) + 1;
+    if (cost <= m_matches.maxCost()) {
+        m_matches.insert(key, hits, cost);
+        return *m_matches.object(key);
+    }
+    m_uncached.reset(hits);
+    return *m_uncached;
+}
+
 WebSearchPage WebCatalogue::search(const QString &text, int page, TitleOptions options)
 {
     WebSearchPage answer;
@@ -80,7 +101,7 @@ WebSearchPage WebCatalogue::search(const QString &text, int page, TitleOptions o
     const std::shared_ptr<const TitleIndex> index = m_index.current(m_clock.now().date());
     if (!index)
         return answer;
-    const std::vector<int> hits = index->matchTitle(text, options);
+    const std::vector<int> &hits = matches(index, text, options);
     answer.total = int(hits.size());
     answer.pages = (answer.total + kBooksPerPage - 1) / kBooksPerPage;
     answer.page = std::clamp(page, 1, std::max(1, answer.pages));
@@ -88,18 +109,18 @@ WebSearchPage WebCatalogue::search(const QString &text, int page, TitleOptions o
     const std::size_t end = std::min(hits.size(), first + kBooksPerPage);
     // Copies of a title all hold the searched text, so they are among the
     // hits: counting them there costs one pass over the hits, not the catalogue.
-    QHash<QString, std::vector<int>> copies;
+    QHash<int, std::vector<int>> copies;
     for (std::size_t i = first; i < end; ++i)
-        copies.insert(index->book(hits[i]).title, {});
+        copies.insert(index->titleGroup(hits[i]), {});
     if (answer.total > 1) {
         for (const int position : hits) {
-            auto found = copies.find(index->book(position).title);
+            auto found = copies.find(index->titleGroup(position));
             if (found != copies.end())
                 found->push_back(position);
         }
     }
     for (std::size_t i = first; i < end; ++i) {
-        std::vector<int> same = copies.value(index->book(hits[i]).title);
+        std::vector<int> same = copies.value(index->titleGroup(hits[i]));
         if (same.empty())
             same.push_back(hits[i]);
         answer.books.push_back(bookAt(*index, hits[i], same));

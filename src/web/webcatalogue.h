@@ -4,8 +4,10 @@
 #include "common/clock.h"
 
 #include <QByteArray>
+#include <QCache>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,12 +65,21 @@ public:
     std::shared_ptr<const void> revision() { return m_index.current(m_clock.now().date()); }
 
 private:
+    // The hits of `text` in `index`: a class paging through one search asks
+    // for its list again and again, so the lists of recent searches are kept
+    // while the index is the same.
+    const std::vector<int> &matches(const std::shared_ptr<const TitleIndex> &index,
+                                    const QString &text, TitleOptions options);
     WebBook bookAt(const TitleIndex &index, int position, const std::vector<int> &sameTitle);
 
     Database &m_database;
     SystemClock m_systemClock;
     const Clock &m_clock;
     TitleIndexKeeper m_index{m_database};
+    std::shared_ptr<const TitleIndex> m_matchedIn;
+    // Up to a million hits in all (4 MB).
+    QCache<QString, std::vector<int>> m_matches{1000000};
+    std::unique_ptr<std::vector<int>> m_uncached; // a list too long to keep
 };
 
 // The due date of the loan lists ("2016年4月20日") as YYYY-MM-DD; empty for

@@ -54,14 +54,20 @@ TEST_F(TitleIndexTest, FindsWhatTheStatementFindsInTheSameOrder)
 
     std::shared_ptr<const TitleIndex> index = TitleIndex::read(database);
     ASSERT_TRUE(index);
+    // The first search walks every title; the later ones look only at the
+    // titles the grams name. Each text is asked in both ways.
+    ASSERT_EQ(index->matchTitle(u"xyz"_s).size(), 0U);
     const QStringList texts = {u"红楼"_s, u"A"_s,     u"a"_s,  u"b"_s,    u"灰"_s,  u"一"_s,
                                u"abc"_s,  u"ABC书"_s, u"%"_s,  u"_"_s,    u"%纯"_s, u"10_"_s,
                                u"1_0"_s,  u"丄"_s,    u"丅"_s, u"丄丅"_s, u"楼_"_s, u"梦%证"_s,
                                u"𠀀"_s,   u"_字"_s,   u"xa"_s, u"x_a"_s,  u"東坡"_s};
     for (const QString &text : texts) {
         const QString pattern = u'%' + text + u'%';
-        EXPECT_EQ(indexed(*index, index->matchTitle(text)), scanned(database, pattern))
-            << text.toStdString();
+        const QStringList expected = scanned(database, pattern);
+        EXPECT_EQ(indexed(*index, index->matchTitle(text)), expected) << text.toStdString();
+        // A fresh index of the same books walks all titles at its first search.
+        const std::shared_ptr<const TitleIndex> walking = TitleIndex::read(database);
+        EXPECT_EQ(indexed(*walking, walking->matchTitle(text)), expected) << text.toStdString();
     }
     // Whole patterns as well, anchored at either end.
     for (const QString &pattern : {u"红%"_s, u"%证"_s, u"_"_s, u"%"_s, u"灰"_s, u"a%"_s}) {
@@ -70,6 +76,41 @@ TEST_F(TitleIndexTest, FindsWhatTheStatementFindsInTheSameOrder)
     }
     EXPECT_EQ(indexed(*index, index->matchTitle(u"灰"_s)), QStringList{u"B3"_s});
     EXPECT_EQ(indexed(*index, index->matchTitle(u"a"_s)).size(), 3); // not 丄's second byte
+}
+
+// Many titles made of a few awkward characters (a second byte that reads as
+// "A", two characters whose middle bytes form a third, a four-byte one,
+// letters of both cases): every text cut from them or made up of them finds
+// through the grams what the statement finds.
+TEST_F(TitleIndexTest, GramsFindWhatTheStatementFinds)
+{
+    const QString alphabet = u"丄丅一灰Aa1𠀀红楼梦"_s;
+    const QList<QString> characters = [&] {
+        QList<QString> split;
+        for (qsizetype i = 0; i < alphabet.size(); ++i) {
+            const qsizetype length = alphabet[i].isHighSurrogate() ? 2 : 1;
+            split.append(alphabet.mid(i, length));
+            i += length - 1;
+        }
+        return split;
+    }();
+    std::mt19937 random(20261214);
+    const auto made = [&](int longest) {
+        QString text;
+        for (int n = 1 + int(random() % unsigned(longest)); n > 0; --n)
+            text += characters[qsizetype(random() % unsigned(characters.size()))];
+        return text;
+    };
+    for (int i = 0; i < 300; ++i)
+        addBook(u"G%1"_s.arg(i), made(8));
+    std::shared_ptr<const TitleIndex> index = TitleIndex::read(database);
+    ASSERT_TRUE(index);
+    index->matchTitle(u"红"_s); // the grams are made from the second search on
+    for (int i = 0; i < 150; ++i) {
+        const QString text = made(3);
+        EXPECT_EQ(indexed(*index, index->matchTitle(text)), scanned(database, u'%' + text + u'%'))
+            << text.toStdString();
+    }
 }
 
 // A random run of the writes the librarian makes: after each, the title
