@@ -295,7 +295,7 @@ bool Database::provesSound(sqlite3 *connection, const QString &path)
     if (sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return isSound(connection);
     const std::optional<qint64> version = dataVersionOf(connection);
-    std::optional<FileIdentity> identity = fileIdentity(path);
+    std::optional<FileIdentity> identity = fileIdentity(connection, path);
     bool sound = false;
     if (version && identity && mark.vouches(*identity)) {
         // Pages read from now on are still checked one by one as they load.
@@ -304,7 +304,7 @@ bool Database::provesSound(sqlite3 *connection, const QString &path)
         m_checkedInFull = false;
     } else {
         sound = isSound(connection);
-        identity = fileIdentity(path);
+        identity = fileIdentity(connection, path);
         if (sound && version && identity)
             mark.recordChecked(*identity);
         else if (!sound)
@@ -335,7 +335,7 @@ void Database::keepSoundnessMark()
     if (sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
     const std::optional<qint64> version = dataVersionOf(m_connection);
-    const std::optional<FileIdentity> identity = fileIdentity(m_path);
+    const std::optional<FileIdentity> identity = fileIdentity(m_connection, m_path);
     sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
     if (version != m_openDataVersion || !identity)
         mark.forget();

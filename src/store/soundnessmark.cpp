@@ -11,7 +11,8 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,19 +53,29 @@ constexpr int kFieldCount = 7; // the identity's six, and the time of the check
 
 } // namespace
 
-std::optional<FileIdentity> fileIdentity(const QString &path)
+std::optional<FileIdentity> fileIdentity(sqlite3 *connection, const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
+    // The change counter is read through SQLite's own descriptor of the file.
+    sqlite3_file *file = nullptr;
+    if (connection == nullptr
+        || sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || file == nullptr || file->pMethods == nullptr)
         return std::nullopt;
+    unsigned char counter[4] = {};
+    if (file->pMethods->xRead(file, counter, sizeof counter, 24) != SQLITE_OK)
+        return std::nullopt;
+    // The rest is the path's: the same file only while SQLite finds it
+    // unmoved and the path names one inode before and after that check.
+    const QByteArray name = QFile::encodeName(path);
     struct stat status
     { };
-    unsigned char counter[4] = {};
-    const bool read = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
-        && ::pread(descriptor, counter, sizeof counter, 24) == qint64(sizeof counter);
-    ::close(descriptor);
-    if (!read)
+    struct stat again
+    { };
+    int moved = 1;
+    if (::lstat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode)
+        || sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK
+        || moved != 0 || ::lstat(name.constData(), &again) != 0 || again.st_dev != status.st_dev
+        || again.st_ino != status.st_ino)
         return std::nullopt;
     return FileIdentity{qint64(status.st_dev),
                         qint64(status.st_ino),

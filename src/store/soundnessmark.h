@@ -4,6 +4,8 @@
 
 #include <optional>
 
+struct sqlite3;
+
 namespace songtao {
 
 // What the file looks like from outside: a copy over it, a restore, a
@@ -20,7 +22,12 @@ struct FileIdentity
     bool operator==(const FileIdentity &) const = default;
 };
 
-std::optional<FileIdentity> fileIdentity(const QString &path);
+// The identity of the file `connection` has open as its main database at
+// `path`, taken without a descriptor of our own: closing one would drop
+// every lock this process holds on the file (POSIX record locks belong to
+// the process, not the descriptor), another connection's write lock
+// included. Nothing when `path` no longer names that file.
+std::optional<FileIdentity> fileIdentity(sqlite3 *connection, const QString &path);
 
 // Remembers, outside the library's folder, that the library file was found
 // sound by SQLite's whole-file check and has since changed only by our own

@@ -101,7 +101,8 @@ TEST_P(RestoreRace, EveryAcknowledgedLendingSurvivesARestore)
             const bool kept = holdsLoan(test::databaseFile(), book, card)
                 || (!safety.isEmpty() && holdsLoan(safety.first(), book, card));
             EXPECT_TRUE(kept) << book.toStdString() << " lent to " << card.toStdString()
-                              << " was acknowledged but is lost";
+                              << " was acknowledged but is lost; the restore exited " << restoreCode
+                              << ": " << restore->readAllStandardError().toStdString();
         }
     }
     // The race was run, not skipped: restores and lendings both went through.

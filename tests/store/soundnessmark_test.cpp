@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -137,6 +140,49 @@ TEST_F(SoundnessMarkTest, TheMarksFolderIsTheOwnersAlone)
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0700u);
     EXPECT_FALSE(onlyMark().isEmpty());
+}
+
+// Whether another program would find the library's write lock taken. Record
+// locks belong to the process, so only another process can tell: a child
+// asks for SQLite's reserved byte.
+bool writeLockSeenFromAnotherProcess(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000001; // SQLite's reserved byte
+        lock.l_len = 1;
+        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
+// Checking the file's identity at an opening and a closing must not undo a
+// write lock another connection of this program holds: a restore that lost
+// its lock so let a lending of another program into the file it replaced.
+TEST_F(SoundnessMarkTest, OpeningAndClosingKeepAnotherConnectionsWriteLock)
+{
+    Database writer;
+    ASSERT_TRUE(writer.open(path, false));
+    ASSERT_TRUE(writer.beginWriteTransaction());
+    ASSERT_TRUE(writeLockSeenFromAnotherProcess(path));
+    for (const bool marked : {false, true}) { // the whole check, then the mark's vouching
+        SCOPED_TRACE(marked);
+        Database other;
+        EXPECT_EQ(openedCheckingInFull(other, path), !marked);
+        EXPECT_TRUE(writeLockSeenFromAnotherProcess(path)) << "after the opening";
+        other.close();
+        EXPECT_TRUE(writeLockSeenFromAnotherProcess(path)) << "after the closing";
+    }
+    writer.rollbackTransaction();
+    EXPECT_FALSE(writeLockSeenFromAnotherProcess(path));
 }
 
 } // namespace
