@@ -79,8 +79,11 @@ public:
     {
         const int natural = QProxyStyle::pixelMetric(metric, option, widget);
         const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
-        if (metric != PM_TabBarTabHSpace || tab == nullptr || widget != m_bar || m_bar.isNull()
-            || m_bar->askingNaturalWidth())
+        // Through one plain pointer: GCC's -O2 null-dereference check cannot
+        // follow QPointer's own test.
+        const FittingTabBar *bar = m_bar.data();
+        if (metric != PM_TabBarTabHSpace || tab == nullptr || bar == nullptr || widget != bar
+            || bar->askingNaturalWidth())
             return natural;
         const int left = tab->rect.width() - tab->fontMetrics.horizontalAdvance(tab->text);
         return std::clamp(left, 0, natural);
