@@ -3,7 +3,6 @@
 #include "common/gbk.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace songtao {
 namespace {
@@ -48,54 +47,45 @@ template<typename Visit> void visitGrams(QByteArrayView text, Visit visit)
 
 TitleGrams::TitleGrams(QByteArrayView titles, const std::vector<qsizetype> &starts)
 {
-    // Each title's grams once, as dense numbers, then the lists filled in
-    // title order so that each comes out ascending.
-    std::unordered_map<quint64, quint32> numbers;
-    numbers.reserve(std::size_t(titles.size() / 2 + 16));
-    std::vector<quint32> grams; // of all titles, each title's once
-    std::vector<quint32> gramStarts{0};
-    grams.reserve(std::size_t(titles.size()));
-    gramStarts.reserve(starts.size());
-    std::vector<quint32> own;
-    for (std::size_t title = 0; title + 1 < starts.size(); ++title) {
-        own.clear();
-        visitGrams(
-            titles.sliced(starts[title], starts[title + 1] - starts[title]), [&](quint64 key) {
-                const auto [found, added] = numbers.try_emplace(key, quint32(numbers.size()));
-                own.push_back(found->second);
-            });
-        std::sort(own.begin(), own.end());
-        own.erase(std::unique(own.begin(), own.end()), own.end());
-        grams.insert(grams.end(), own.begin(), own.end());
-        gramStarts.push_back(quint32(grams.size()));
-    }
-    std::vector<quint32> counts(numbers.size() + 1, 0);
-    for (const quint32 gram : grams)
-        ++counts[gram + 1];
+    // Fewer different characters and pairs than half the titles' bytes (a
+    // Chinese character is two bytes and makes one of each): a table of at
+    // least that many buckets keeps pairs that share a list few.
+    quint64 buckets = 1024;
+    while (buckets < quint64(titles.size()) / 2)
+        buckets *= 2;
+    m_mask = buckets - 1;
+    const std::size_t titleCount = starts.empty() ? 0 : starts.size() - 1;
+    // A title whose pair repeats, or whose two pairs share a bucket, is
+    // listed once: titles come in order, so the last one listed is enough
+    // to tell.
+    std::vector<int> lastTitle(buckets, -1);
+    std::vector<quint32> counts(buckets + 1, 0);
+    const auto eachGram = [&](auto visit) {
+        for (std::size_t title = 0; title < titleCount; ++title) {
+            visitGrams(titles.sliced(starts[title], starts[title + 1] - starts[title]),
+                       [&](quint64 key) {
+                           const quint32 at = bucket(key);
+                           if (lastTitle[at] != int(title)) {
+                               lastTitle[at] = int(title);
+                               visit(at, int(title));
+                           }
+                       });
+        }
+    };
+    eachGram([&](quint32 at, int) { ++counts[at + 1]; });
     for (std::size_t i = 1; i < counts.size(); ++i)
         counts[i] += counts[i - 1];
-    m_positions.resize(grams.size());
+    m_positions.resize(counts.back());
+    std::fill(lastTitle.begin(), lastTitle.end(), -1);
     std::vector<quint32> filled(counts.begin(), counts.end() - 1);
-    for (std::size_t title = 0; title + 1 < gramStarts.size(); ++title) {
-        for (quint32 i = gramStarts[title]; i < gramStarts[title + 1]; ++i)
-            m_positions[filled[grams[i]]++] = int(title);
-    }
-    std::vector<std::pair<quint64, quint32>> sorted(numbers.begin(), numbers.end());
-    std::sort(sorted.begin(), sorted.end());
-    m_keys.reserve(sorted.size());
-    m_lists.reserve(sorted.size());
-    for (const auto &[key, number] : sorted) {
-        m_keys.push_back(key);
-        m_lists.push_back({counts[number], counts[number + 1] - counts[number]});
-    }
+    eachGram([&](quint32 at, int title) { m_positions[filled[at]++] = title; });
+    m_firsts = std::move(counts);
 }
 
-const TitleGrams::List *TitleGrams::find(quint64 key) const
+quint32 TitleGrams::bucket(quint64 key) const
 {
-    const auto found = std::lower_bound(m_keys.begin(), m_keys.end(), key);
-    if (found == m_keys.end() || *found != key)
-        return nullptr;
-    return &m_lists[std::size_t(found - m_keys.begin())];
+    // Fibonacci hashing: the high bits of the product mix every bit of the key.
+    return quint32(((key * 0x9E3779B97F4A7C15ULL) >> 32) & m_mask);
 }
 
 std::optional<std::vector<int>> TitleGrams::candidates(QByteArrayView infix) const
@@ -110,7 +100,12 @@ std::optional<std::vector<int>> TitleGrams::candidates(QByteArrayView infix) con
     }
     // One character: its own list; more: the shortest two pair lists,
     // whose common titles hold both pairs.
-    std::vector<const List *> lists;
+    struct List
+    {
+        quint32 first;
+        quint32 count;
+    };
+    std::vector<List> lists;
     bool single = true;
     visitGrams(infix, [&](quint64 key) {
         const bool isPair = (key & kSingle) != kSingle;
@@ -118,25 +113,25 @@ std::optional<std::vector<int>> TitleGrams::candidates(QByteArrayView infix) con
             lists.clear();
             single = false;
         }
-        if (isPair == !single)
-            lists.push_back(find(key));
+        if (isPair == !single) {
+            const quint32 at = bucket(key);
+            lists.push_back({m_firsts[at], m_firsts[at + 1] - m_firsts[at]});
+        }
     });
     if (lists.empty())
         return std::vector<int>();
-    if (std::find(lists.begin(), lists.end(), nullptr) != lists.end())
-        return std::vector<int>(); // a character or pair no title holds
     std::sort(lists.begin(), lists.end(),
-              [](const List *a, const List *b) { return a->count < b->count; });
-    const auto begin = [&](const List *list) {
-        return m_positions.begin() + list->first;
+              [](const List &a, const List &b) { return a.count < b.count; });
+    const auto begin = [&](const List &list) {
+        return m_positions.begin() + list.first;
     };
-    const auto end = [&](const List *list) {
-        return m_positions.begin() + list->first + list->count;
+    const auto end = [&](const List &list) {
+        return m_positions.begin() + list.first + list.count;
     };
     if (lists.size() == 1)
         return std::vector<int>(begin(lists[0]), end(lists[0]));
     std::vector<int> common;
-    common.reserve(lists[0]->count);
+    common.reserve(lists[0].count);
     std::set_intersection(begin(lists[0]), end(lists[0]), begin(lists[1]), end(lists[1]),
                           std::back_inserter(common));
     return common;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QtGlobal>
 
 #include <optional>
 #include <vector>
@@ -13,6 +14,12 @@ namespace songtao {
 // of the text's characters and pairs, so a search need only look at the
 // titles on the shortest of those lists: a few dozen instead of the whole
 // catalogue.
+//
+// The lists are kept by a hash of the character or pair in a table sized
+// to the catalogue, so two of them may share a list: a list may name more
+// titles than hold its pair, never fewer. Made with two counting passes
+// over the titles and no map, so that making them costs a few walks over
+// the catalogue.
 class TitleGrams
 {
 public:
@@ -26,16 +33,11 @@ public:
     std::optional<std::vector<int>> candidates(QByteArrayView infix) const;
 
 private:
-    struct List
-    {
-        quint32 first;
-        quint32 count;
-    };
-    const List *find(quint64 key) const;
+    quint32 bucket(quint64 key) const;
 
-    std::vector<quint64> m_keys; // ascending
-    std::vector<List> m_lists; // beside m_keys
-    std::vector<int> m_positions; // every list end to end
+    quint64 m_mask = 0; // buckets - 1, a power of two
+    std::vector<quint32> m_firsts; // bucket b's titles: m_firsts[b] to m_firsts[b + 1]
+    std::vector<int> m_positions; // every bucket's titles, ascending within each
 };
 
 } // namespace songtao

@@ -1,7 +1,7 @@
 #include "catalogue/titleindex.h"
 
 #include "catalogue/chinesefold.h"
-#include "catalogue/titlegrams.h"
+#include "catalogue/foldedtitles.h"
 #include "circulation/duedates.h"
 #include "circulation/loandisplay.h"
 #include "circulation/reservations.h"
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,7 +52,7 @@ QString BookWhereabouts::stateText() const
 
 struct TitleIndex::ChineseForms
 {
-    std::vector<QByteArray> simplified; // GBK bytes of each title simplified
+    FoldedTitles simplified; // each title simplified
     std::vector<QList<InitialsChar>> initials;
 };
 
@@ -64,18 +65,9 @@ struct TitleIndex::Books
     std::vector<qsizetype> listedStarts{0};
     std::vector<IndexedBook> decoded; // sized on the first book() call
     std::vector<bool> isDecoded;
-    // Folded title bytes of all books end to end; book i's title runs from
-    // starts[i] to starts[i + 1]. A NULL title is empty and flagged.
-    QByteArray titles;
-    std::vector<qsizetype> starts{0};
-    std::vector<bool> nullTitle;
+    FoldedTitles titles;
     std::once_flag formsMade;
     std::unique_ptr<ChineseForms> forms;
-    // Made at the second search of these books: a command searches once,
-    // and one walk over all titles costs less than making the grams.
-    int searches = 0;
-    std::once_flag gramsMade;
-    std::unique_ptr<TitleGrams> grams;
     std::once_flag groupsMade;
     std::vector<int> titleGroups;
 };
@@ -86,7 +78,7 @@ TitleIndex::~TitleIndex() = default;
 
 int TitleIndex::size() const
 {
-    return int(m_books->nullTitle.size());
+    return m_books->titles.size();
 }
 
 const TitleIndex::ChineseForms &TitleIndex::chineseForms() const
@@ -96,11 +88,10 @@ const TitleIndex::ChineseForms &TitleIndex::chineseForms() const
     std::call_once(m_books->formsMade, [this] {
         auto forms = std::make_unique<ChineseForms>();
         const int count = size();
-        forms->simplified.reserve(std::size_t(count));
         forms->initials.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i) {
             const QString title = fromGbk(listedBytes(i, 0));
-            forms->simplified.push_back(toGbk(foldTraditional(title)));
+            forms->simplified.append(toGbk(foldTraditional(title)), m_books->titles.isNull(i));
             forms->initials.push_back(titleInitials(title));
         }
         m_books->forms = std::move(forms);
@@ -117,17 +108,15 @@ std::vector<int> TitleIndex::matchTitle(const QString &text, TitleOptions option
     std::vector<char> found(std::size_t(count), 0);
     if (options.acrossScripts) {
         const QString pattern = u'%' + foldTraditional(text) + u'%';
-        const GbkLikePattern like(toGbk(pattern));
-        for (int i = 0; i < count; ++i)
-            found[std::size_t(i)] = !m_books->nullTitle[std::size_t(i)]
-                && like.matches(forms.simplified[std::size_t(i)]);
+        for (int position : forms.simplified.match(GbkLikePattern(toGbk(pattern))))
+            found[std::size_t(position)] = 1;
     } else {
         for (int position : matchTitle(text))
             found[std::size_t(position)] = 1;
     }
     if (options.initials) {
         for (int i = 0; i < count; ++i) {
-            if (!found[std::size_t(i)] && !m_books->nullTitle[std::size_t(i)])
+            if (!found[std::size_t(i)] && !m_books->titles.isNull(i))
                 found[std::size_t(i)] = matchesInitials(forms.initials[std::size_t(i)], text);
         }
     }
@@ -178,9 +167,7 @@ std::shared_ptr<const TitleIndex> TitleIndex::read(Database &database, const Tit
     constexpr qsizetype title = 0; // the listed columns' order
     while (rows->next()) {
         const QByteArrayView bytes = rows->viewBytes(title);
-        read.nullTitle.push_back(rows->isNull(title));
-        appendFoldedGbkAscii(read.titles, bytes);
-        read.starts.push_back(read.titles.size());
+        read.titles.append(bytes, rows->isNull(title));
         for (qsizetype field = 0; field < kListedFields; ++field) {
             read.listed.append(rows->viewBytes(field));
             read.listedStarts.push_back(read.listed.size());
@@ -269,62 +256,20 @@ int TitleIndex::titleGroup(int position) const
     std::call_once(m_books->groupsMade, [this] {
         // By the text as shown, as the result lists compare titles: stored
         // bytes that are no GBK all read as U+FFFD.
-        QHash<QString, int> numbers;
+        std::unordered_map<QString, int> numbers;
         const int count = size();
-        numbers.reserve(count);
+        numbers.reserve(std::size_t(count));
         m_books->titleGroups.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i) {
             const QByteArrayView bytes = listedBytes(i, 0);
             const QString title = m_books->isDecoded.empty() || !m_books->isDecoded[std::size_t(i)]
                 ? fromGbk(bytes)
                 : m_books->decoded[std::size_t(i)].title;
-            auto number = numbers.constFind(title);
-            if (number == numbers.cend())
-                number = numbers.insert(title, int(numbers.size()));
-            m_books->titleGroups.push_back(*number);
+            const auto [number, added] = numbers.try_emplace(title, int(numbers.size()));
+            m_books->titleGroups.push_back(number->second);
         }
     });
     return m_books->titleGroups[std::size_t(position)];
-}
-
-const TitleGrams *TitleIndex::titleGrams() const
-{
-    if (++m_books->searches < 2)
-        return nullptr;
-    std::call_once(m_books->gramsMade, [this] {
-        m_books->grams = std::make_unique<TitleGrams>(m_books->titles, m_books->starts);
-    });
-    return m_books->grams.get();
-}
-
-bool TitleIndex::holds(int position, QByteArrayView infix) const
-{
-    const qsizetype start = m_books->starts[std::size_t(position)];
-    const qsizetype end = m_books->starts[std::size_t(position) + 1];
-    const char *base = m_books->titles.constData();
-    for (qsizetype from = start; end - from >= infix.size();) {
-        const void *found =
-            memmem(base + from, std::size_t(end - from), infix.data(), std::size_t(infix.size()));
-        if (found == nullptr)
-            return false;
-        const qsizetype at = static_cast<const char *>(found) - base;
-        if (startsCharacter(position, at))
-            return true;
-        from = at + 1;
-    }
-    return false;
-}
-
-bool TitleIndex::startsCharacter(int position, qsizetype at) const
-{
-    const qsizetype start = m_books->starts[std::size_t(position)];
-    const QByteArrayView title(m_books->titles.constData() + start,
-                               m_books->starts[std::size_t(position) + 1] - start);
-    qsizetype offset = 0;
-    const qsizetype wanted = at - start;
-    while (offset < wanted)
-        offset += gbkCharLength(title, offset);
-    return offset == wanted;
 }
 
 std::vector<int> TitleIndex::matchTitle(const QString &text) const
@@ -334,64 +279,7 @@ std::vector<int> TitleIndex::matchTitle(const QString &text) const
 
 std::vector<int> TitleIndex::matchPattern(const QString &patternText) const
 {
-    std::vector<int> hits;
-    const int count = size();
-    const GbkLikePattern pattern(toGbk(patternText));
-    if (pattern.matchesAnything()) {
-        for (int i = 0; i < count; ++i) {
-            if (!m_books->nullTitle[std::size_t(i)])
-                hits.push_back(i);
-        }
-        return hits;
-    }
-    const std::optional<QByteArray> infix = pattern.foldedInfix();
-    if (!infix) {
-        // Wildcards inside the text: each title through the matcher itself.
-        for (int i = 0; i < count; ++i) {
-            const qsizetype start = m_books->starts[std::size_t(i)];
-            if (!m_books->nullTitle[std::size_t(i)]
-                && pattern.matches(QByteArrayView(m_books->titles.constData() + start,
-                                                  m_books->starts[std::size_t(i) + 1] - start)))
-                hits.push_back(i);
-        }
-        return hits;
-    }
-    // The titles that hold all of the text's characters and pairs, each
-    // searched on its own.
-    if (const TitleGrams *grams = titleGrams()) {
-        if (const std::optional<std::vector<int>> candidates = grams->candidates(*infix)) {
-            for (const int position : *candidates) {
-                if (!m_books->nullTitle[std::size_t(position)] && holds(position, *infix))
-                    hits.push_back(position);
-            }
-            return hits;
-        }
-    }
-    // One byte search over all titles at once; a find counts when it lies
-    // inside one title and starts on one of its characters (GBK's second
-    // bytes may look like ASCII letters or like the first half of another
-    // character).
-    const char *base = m_books->titles.constData();
-    const qsizetype total = m_books->titles.size();
-    qsizetype from = 0;
-    while (from < total) {
-        const void *found = memmem(base + from, std::size_t(total - from), infix->constData(),
-                                   std::size_t(infix->size()));
-        if (found == nullptr)
-            break;
-        const qsizetype at = static_cast<const char *>(found) - base;
-        const auto next = std::upper_bound(m_books->starts.begin(), m_books->starts.end(), at);
-        const int position = int(next - m_books->starts.begin()) - 1;
-        const qsizetype end = *next;
-        if (at + infix->size() <= end && !m_books->nullTitle[std::size_t(position)]
-            && startsCharacter(position, at)) {
-            hits.push_back(position);
-            from = end; // one hit per title
-        } else {
-            from = at + 1;
-        }
-    }
-    return hits;
+    return m_books->titles.match(GbkLikePattern(toGbk(patternText)));
 }
 
 } // namespace songtao

@@ -11,7 +11,6 @@
 namespace songtao {
 
 class Database;
-class TitleGrams;
 
 // What a result row shows of a book beside its title.
 enum class BookState { OnShelf, Lent, Lost, Held };
@@ -46,8 +45,9 @@ struct BookWhereabouts
 };
 
 // The catalogue held in memory for searching as the librarian types: every
-// book's listed columns in table order, and all titles as one run of GBK
-// bytes with the ASCII letters folded, searched with memmem. A title
+// book's listed columns in table order, and all titles as FoldedTitles
+// (GBK bytes with the ASCII letters folded, looked up by their characters
+// and pairs of characters). A title
 // matches exactly when the database's own like() would match it (same
 // characters, same case rule, NULL titles never), so a search through the
 // index lists what the statement lists, in the same order.
@@ -95,11 +95,6 @@ public:
 private:
     struct Books;
     void readLoans(Database &database, QDate today);
-    bool startsCharacter(int position, qsizetype at) const;
-    // Whether title `position` holds `infix` starting on one of its characters.
-    bool holds(int position, QByteArrayView infix) const;
-    // Nothing at the first search of these books.
-    const TitleGrams *titleGrams() const;
     QByteArrayView listedBytes(int position, int field) const;
     struct ChineseForms;
     const ChineseForms &chineseForms() const;
