@@ -144,6 +144,7 @@ CatalogueServer::CatalogueServer(Database &database, Limits limits, const Clock 
                                  QObject *parent)
     : QAbstractHttpServer(parent), m_catalogue(database, clock), m_limits(limits)
 {
+    m_catalogue.setFreshness(limits.freshnessMs);
     loadWebResources();
     for (const StaticFile &file : kStaticFiles) {
         QFile resource(QString::fromLatin1(file.resource));
@@ -256,18 +257,14 @@ WebAnswer CatalogueServer::answerTo(const QHttpServerRequest &request)
     // The address as sent is the question: the same bytes get the same
     // answer, and nothing needs decoding before a kept answer goes out.
     const QByteArray question = path + '?' + request.url().query(QUrl::FullyEncoded).toLatin1();
-    if (!m_revision || m_limits.freshnessMs <= 0 || !m_revisionRead.isValid()
-        || m_revisionRead.hasExpired(m_limits.freshnessMs)) {
-        m_revision = m_catalogue.revision();
-        m_revisionRead.start();
-    }
-    if (const WebAnswer *kept = m_answers.find(m_revision, question))
+    const std::shared_ptr<const void> revision = m_catalogue.revision();
+    if (const WebAnswer *kept = m_answers.find(revision, question))
         return *kept;
-    // Made from the index as it is now, which may be newer than the revision
-    // last read: kept under that one all the same, it is gone at the next read.
+    // Made from the same index as the revision (the catalogue reads the
+    // stamps at most every freshnessMs).
     const bool searching = path == "/" || path == "/api/search";
     WebAnswer answer = freshAnswer(path, searching ? readQuery(request) : WebQuery(), m_catalogue);
-    m_answers.keep(m_revision, question, answer);
+    m_answers.keep(revision, question, answer);
     return answer;
 }
 

@@ -69,8 +69,6 @@ private:
 
     WebCatalogue m_catalogue;
     AnswerCache m_answers;
-    std::shared_ptr<const void> m_revision;
-    QElapsedTimer m_revisionRead;
     // The page's script and style by address, read once.
     QHash<QByteArray, WebAnswer> m_files;
     Limits m_limits;

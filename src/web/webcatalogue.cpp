@@ -72,6 +72,16 @@ WebBook WebCatalogue::bookAt(const TitleIndex &index, int position,
     return book;
 }
 
+std::shared_ptr<const TitleIndex> WebCatalogue::currentIndex()
+{
+    if (!m_current || m_freshnessMs <= 0 || !m_currentRead.isValid()
+        || m_currentRead.hasExpired(m_freshnessMs)) {
+        m_current = m_index.current(m_clock.now().date());
+        m_currentRead.start();
+    }
+    return m_current;
+}
+
 const std::vector<int> &WebCatalogue::matches(const std::shared_ptr<const TitleIndex> &index,
                                               const QString &text, TitleOptions options)
 {
@@ -98,7 +108,7 @@ WebSearchPage WebCatalogue::search(const QString &text, int page, TitleOptions o
     WebSearchPage answer;
     if (text.isEmpty())
         return answer;
-    const std::shared_ptr<const TitleIndex> index = m_index.current(m_clock.now().date());
+    const std::shared_ptr<const TitleIndex> index = currentIndex();
     if (!index)
         return answer;
     const std::vector<int> &hits = matches(index, text, options);
@@ -132,7 +142,7 @@ std::optional<WebBook> WebCatalogue::book(const QString &number)
 {
     if (number.isEmpty())
         return std::nullopt;
-    const std::shared_ptr<const TitleIndex> index = m_index.current(m_clock.now().date());
+    const std::shared_ptr<const TitleIndex> index = currentIndex();
     if (!index)
         return std::nullopt;
     for (int position = 0; position < index->size(); ++position) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCache>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -62,9 +63,14 @@ public:
     // library, by any desk or command (the school's name as well), and while
     // it stays the same an answer given before is still right; null when the
     // catalogue cannot be read.
-    std::shared_ptr<const void> revision() { return m_index.current(m_clock.now().date()); }
+    std::shared_ptr<const void> revision() { return currentIndex(); }
+    // How long the library's change stamps (a statement and file locks each
+    // on a file) are trusted once read: searches streaming in then cost no
+    // statement each. 0, the default, reads them for every answer.
+    void setFreshness(int ms) { m_freshnessMs = ms; }
 
 private:
+    std::shared_ptr<const TitleIndex> currentIndex();
     // The hits of `text` in `index`: a class paging through one search asks
     // for its list again and again, so the lists of recent searches are kept
     // while the index is the same.
@@ -76,6 +82,9 @@ private:
     SystemClock m_systemClock;
     const Clock &m_clock;
     TitleIndexKeeper m_index{m_database};
+    int m_freshnessMs = 0;
+    std::shared_ptr<const TitleIndex> m_current;
+    QElapsedTimer m_currentRead;
     std::shared_ptr<const TitleIndex> m_matchedIn;
     // Up to a million hits in all (4 MB).
     QCache<QString, std::vector<int>> m_matches{1000000};
