@@ -3,8 +3,6 @@
 #include "common/numbertext.h"
 
 #include <QStringDecoder>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -12,7 +10,9 @@
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,7 +26,13 @@ struct MarcHandle
     WRBUF buffer = wrbuf_alloc();
     yaz_iconv_t iconv = nullptr;
 
-    MarcHandle() = default;
+    // The line form is written with the marks ISO 2709 separates fields
+    // and subfields by (takeRecordFromLines).
+    MarcHandle()
+    {
+        yaz_marc_subfield_str(marc, "\x1f");
+        yaz_marc_endline_str(marc, "\x1e");
+    }
     MarcHandle(const MarcHandle &) = delete;
     MarcHandle &operator=(const MarcHandle &) = delete;
     ~MarcHandle()
@@ -52,52 +58,245 @@ QString recordText(int number)
     return u"第 "_s + integerText(number) + u" 条记录"_s;
 }
 
-// The record YAZ holds, as YAZ writes it in MARCXML (UTF-8), read back into
-// our form. False when YAZ noted a fault while reading it (it writes its
-// complaints as XML comments) or the text is no well-formed XML.
-bool takeRecord(MarcHandle &handle, MarcRecord &record)
+// A text of the record, decoded once, as reading through MARCXML has always
+// given it: the control characters XML cannot carry (all but tab and line
+// end) left out, a carriage return read as a line end. Nothing when the
+// bytes are no UTF-8 or hold a character XML forbids (U+FFFE, U+FFFF): such
+// a record is damaged (or read in the wrong character set) and is refused.
+std::optional<QString> fieldText(QByteArrayView bytes)
 {
-    wrbuf_rewind(handle.buffer);
-    if (yaz_marc_write_marcxml(handle.marc, handle.buffer) != 0)
-        return false;
-    QXmlStreamReader xml(
-        QByteArray::fromRawData(wrbuf_buf(handle.buffer), qsizetype(wrbuf_len(handle.buffer))));
-    MarcField *field = nullptr;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::Comment:
-            return false;
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = xml.name();
-            const QXmlStreamAttributes attributes = xml.attributes();
-            if (name == u"leader") {
-                record.leader = xml.readElementText();
-            } else if (name == u"controlfield") {
-                record.fields.append({attributes.value(u"tag"_s).toString(), {}, {}, {}});
-                record.fields.last().data = xml.readElementText();
-            } else if (name == u"datafield") {
-                record.fields.append({attributes.value(u"tag"_s).toString(),
-                                      attributes.value(u"ind1"_s).toString()
-                                          + attributes.value(u"ind2"_s).toString(),
-                                      {},
-                                      {}});
-                field = &record.fields.last();
-            } else if (name == u"subfield" && field) {
-                const QString code = attributes.value(u"code"_s).toString();
-                field->subfields.append({code.isEmpty() ? QChar() : code.at(0), {}});
-                field->subfields.last().value = xml.readElementText();
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (xml.name() == u"datafield")
-                field = nullptr;
-            break;
-        default:
+    bool plain = true;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80) {
+            plain = false;
             break;
         }
     }
-    return !xml.hasError();
+    if (plain)
+        return QString::fromLatin1(bytes);
+    if (!bytes.isValidUtf8())
+        return std::nullopt;
+    QString text = QString::fromUtf8(bytes);
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0xFFFE || c == 0xFFFF)
+            return std::nullopt;
+        if (c == u'\r') {
+            kept += u'\n';
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c >= 0x20 || c == u'\t' || c == u'\n') {
+            kept += QChar(c);
+        }
+    }
+    return kept;
+}
+
+// The text children of an element or attribute YAZ built.
+std::optional<QString> nodeText(const xmlNode *children)
+{
+    QByteArray bytes;
+    for (const xmlNode *child = children; child; child = child->next)
+        if (child->type == XML_TEXT_NODE && child->content)
+            bytes += reinterpret_cast<const char *>(child->content);
+    return fieldText(bytes);
+}
+
+// An attribute as an XML reader gives it: tab and line ends read as
+// blanks. YAZ's tree carries a tag's and an indicator's bytes as the file
+// had them; `iconv` turns them into UTF-8 as the other texts were.
+std::optional<QString> attributeText(const xmlNode *node, const char *name,
+                                     yaz_iconv_t iconv = nullptr)
+{
+    const xmlAttr *attribute = node->properties;
+    while (attribute && xmlStrcmp(attribute->name, reinterpret_cast<const xmlChar *>(name)) != 0)
+        attribute = attribute->next;
+    if (!attribute)
+        return QString();
+    QByteArray bytes;
+    for (const xmlNode *child = attribute->children; child; child = child->next)
+        if (child->type == XML_TEXT_NODE && child->content)
+            bytes += reinterpret_cast<const char *>(child->content);
+    if (iconv) {
+        const std::unique_ptr<std::remove_pointer_t<WRBUF>, decltype(&wrbuf_destroy)> converted(
+            wrbuf_alloc(), wrbuf_destroy);
+        wrbuf_iconv_write(converted.get(), iconv, bytes.constData(), size_t(bytes.size()));
+        wrbuf_iconv_reset(converted.get(), iconv);
+        bytes = QByteArray(wrbuf_buf(converted.get()), qsizetype(wrbuf_len(converted.get())));
+    }
+    std::optional<QString> text = fieldText(bytes);
+    if (text) {
+        text->replace(u'\t', u' ');
+        text->replace(u'\n', u' ');
+    }
+    return text;
+}
+
+bool hasName(const xmlNode *node, const char *name)
+{
+    return xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
+}
+
+// The record YAZ holds, taken from the element tree YAZ builds of it. False
+// when YAZ noted a fault while reading it (its complaints become comments
+// in the tree), holds no leader it can write from, or a text is unreadable.
+bool takeRecordFromTree(MarcHandle &handle, MarcRecord &record)
+{
+    xmlNode *root = nullptr;
+    if (yaz_marc_write_xml(handle.marc, &root, "http://www.loc.gov/MARC21/slim", nullptr, nullptr)
+            != 0
+        || !root)
+        return false;
+    const std::unique_ptr<xmlNode, decltype(&xmlFreeNode)> owned(root, xmlFreeNode);
+    for (const xmlNode *node = root->children; node; node = node->next) {
+        if (node->type == XML_COMMENT_NODE)
+            return false;
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (hasName(node, "leader")) {
+            const std::optional<QString> leader = nodeText(node->children);
+            if (!leader)
+                return false;
+            record.leader = *leader;
+        } else if (hasName(node, "controlfield")) {
+            const std::optional<QString> tag = attributeText(node, "tag", handle.iconv);
+            const std::optional<QString> data = nodeText(node->children);
+            if (!tag || !data)
+                return false;
+            record.fields.append({*tag, {}, *data, {}});
+        } else if (hasName(node, "datafield")) {
+            const std::optional<QString> tag = attributeText(node, "tag", handle.iconv);
+            const std::optional<QString> first = attributeText(node, "ind1", handle.iconv);
+            const std::optional<QString> second = attributeText(node, "ind2", handle.iconv);
+            if (!tag || !first || !second)
+                return false;
+            MarcField field{*tag, *first + *second, {}, {}};
+            for (const xmlNode *sub = node->children; sub; sub = sub->next) {
+                if (sub->type != XML_ELEMENT_NODE || !hasName(sub, "subfield"))
+                    continue;
+                const std::optional<QString> code = attributeText(sub, "code");
+                const std::optional<QString> value = nodeText(sub->children);
+                if (!code || !value)
+                    return false;
+                field.subfields.append({code->isEmpty() ? QChar() : code->at(0), *value});
+            }
+            record.fields.append(std::move(field));
+        }
+    }
+    return true;
+}
+
+// YAZ's line form of the record it holds, written with separators that no
+// ISO 2709 value can hold (the field and subfield marks YAZ split the
+// record at), read here: far cheaper than an element tree per record. The
+// line form leaves a few hostile shapes unclear (a tag of other bytes than
+// letters and digits, a leader holding a line end, a subfield code that is
+// no ASCII letter, digit or sign, a data field without subfields beside a control
+// field): such a record is taken from the tree instead.
+enum class LineTake { Taken, Damaged, Unclear };
+
+constexpr char kFieldMark = '\x1e';
+constexpr char kSubfieldMark = '\x1f';
+
+bool isTagByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isPrintableAscii(char c)
+{
+    return c >= 0x20 && c < 0x7f;
+}
+
+LineTake takeRecordFromLines(MarcHandle &handle, MarcRecord &record)
+{
+    // YAZ notes what it mended while reading as comments; only they are
+    // written in this mode.
+    wrbuf_rewind(handle.buffer);
+    yaz_marc_xml(handle.marc, YAZ_MARC_CHECK);
+    if (yaz_marc_write_mode(handle.marc, handle.buffer) != 0 || wrbuf_len(handle.buffer) != 0)
+        return LineTake::Damaged;
+    wrbuf_rewind(handle.buffer);
+    if (yaz_marc_write_line(handle.marc, handle.buffer) != 0)
+        return LineTake::Damaged;
+    QByteArrayView text(wrbuf_buf(handle.buffer), qsizetype(wrbuf_len(handle.buffer)));
+    constexpr qsizetype kLeaderLength = 24;
+    if (text.size() < kLeaderLength + 1 || text.at(kLeaderLength) != '\n')
+        return LineTake::Unclear;
+    const QByteArrayView leaderBytes = text.first(kLeaderLength);
+    if (!std::all_of(leaderBytes.begin(), leaderBytes.end(), isPrintableAscii))
+        return LineTake::Unclear;
+    // YAZ has put a digit there (2 when the file had none).
+    const qsizetype indicatorLength = leaderBytes.at(10) - '0';
+    record.leader = QString::fromLatin1(leaderBytes);
+    text = text.sliced(kLeaderLength + 1);
+    // Every field line ends with the field mark; a last line end follows.
+    while (text != "\n") {
+        const qsizetype end = text.indexOf(kFieldMark);
+        if (end < 0)
+            return LineTake::Unclear;
+        const QByteArrayView line = text.first(end);
+        text = text.sliced(end + 1);
+        if (line.size() < 4 || !isTagByte(line.at(0)) || !isTagByte(line.at(1))
+            || !isTagByte(line.at(2)) || line.at(3) != ' ')
+            return LineTake::Unclear;
+        const QString tag = QString::fromLatin1(line.first(3));
+        const bool controlTag = line.startsWith("00");
+        const bool subfieldsFollow =
+            line.size() > 4 + indicatorLength && line.at(4 + indicatorLength) == kSubfieldMark;
+        if (controlTag == subfieldsFollow)
+            return LineTake::Unclear;
+        if (controlTag) {
+            const std::optional<QString> data = fieldText(line.sliced(4));
+            if (!data)
+                return LineTake::Damaged;
+            record.fields.append({tag, {}, *data, {}});
+            continue;
+        }
+        // Indicators as MARCXML carries them: the first two.
+        const QByteArrayView indicators = line.sliced(4, std::min<qsizetype>(2, indicatorLength));
+        if (!std::all_of(indicators.begin(), indicators.end(), isPrintableAscii))
+            return LineTake::Unclear;
+        MarcField field{tag, QString::fromLatin1(indicators), {}, {}};
+        QByteArrayView rest = line.sliced(4 + indicatorLength + 1);
+        for (;;) {
+            const qsizetype next = rest.indexOf(kSubfieldMark);
+            const QByteArrayView subfield = next < 0 ? rest : rest.first(next);
+            // The code, one character, then a blank, then the value.
+            // (A blank there is a code the character set conversion left
+            // nothing of.)
+            if (subfield.size() < 2 || !isPrintableAscii(subfield.at(0)) || subfield.at(0) == ' '
+                || subfield.at(1) != ' ')
+                return LineTake::Unclear;
+            const std::optional<QString> value = fieldText(subfield.sliced(2));
+            if (!value)
+                return LineTake::Damaged;
+            field.subfields.append({QChar::fromLatin1(subfield.at(0)), *value});
+            if (next < 0)
+                break;
+            rest = rest.sliced(next + 1);
+        }
+        record.fields.append(std::move(field));
+    }
+    return LineTake::Taken;
+}
+
+// The record YAZ has just read, in our form; false when it is damaged.
+bool takeRecord(MarcHandle &handle, MarcRecord &record)
+{
+    switch (takeRecordFromLines(handle, record)) {
+    case LineTake::Taken:
+        return true;
+    case LineTake::Damaged:
+        return false;
+    case LineTake::Unclear:
+        break;
+    }
+    record = {};
+    return takeRecordFromTree(handle, record);
 }
 
 bool isValidUtf8(const QByteArray &bytes)
@@ -120,17 +319,22 @@ bool looksLikeXml(const QByteArray &bytes)
 
 // Each record is checked as it is read: the first damaged one, an empty
 // one, or one past the limit ends the reading with the file refused.
-bool acceptRecord(MarcReading &reading, MarcRecord &&record, int number)
+bool acceptRecord(MarcReading &reading, MarcRecord &&record, int number, const MarcRecordSink &take)
 {
     if (record.fields.isEmpty()) {
         reading.refusal = recordText(number) + u"是空记录，文件可能已损坏"_s;
         return false;
     }
-    reading.records.append(std::move(record));
+    ++reading.recordCount;
+    if (take)
+        take(std::move(record));
+    else
+        reading.records.append(std::move(record));
     return true;
 }
 
-void readIso2709(MarcReading &reading, const QByteArray &bytes, MarcEncoding encoding)
+void readIso2709(MarcReading &reading, const QByteArray &bytes, MarcEncoding encoding,
+                 const MarcRecordSink &take)
 {
     MarcHandle handle;
     if (encoding == MarcEncoding::Gb18030 && !handle.convert("UTF-8", "GB18030")) {
@@ -156,11 +360,12 @@ void readIso2709(MarcReading &reading, const QByteArray &bytes, MarcEncoding enc
         yaz_marc_reset(handle.marc);
         const int length = yaz_marc_read_iso2709(handle.marc, data + offset, int(size - offset));
         MarcRecord record;
-        if (length <= 0 || length > size - offset || !takeRecord(handle, record)) {
+        const bool taken = length > 0 && length <= size - offset && takeRecord(handle, record);
+        if (!taken) {
             reading.refusal = recordText(number) + u"已损坏（长度或目录不对，或记录不完整）"_s;
             return;
         }
-        if (!acceptRecord(reading, std::move(record), number))
+        if (!acceptRecord(reading, std::move(record), number, take))
             return;
         offset += length;
     }
@@ -177,7 +382,8 @@ bool isElement(const xmlNode *node, const char *name)
         && xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
 }
 
-void readMarcXml(MarcReading &reading, const QByteArray &bytes, MarcEncoding encoding)
+void readMarcXml(MarcReading &reading, const QByteArray &bytes, MarcEncoding encoding,
+                 const MarcRecordSink &take)
 {
     // No network, no entity expansion, no DTD loading: a file cannot make
     // the parser fetch or grow anything.
@@ -207,7 +413,7 @@ void readMarcXml(MarcReading &reading, const QByteArray &bytes, MarcEncoding enc
             reading.refusal = recordText(number) + u"已损坏"_s;
             return false;
         }
-        return acceptRecord(reading, std::move(record), number);
+        return acceptRecord(reading, std::move(record), number, take);
     };
     if (isElement(root, "record")) {
         readOne(root);
@@ -222,6 +428,11 @@ void readMarcXml(MarcReading &reading, const QByteArray &bytes, MarcEncoding enc
 
 MarcReading readMarc(const QByteArray &bytes, MarcEncoding encoding)
 {
+    return readMarc(bytes, encoding, {});
+}
+
+MarcReading readMarc(const QByteArray &bytes, MarcEncoding encoding, const MarcRecordSink &take)
+{
     MarcReading reading;
     if (bytes.size() > kMaxMarcFileBytes) {
         reading.refusal = u"文件过大（超过 512 MB）"_s;
@@ -230,17 +441,19 @@ MarcReading readMarc(const QByteArray &bytes, MarcEncoding encoding)
     reading.isXml = looksLikeXml(bytes);
     if (reading.isXml) {
         reading.encoding = encoding == MarcEncoding::Detect ? MarcEncoding::Utf8 : encoding;
-        readMarcXml(reading, bytes, encoding);
+        readMarcXml(reading, bytes, encoding, take);
     } else {
         reading.encoding = encoding != MarcEncoding::Detect ? encoding
             : isValidUtf8(bytes)                            ? MarcEncoding::Utf8
                                                             : MarcEncoding::Gb18030;
-        readIso2709(reading, bytes, reading.encoding);
+        readIso2709(reading, bytes, reading.encoding, take);
     }
-    if (reading.refusal.isEmpty() && reading.records.isEmpty())
+    if (reading.refusal.isEmpty() && reading.recordCount == 0)
         reading.refusal = u"文件中没有 MARC 记录"_s;
-    if (!reading.refusal.isEmpty())
+    if (!reading.refusal.isEmpty()) {
         reading.records.clear();
+        reading.recordCount = 0;
+    }
     return reading;
 }
 

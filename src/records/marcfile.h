@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace songtao {
@@ -23,7 +24,8 @@ inline constexpr int kMaxMarcRecords = 1'000'000;
 
 struct MarcReading
 {
-    QList<MarcRecord> records;
+    QList<MarcRecord> records; // empty when they were given to a MarcRecordSink
+    int recordCount = 0;
     // Why the file was refused whole (nothing read from it is to be used):
     // a damaged record (named by its number), no record at all, too many.
     QString refusal;
@@ -37,6 +39,13 @@ struct MarcReading
 // truncated last record) refuses the file: the rest of a damaged delivery
 // is not to be trusted either.
 MarcReading readMarc(const QByteArray &bytes, MarcEncoding encoding);
+
+// The same, each record given to `take` as soon as it is read instead of
+// kept (a large delivery is turned into rows without holding every record
+// beside them). When the reading comes back refused, whatever was given is
+// to be dropped.
+using MarcRecordSink = std::function<void(MarcRecord &&record)>;
+MarcReading readMarc(const QByteArray &bytes, MarcEncoding encoding, const MarcRecordSink &take);
 
 // Writes the records as ISO 2709, or MARCXML with `xml`, in UTF-8 or
 // GB18030 (Detect writes UTF-8), through YAZ: the leader's lengths, base

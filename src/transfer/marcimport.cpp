@@ -95,19 +95,13 @@ ImportReport importMarc(Session &session, Dialogs &dialogs, const Clock &clock, 
     // measured is still refused.
     const QByteArray bytes = file.read(kMaxMarcFileBytes + 1);
     file.close();
-    const MarcReading reading = readMarc(bytes, options.encoding);
-    if (!reading.refusal.isEmpty())
-        return stop(refuse(dialogs, u"无法导入 MARC 文件，没有导入任何图书。\n"_s + reading.refusal,
-                           path, ImportResult::NotConnected));
-    status.showStatus(u"读取结束"_s);
-
+    // Each record becomes a row as it is read: the delivery's records are
+    // never all held beside the rows.
     QList<IncomingBook> books;
-    books.reserve(reading.records.size());
     QString number = options.firstNumber;
-    int place = 0;
-    for (const MarcRecord &record : reading.records) {
+    const auto takeRecord = [&](MarcRecord &&record) {
         IncomingBook book;
-        book.place = ++place;
+        book.place = int(books.size()) + 1;
         const MarcFormat format = marcFormatOf(record);
         book.values = bookValuesFromMarc(record, format);
         if (format == MarcFormat::Unknown) {
@@ -120,7 +114,12 @@ ImportReport importMarc(Session &session, Dialogs &dialogs, const Clock &clock, 
         if (!options.shelf.isEmpty())
             book.values[fieldIndex(BookField::Shelf)] = options.shelf;
         books.append(std::move(book));
-    }
+    };
+    const MarcReading reading = readMarc(bytes, options.encoding, takeRecord);
+    if (!reading.refusal.isEmpty())
+        return stop(refuse(dialogs, u"无法导入 MARC 文件，没有导入任何图书。\n"_s + reading.refusal,
+                           path, ImportResult::NotConnected));
+    status.showStatus(u"读取结束"_s);
     ImportReport stored =
         storeIncomingBooks(session, dialogs, clock, std::move(books), status, large, start);
     stored.placeName = report.placeName;

@@ -259,6 +259,55 @@ TEST(MarcFile, DamagedFilesAreRefusedWholeWithTheRecordNamed)
     }
 }
 
+TEST(MarcFile, OddTextsAndShapesAreReadAsMarcXmlCarriesThem)
+{
+    // The texts of a record read as an XML reader has always given them
+    // (control characters left out, a carriage return read as a line end,
+    // no U+FFFE), and shapes that YAZ's line form leaves unclear read whole.
+    const auto field = [](const char16_t *tag, QChar code, const QString &value) {
+        return MarcField{QString::fromUtf16(tag), u"  "_s, {}, {{code, value}}};
+    };
+    const MarcField title = field(u"200", u'a', u"书名"_s);
+    const struct
+    {
+        const char *name;
+        QList<MarcField> written;
+        QList<MarcField> read; // empty: refused
+    } cases[] = {
+        {"control characters and carriage returns",
+         {title, field(u"010", u'd', u"CNY\u0001 59\r\n.70\r1"_s)},
+         {title, field(u"010", u'd', u"CNY 59\n.70\n1"_s)}},
+        {"a control field's control characters",
+         {{u"001"_s, {}, u"\u0002123"_s, {}}, title},
+         {{u"001"_s, {}, u"123"_s, {}}, title}},
+        {"a character XML forbids", {title, field(u"210", u'c', u"出版\uFFFE社"_s)}, {}},
+        {"a tag with a blank",
+         {field(u"2 0", u'a', u"x"_s), title},
+         {field(u"2 0", u'a', u"x"_s), title}},
+        {"a blank subfield code",
+         {title, field(u"215", u' ', u"380页"_s)},
+         {title, field(u"215", u' ', u"380页"_s)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> bytes =
+            writeMarc({{u"00000nam0 2200000   450 "_s, c.written}}, false, MarcEncoding::Utf8);
+        ASSERT_TRUE(bytes);
+        const MarcReading reading = readMarc(*bytes, MarcEncoding::Utf8);
+        if (c.read.isEmpty()) {
+            EXPECT_TRUE(reading.refusal.startsWith(u"第 1 条记录已损坏"_s))
+                << reading.refusal.toStdString();
+            continue;
+        }
+        ASSERT_EQ(reading.records.size(), 1) << reading.refusal.toStdString();
+        EXPECT_EQ(reading.records.at(0).fields, c.read);
+    }
+    // GB18030 bytes read as UTF-8 are no UTF-8: refused, not read as
+    // replacement characters.
+    EXPECT_TRUE(readMarc(fixture("cnmarc-gb18030.mrc"), MarcEncoding::Utf8)
+                    .refusal.startsWith(u"第 1 条记录已损坏"_s));
+}
+
 TEST(MarcFile, HugeFieldsOfMarcXmlAreRead)
 {
     // MARCXML has no length limit of its own: a field of megabytes is read
