@@ -6,11 +6,14 @@
 #include "store/schema.h"
 
 #include <QDialogButtonBox>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,8 +52,13 @@ BookFormDialog::BookFormDialog(const QString &title, const QStringList &values, 
     layout->addLayout(grid);
     auto *note = new QLabel(u"图书编号不能为“0”；各项都不能含“|”或“,”。"_s, this);
     layout->addWidget(note);
+    m_asking = new QLabel(u"正在向编目服务器查询，可以点“取消查询”停止……"_s, this);
+    m_asking->setObjectName(u"标签_正在查询"_s);
+    m_asking->hide();
+    layout->addWidget(m_asking);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"保存"_s);
+    m_saveButton = buttons->button(QDialogButtonBox::Ok);
+    m_saveButton->setText(u"保存"_s);
     buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
     m_lookupButton = buttons->addButton(u"按ISBN查询"_s, QDialogButtonBox::ActionRole);
     m_lookupButton->setObjectName(u"按钮_按ISBN查询"_s);
@@ -72,10 +80,17 @@ QStringList BookFormDialog::values() const
     return values;
 }
 
-void BookFormDialog::setLookupStep(LookupStep lookup)
+BookFormDialog::~BookFormDialog()
+{
+    // A question still out is answered to nobody: no further server asked.
+    if (m_lookupCancelled)
+        m_lookupCancelled->store(true);
+}
+
+void BookFormDialog::setLookupSteps(LookupSteps lookup)
 {
     m_lookup = std::move(lookup);
-    m_lookupButton->setVisible(bool(m_lookup));
+    m_lookupButton->setVisible(bool(m_lookup.ask));
     m_fields.at(fieldIndex(BookField::Barcode))->installEventFilter(this);
 }
 
@@ -83,11 +98,13 @@ bool BookFormDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // A scanner ends the ISBN with Enter, which would otherwise save the
     // empty form and be refused for its missing number.
-    if (m_lookup && watched == m_fields.at(fieldIndex(BookField::Barcode))
+    if (m_lookup.ask && watched == m_fields.at(fieldIndex(BookField::Barcode))
         && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && looksUpOnEnter(values())) {
-            lookUp();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+            && (isLookingUp() || looksUpOnEnter(values()))) {
+            if (!isLookingUp())
+                lookUp();
             return true;
         }
     }
@@ -96,13 +113,72 @@ bool BookFormDialog::eventFilter(QObject *watched, QEvent *event)
 
 void BookFormDialog::lookUp()
 {
-    if (!m_lookup)
+    if (isLookingUp()) {
+        cancelLookUp();
         return;
-    const std::optional<QStringList> filled = m_lookup(values());
-    if (!filled)
+    }
+    if (!m_lookup.ask || !m_lookup.fill)
         return;
+    const std::optional<IsbnQuestion> question = m_lookup.ask(values());
+    if (!question)
+        return;
+    // The servers take up to their timeout each, in calls that block: they
+    // are asked on a pool thread, which touches nothing of the window.
+    auto promise = std::make_shared<QPromise<LookupOutcome>>();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_lookupCancelled = cancelled;
+    m_lookupWatcher = new QFutureWatcher<LookupOutcome>(this);
+    QFutureWatcher<LookupOutcome> *watcher = m_lookupWatcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, question = *question] {
+        if (watcher != m_lookupWatcher)
+            return;
+        const LookupOutcome outcome =
+            watcher->future().resultCount() > 0 ? watcher->result() : LookupOutcome{};
+        m_lookupWatcher = nullptr;
+        m_lookupCancelled.reset();
+        watcher->deleteLater();
+        showAsking(false);
+        if (const std::optional<QStringList> filled = m_lookup.fill(values(), question, outcome))
+            showFilled(*filled);
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, cancelled, isbn = question->isbn,
+                                          servers = question->servers,
+                                          timeout = m_lookup.timeoutSeconds] {
+        promise->start();
+        promise->addResult(lookUpIsbn(isbn, servers, timeout, cancelled.get()));
+        promise->finish();
+    });
+    showAsking(true);
+}
+
+void BookFormDialog::cancelLookUp()
+{
+    if (!m_lookupWatcher)
+        return;
+    m_lookupCancelled->store(true);
+    m_lookupCancelled.reset();
+    // Its answer, when it comes, goes nowhere.
+    m_lookupWatcher->disconnect(this);
+    m_lookupWatcher->deleteLater();
+    m_lookupWatcher = nullptr;
+    showAsking(false);
+}
+
+void BookFormDialog::showAsking(bool asking)
+{
+    m_lookupButton->setText(asking ? u"取消查询"_s : u"按ISBN查询"_s);
+    m_asking->setVisible(asking);
+    // The answer is for the barcode asked, and fills the form: neither the
+    // barcode changed nor the form saved meanwhile.
+    m_fields.at(fieldIndex(BookField::Barcode))->setReadOnly(asking);
+    m_saveButton->setEnabled(!asking);
+}
+
+void BookFormDialog::showFilled(const QStringList &filled)
+{
     for (int i = 0; i < kBookFieldCount; ++i)
-        m_fields.at(i)->setText(filled->value(i));
+        m_fields.at(i)->setText(filled.value(i));
     // The librarian confirms with the number the library gives the copy.
     QLineEdit *number = m_fields.at(fieldIndex(BookField::BookNumber));
     number->setFocus();

@@ -23,11 +23,9 @@
 #include "widgets/reporttextdialog.h"
 #include "workbook/preview.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -116,26 +114,33 @@ bool BooksPage::store(const QString &bookNumber, QStringList values, const QStri
     return done;
 }
 
-std::optional<QStringList> BooksPage::lookUpIsbn(const QStringList &values)
+BookFormDialog::LookupSteps BooksPage::isbnLookupSteps()
 {
-    const std::optional<QList<LookupServer>> servers =
-        readLookupServers(m_context.session.database());
-    if (!servers) {
-        m_context.dialogs.notify(u"无法读取系统设置"_s, kNoticeTitle, MessageIcon::Error);
+    BookFormDialog::LookupSteps steps;
+    steps.ask = [this](const QStringList &values) -> std::optional<IsbnQuestion> {
+        const std::optional<QList<LookupServer>> servers =
+            readLookupServers(m_context.session.database());
+        if (!servers) {
+            m_context.dialogs.notify(u"无法读取系统设置"_s, kNoticeTitle, MessageIcon::Error);
+            return std::nullopt;
+        }
+        IsbnQuestion question = isbnQuestion(values, *servers);
+        if (question.refusal) {
+            m_context.dialogs.notify(question.refusal->message, kNoticeTitle, MessageIcon::Warning);
+            return std::nullopt;
+        }
+        return question;
+    };
+    steps.fill = [this](const QStringList &values, const IsbnQuestion &question,
+                        const LookupOutcome &outcome) -> std::optional<QStringList> {
+        const IsbnFill fill = fillFromAnswer(values, question, outcome, m_context.dialogs);
+        if (fill.result == IsbnFillResult::Filled)
+            return fill.values;
+        if (!fill.message.isEmpty())
+            m_context.dialogs.notify(fill.message, kNoticeTitle, MessageIcon::Warning);
         return std::nullopt;
-    }
-    // The servers take up to 15 s each; the wait is shown, not hidden.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    IsbnFill fill;
-    {
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        fill = fillByIsbn(values, *servers, m_context.dialogs);
-    }
-    if (fill.result == IsbnFillResult::Filled)
-        return fill.values;
-    if (!fill.message.isEmpty())
-        m_context.dialogs.notify(fill.message, kNoticeTitle, MessageIcon::Warning);
-    return std::nullopt;
+    };
+    return steps;
 }
 
 void BooksPage::addOneBook()
@@ -143,7 +148,7 @@ void BooksPage::addOneBook()
     BookFormDialog form(
         u"添加图书"_s, {}, [this](const QStringList &values) { return store({}, values, {}); },
         this);
-    form.setLookupStep([this](const QStringList &values) { return lookUpIsbn(values); });
+    form.setLookupSteps(isbnLookupSteps());
     form.exec();
 }
 
@@ -167,7 +172,7 @@ void BooksPage::changeOneBook()
         u"修改图书 "_s + number, seen,
         [this, number, seen](const QStringList &values) { return store(number, values, seen); },
         this);
-    form.setLookupStep([this](const QStringList &values) { return lookUpIsbn(values); });
+    form.setLookupSteps(isbnLookupSteps());
     rows.reset();
     form.exec();
 }

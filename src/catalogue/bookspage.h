@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/bookformpage.h"
+
 #include <QWidget>
 
 #include <QStringList>
@@ -43,8 +45,9 @@ private:
     // Runs an add or a change, asking once when the number is taken; false
     // when nothing was stored (the message was shown).
     bool store(const QString &bookNumber, QStringList values, const QStringList &seen);
-    // 按ISBN查询 of the form: asks the library's catalogue servers.
-    std::optional<QStringList> lookUpIsbn(const QStringList &values);
+    // 按ISBN查询 of the form: the library's catalogue servers, what they are
+    // asked and what the form shows of their answer.
+    BookFormDialog::LookupSteps isbnLookupSteps();
 
     std::unique_ptr<Ui::BooksPage> m_ui;
     PageContext &m_context;

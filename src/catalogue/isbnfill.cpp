@@ -48,22 +48,29 @@ QString hitLine(const QStringList &record)
     return parts.join(u" / "_s);
 }
 
-IsbnFill fillByIsbn(const QStringList &form, const QList<LookupServer> &servers, Dialogs &dialogs,
-                    int timeoutSeconds)
+IsbnQuestion isbnQuestion(const QStringList &form, const QList<LookupServer> &servers)
 {
     const QString barcode = form.value(fieldIndex(BookField::Barcode)).trimmed();
     if (checkIsbn(barcode).kind == IsbnKind::NotIsbn)
-        return {IsbnFillResult::NotIsbn, form, u"请先在条形码中输入或扫描 ISBN"_s};
+        return {
+            {}, {}, IsbnFill{IsbnFillResult::NotIsbn, form, u"请先在条形码中输入或扫描 ISBN"_s}};
     if (servers.isEmpty())
-        return {IsbnFillResult::NoServers, form,
-                u"还没有设置编目服务器：请在“数据维护”页的“编目服务器…”中设置"_s};
-    const LookupOutcome outcome = lookUpIsbn(barcode, servers, timeoutSeconds);
+        return {{},
+                {},
+                IsbnFill{IsbnFillResult::NoServers, form,
+                         u"还没有设置编目服务器：请在“数据维护”页的“编目服务器…”中设置"_s}};
+    return {barcode, servers, std::nullopt};
+}
+
+IsbnFill fillFromAnswer(const QStringList &form, const IsbnQuestion &question,
+                        const LookupOutcome &outcome, Dialogs &dialogs)
+{
     if (outcome.serversAnswered == 0)
         return {IsbnFillResult::NoAnswer, form,
                 u"没有编目服务器应答：\n"_s + outcome.failures.join(u'\n')};
     if (outcome.books.isEmpty())
         return {IsbnFillResult::NotFound, form,
-                u"编目服务器上没有 ISBN 为 "_s + barcode + u" 的记录"_s};
+                u"编目服务器上没有 ISBN 为 "_s + question.isbn + u" 的记录"_s};
     int chosen = 0;
     if (outcome.books.size() > 1) {
         QStringList lines;
@@ -76,6 +83,16 @@ IsbnFill fillByIsbn(const QStringList &form, const QList<LookupServer> &servers,
             return {IsbnFillResult::Cancelled, form, {}};
     }
     return {IsbnFillResult::Filled, filledFromRecord(form, outcome.books.at(chosen)), {}};
+}
+
+IsbnFill fillByIsbn(const QStringList &form, const QList<LookupServer> &servers, Dialogs &dialogs,
+                    int timeoutSeconds)
+{
+    const IsbnQuestion question = isbnQuestion(form, servers);
+    if (question.refusal)
+        return *question.refusal;
+    return fillFromAnswer(form, question,
+                          lookUpIsbn(question.isbn, question.servers, timeoutSeconds), dialogs);
 }
 
 } // namespace songtao

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace songtao {
 
 class Dialogs;
@@ -40,8 +42,25 @@ struct IsbnFill
     QString message; // what the librarian is told (empty when filled or cancelled)
 };
 
-// Asks the servers for the ISBN in the form's barcode; one hit fills the
-// form, several are offered to choose from (Dialogs::chooseItem).
+// What the servers are asked for the form's barcode; `refusal` set (NotIsbn
+// or NoServers) when nothing is to be asked.
+struct IsbnQuestion
+{
+    QString isbn;
+    QList<LookupServer> servers;
+    std::optional<IsbnFill> refusal;
+};
+IsbnQuestion isbnQuestion(const QStringList &form, const QList<LookupServer> &servers);
+
+// The form once the servers answered the question: one hit fills it,
+// several are offered to choose from (Dialogs::chooseItem). The form is
+// the one on screen now (the number typed while the servers were asked is
+// kept).
+IsbnFill fillFromAnswer(const QStringList &form, const IsbnQuestion &question,
+                        const LookupOutcome &outcome, Dialogs &dialogs);
+
+// The three in a row: asks the servers for the ISBN in the form's barcode
+// and fills the form from the answer.
 IsbnFill fillByIsbn(const QStringList &form, const QList<LookupServer> &servers, Dialogs &dialogs,
                     int timeoutSeconds = kLookupSeconds);
 

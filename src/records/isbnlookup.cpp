@@ -41,7 +41,7 @@ QString connectionError(ZOOM_connection connection)
 } // namespace
 
 LookupOutcome lookUpIsbn(const QString &isbn, const QList<LookupServer> &servers,
-                         int timeoutSeconds)
+                         int timeoutSeconds, const std::atomic<bool> *cancelled)
 {
     LookupOutcome outcome;
     const QStringList forms = isbnQueryForms(isbn);
@@ -50,6 +50,8 @@ LookupOutcome lookUpIsbn(const QString &isbn, const QList<LookupServer> &servers
     const QByteArray query = isbnQuery(forms);
     const QByteArray timeout = QByteArray::number(timeoutSeconds);
     for (const LookupServer &server : servers) {
+        if (cancelled && cancelled->load())
+            break;
         std::unique_ptr<std::remove_pointer_t<ZOOM_options>, decltype(&ZOOM_options_destroy)>
             options(ZOOM_options_create(), ZOOM_options_destroy);
         ZOOM_options_set(options.get(), "timeout", timeout.constData());

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace songtao {
 
 // A catalogue server asked over Z39.50: "tcp:host:port/database" (YAZ's
@@ -35,8 +37,11 @@ inline constexpr int kLookupSeconds = 15;
 
 // Asks every server for the records of `isbn`, by each form it may hold
 // (isbnQueryForms), as the ISBN attribute (bib-1 use 7). At most 20
-// records a server.
+// records a server. Safe to run off the GUI thread (each call has its own
+// connections); once `cancelled` is set no further server is asked (the
+// one being asked is waited for: YAZ's calls cannot be interrupted).
 LookupOutcome lookUpIsbn(const QString &isbn, const QList<LookupServer> &servers,
-                         int timeoutSeconds = kLookupSeconds);
+                         int timeoutSeconds = kLookupSeconds,
+                         const std::atomic<bool> *cancelled = nullptr);
 
 } // namespace songtao

@@ -11,8 +11,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace songtao;
@@ -189,6 +195,9 @@ TEST_F(BooksPageTest, AnIsbnScannedIntoTheEmptyFormFillsItFromTheServers)
 
         ASSERT_TRUE(saveLookupServers(database, {zebra.target()}));
         QTest::keyClick(barcode, Qt::Key_Return);
+        // Asked on another thread: the form says so until the answer fills it.
+        EXPECT_TRUE(QTest::qWaitFor([form] { return !form->isLookingUp(); }, 30000));
+        EXPECT_EQ(form->lookupButton()->text(), u"按ISBN查询"_s);
         EXPECT_EQ(form->field(fieldIndex(BookField::Title))->text(), u"挪威的森林"_s);
         EXPECT_EQ(form->field(fieldIndex(BookField::Price))->text(), u"59.70"_s);
         // Once filled, Enter saves as ever.
@@ -215,6 +224,57 @@ TEST_F(BooksPageTest, AnIsbnScannedIntoTheEmptyFormFillsItFromTheServers)
     });
     click(u"按钮_修改图书"_s);
     EXPECT_EQ(dialogs.noticeTexts(), QStringList{u"请先在条形码中输入或扫描 ISBN"_s});
+}
+
+// A catalogue server that takes the connection and never answers: the
+// form waits for it without freezing, and the librarian can stop waiting.
+TEST_F(BooksPageTest, ALookUpLeavesTheFormUsableAndCanBeCancelled)
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    const auto closeListening = qScopeGuard([listening] { ::close(listening); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(listening, 4), 0);
+    ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const QString silent = u"tcp:127.0.0.1:%1/Default"_s.arg(ntohs(address.sin_port));
+    ASSERT_TRUE(saveLookupServers(database, {LookupServer{silent}}));
+
+    QTimer::singleShot(0, page.get(), [] {
+        auto *form = qobject_cast<BookFormDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        QLineEdit *barcode = form->field(fieldIndex(BookField::Barcode));
+        QLineEdit *title = form->field(fieldIndex(BookField::Title));
+        QTest::keyClicks(barcode, u"9787532748624"_s);
+        QTest::keyClick(barcode, Qt::Key_Return);
+        EXPECT_TRUE(form->isLookingUp());
+        EXPECT_EQ(form->lookupButton()->text(), u"取消查询"_s);
+        EXPECT_TRUE(barcode->isReadOnly());
+        // The window goes on while the server is silent: typing, timers.
+        QTest::keyClicks(title, u"Hong Lou Meng"_s);
+        bool ticked = false;
+        QTimer::singleShot(20, form, [&ticked] { ticked = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&ticked] { return ticked; }, 5000));
+        EXPECT_TRUE(form->isLookingUp());
+        // Enter again does not ask twice, nor cancel.
+        QTest::keyClick(barcode, Qt::Key_Return);
+        EXPECT_TRUE(form->isLookingUp());
+
+        QTest::mouseClick(form->lookupButton(), Qt::LeftButton);
+        EXPECT_FALSE(form->isLookingUp());
+        EXPECT_EQ(form->lookupButton()->text(), u"按ISBN查询"_s);
+        EXPECT_FALSE(barcode->isReadOnly());
+        EXPECT_EQ(title->text(), u"Hong Lou Meng"_s);
+        EXPECT_EQ(barcode->text(), u"9787532748624"_s);
+        form->reject();
+    });
+    click(u"按钮_添加图书"_s);
+    // Cancelled: nothing said, nothing stored.
+    EXPECT_TRUE(dialogs.noticeTexts().isEmpty());
+    EXPECT_TRUE(tableRows(kBookTable).isEmpty());
 }
 
 TEST_F(BooksPageTest, FileChoicesStartInTheFolderLastUsedWithADatedName)

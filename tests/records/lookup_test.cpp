@@ -79,6 +79,14 @@ TEST_F(ZebraServer, AStoppedServerIsNamedAndAnotherStillAnswers)
     EXPECT_TRUE(both.failures.at(0).startsWith(stopped.target));
     EXPECT_EQ(titles(both), QStringList{u"挪威的森林"_s});
 
+    // A look-up the librarian cancelled asks no further server.
+    const std::atomic<bool> cancelled{true};
+    const LookupOutcome asked =
+        lookUpIsbn(u"9787532748624"_s, {target, target}, kLookupSeconds, &cancelled);
+    EXPECT_EQ(asked.serversAnswered, 0);
+    EXPECT_TRUE(asked.failures.isEmpty());
+    EXPECT_TRUE(asked.books.isEmpty());
+
     zebra.stop();
     const LookupOutcome none = lookUpIsbn(u"9787532748624"_s, {target});
     EXPECT_EQ(none.serversAnswered, 0);
