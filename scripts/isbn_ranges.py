@@ -3,8 +3,8 @@
 
 Download the range message from ISBN International
 (https://www.isbn-international.org/range_file_generation, "RangeMessage.xml")
-and run:  scripts/isbn_ranges.py RangeMessage.xml
-The table between the ranges markers of isbnranges.cpp is rewritten, one
+and run:  scripts/isbn_ranges.py RangeMessage.xml [isbnranges.cpp]
+(the second argument, for tests, names another copy to rewrite). The table between the ranges markers of isbnranges.cpp is rewritten, one
 line per registration group: "978-7:00-09,100-499,…", each range written
 with as many digits as the registrant has there. Ranges of length 0 (not
 yet given to anyone) are left out, so such ISBNs stay unhyphenated.
@@ -36,15 +36,16 @@ def group_lines(message):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: isbn_ranges.py RangeMessage.xml")
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: isbn_ranges.py RangeMessage.xml [isbnranges.cpp]")
+    target = pathlib.Path(sys.argv[2]) if len(sys.argv) == 3 else source
     date, lines = group_lines(sys.argv[1])
-    text = source.read_text(encoding="utf-8")
+    text = target.read_text(encoding="utf-8")
     text = re.sub(r'R"ranges\(\n.*?\)ranges"', lambda _: 'R"ranges(\n' + "\n".join(lines) + '\n)ranges"',
                   text, count=1, flags=re.S)
     text = re.sub(r"(// Range message of ).*", lambda m: m.group(1) + date + ".", text, count=1)
-    source.write_text(text, encoding="utf-8")
-    print(f"{len(lines)} groups written to {source}")
+    target.write_text(text, encoding="utf-8")
+    print(f"{len(lines)} groups written to {target}")
 
 
 if __name__ == "__main__":
