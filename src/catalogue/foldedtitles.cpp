@@ -27,12 +27,17 @@ QByteArrayView FoldedTitles::title(int position) const
                           m_starts[std::size_t(position) + 1] - start);
 }
 
-const TitleGrams *FoldedTitles::grams() const
+void FoldedTitles::prepare() const
 {
-    if (++m_searches < 2)
-        return nullptr;
     std::call_once(m_gramsMade,
                    [this] { m_grams = std::make_unique<TitleGrams>(m_titles, m_starts); });
+}
+
+const TitleGrams *FoldedTitles::grams() const
+{
+    if (++m_searches < 2 && !m_grams)
+        return nullptr;
+    prepare();
     return m_grams.get();
 }
 

@@ -36,6 +36,8 @@ public:
     // once, and one walk over all titles costs less than making the grams.
     // One thread at a time.
     std::vector<int> match(const GbkLikePattern &pattern) const;
+    // Makes the grams now, for a caller that knows many searches will come.
+    void prepare() const;
 
 private:
     QByteArrayView title(int position) const;

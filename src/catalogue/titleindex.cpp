@@ -76,6 +76,11 @@ TitleIndex::TitleIndex() : m_books(std::make_shared<Books>())
 { }
 TitleIndex::~TitleIndex() = default;
 
+void TitleIndex::prepareTitleSearch() const
+{
+    m_books->titles.prepare();
+}
+
 int TitleIndex::size() const
 {
     return m_books->titles.size();

@@ -78,6 +78,11 @@ public:
     // The same for a whole LIKE pattern.
     std::vector<int> matchPattern(const QString &pattern) const;
 
+    // Makes the title lists searches use from the second on now: a server
+    // that answers many searches has its first new question wait no longer
+    // than the others.
+    void prepareTitleSearch() const;
+
     int size() const;
     // The same number for books whose titles read the same (copies of one
     // title), different ones for the others. Every title is read on the

@@ -76,7 +76,12 @@ std::shared_ptr<const TitleIndex> WebCatalogue::currentIndex()
 {
     if (!m_current || m_freshnessMs <= 0 || !m_currentRead.isValid()
         || m_currentRead.hasExpired(m_freshnessMs)) {
-        m_current = m_index.current(m_clock.now().date());
+        std::shared_ptr<const TitleIndex> read = m_index.current(m_clock.now().date());
+        // Made while the index is new rather than at the next question's
+        // expense (once per book table: a lending keeps the lists).
+        if (read && read != m_current)
+            read->prepareTitleSearch();
+        m_current = std::move(read);
         m_currentRead.start();
     }
     return m_current;
