@@ -6,7 +6,9 @@
 #include "childprocess.h"
 #include "synthetic.h"
 
+#include "common/gbk.h"
 #include "session/session.h"
+#include "store/bookstable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,7 +17,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
 #include <csignal>
+#include <random>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,6 +75,64 @@ Load runWrk(const QString &wrk, const QString &url, const QString &script = {})
     return load;
 }
 
+// Up to `count` different texts of one to four characters cut from the
+// catalogue's titles (so each finds something, as a pupil's search does),
+// percent-encoded, in a random order. Every text is asked once in a run, so
+// neither a kept answer nor a kept list of matches can serve it.
+QStringList titleFragments(Database &database, int count)
+{
+    QStringList titles;
+    if (std::optional<TableRows> rows = BooksTable(database).listed()) {
+        while (rows->next())
+            titles.append(fromGbk(rows->viewBytes(0)));
+    }
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<qsizetype> pickTitle(0,
+                                                       std::max<qsizetype>(0, titles.size() - 1));
+    std::uniform_int_distribution<int> pickLength(1, 4);
+    QSet<QString> seen;
+    QStringList fragments;
+    for (int tries = 0; tries < 20 * count && fragments.size() < count && !titles.isEmpty();
+         ++tries) {
+        const QString &title = titles[pickTitle(random)];
+        const int length = std::min<int>(pickLength(random), int(title.size()));
+        if (length <= 0)
+            continue;
+        std::uniform_int_distribution<qsizetype> pickStart(0, title.size() - length);
+        const QString fragment = title.mid(pickStart(random), length);
+        if (!seen.contains(fragment)) {
+            seen.insert(fragment);
+            fragments.append(QString::fromLatin1(QUrl::toPercentEncoding(fragment)));
+        }
+    }
+    std::shuffle(fragments.begin(), fragments.end(), random);
+    return fragments;
+}
+
+// A wrk script that walks the texts in `listPath` (one a line), each thread
+// from its own place.
+QByteArray fragmentScript(const QString &listPath)
+{
+    return "local texts = {}\n"
+           "for line in io.lines(\""
+        + listPath.toUtf8()
+        + "\") do\n"
+          "  texts[#texts + 1] = line\n"
+          "end\n"
+          "local threads = 0\n"
+          "function setup(thread)\n"
+          "  thread:set(\"first\", threads * 1000003)\n"
+          "  threads = threads + 1\n"
+          "end\n"
+          "first = 0\n"
+          "local asked = 0\n"
+          "request = function()\n"
+          "  asked = asked + 1\n"
+          "  local text = texts[(first + asked) % #texts + 1]\n"
+          "  return wrk.format(\"GET\", \"/api/search?q=\" .. text)\n"
+          "end\n";
+}
+
 std::vector<BenchResult> webCases(const BenchContext &context)
 {
     const QString name = u"web: /api/search over 100,000 books, 50 connections, median"_s;
@@ -79,6 +144,7 @@ std::vector<BenchResult> webCases(const BenchContext &context)
         return {{name, -1, 5, u"program not built"_s}};
     if (wrk.isEmpty())
         return {{name, -1, 5, u"wrk not installed (scripts/deps.sh)"_s}};
+    QStringList fragments;
     {
         Session session(context.folder);
         SyntheticLibrary library;
@@ -87,6 +153,7 @@ std::vector<BenchResult> webCases(const BenchContext &context)
             || !library.addBooksWithMarkedTitles(session.database(), 100000, 10, u"松涛"_s)
             || !library.addLoans(session.database(), 2000))
             return {{name, -1, 5, u"set-up failed"_s}};
+        fragments = titleFragments(session.database(), 100000);
     }
     QProcess serve;
     serve.start(program, {u"--data"_s, context.folder, u"serve"_s, u"--port"_s, u"0"_s});
@@ -120,13 +187,23 @@ std::vector<BenchResult> webCases(const BenchContext &context)
         return {{name, -1, 5, u"wrk script not written"_s}};
     script.close();
     const Load distinct = runWrk(wrk, base, distinctScript);
+    const QString listPath = context.folder + u"/fragments.txt"_s;
+    const QString fragmentsPath = context.folder + u"/fragments.lua"_s;
+    QFile list(listPath);
+    QFile fragmentsScript(fragmentsPath);
+    if (!list.open(QIODevice::WriteOnly) || list.write(fragments.join(u'\n').toLatin1() + '\n') < 0
+        || !fragmentsScript.open(QIODevice::WriteOnly)
+        || fragmentsScript.write(fragmentScript(listPath)) < 0)
+        return {{name, -1, 5, u"wrk script not written"_s}};
+    list.close();
+    fragmentsScript.close();
+    const Load texts = runWrk(wrk, base, fragmentsPath);
     ::kill(pid_t(serve.processId()), SIGTERM);
     serve.waitForFinished(10000);
-    if (!search.ok || !file.ok || !distinct.ok)
-        return {{name, -1, 5,
-                 !search.ok     ? search.failure
-                     : !file.ok ? file.failure
-                                : distinct.failure}};
+    for (const Load *load : {&search, &file, &distinct, &texts}) {
+        if (!load->ok)
+            return {{name, -1, 5, load->failure}};
+    }
     const QString beside =
         u"static file of about the same size: median %1 ms, p99 %2 ms, %3 req/s; search/file "
         "throughput ratio %4"_s.arg(file.medianMs, 0, 'f', 2)
@@ -142,6 +219,10 @@ std::vector<BenchResult> webCases(const BenchContext &context)
         {u"web: /api/search, every question new, median"_s, distinct.medianMs, 5,
          u"p99 %1 ms, %2 searches per second"_s.arg(distinct.p99Ms, 0, 'f', 2)
              .arg(distinct.perSecond, 0, 'f', 0)},
+        {u"web: /api/search, texts never asked before, median"_s, texts.medianMs, 5,
+         u"p99 %1 ms, %2 searches per second, %3 different texts"_s.arg(texts.p99Ms, 0, 'f', 2)
+             .arg(texts.perSecond, 0, 'f', 0)
+             .arg(fragments.size())},
     };
 }
 
