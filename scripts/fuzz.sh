@@ -4,7 +4,7 @@
 # fuzz/xlsx_regressions (.xlsx) or fuzz/marc_regressions (MARC), replayed by
 # ctest once mended; the growing corpus stays in build/fuzz/corpus (or
 # corpus_xlsx, corpus_marc).
-#   scripts/fuzz.sh [seconds] [xls|xlsx|marc]   (defaults 600, xls)
+#   [JOBS=2] scripts/fuzz.sh [seconds] [xls|xlsx|marc]   (defaults 600, xls)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -16,14 +16,20 @@ case "$target" in
 esac
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
+# The first build compiles the whole core with clang: JOBS=2 (or more)
+# shortens it where cores are free; ccache keeps it for the next run.
+jobs=${JOBS:-1}
+launcher=$(command -v ccache || true)
+
 "$root/scripts/deps.sh"
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" \
   -DLIBRARY_WERROR=OFF -DLIBRARY_TESTS=OFF -DLIBRARY_BENCH=OFF -DLIBRARY_FUZZ=ON >/dev/null
 
 if [ "$target" = marc ]; then
-  cmake --build "$build" --parallel 1 --target marc_fuzzer
+  nice cmake --build "$build" --parallel "$jobs" --target marc_fuzzer
   corpus="$build/corpus_marc"
   regressions="$root/fuzz/marc_regressions"
   mkdir -p "$corpus" "$regressions"
@@ -37,7 +43,7 @@ if [ "$target" = marc ]; then
 fi
 
 if [ "$target" = xlsx ]; then
-  cmake --build "$build" --parallel 1 --target xlsx_fuzzer
+  nice cmake --build "$build" --parallel "$jobs" --target xlsx_fuzzer
   corpus="$build/corpus_xlsx"
   regressions="$root/fuzz/xlsx_regressions"
   mkdir -p "$corpus" "$regressions"
@@ -71,7 +77,7 @@ PY
     -max_len=65536 -artifact_prefix="$regressions/" -print_final_stats=1 "$corpus"
 fi
 
-cmake --build "$build" --parallel 1 --target workbook_fuzzer
+nice cmake --build "$build" --parallel "$jobs" --target workbook_fuzzer
 
 corpus="$build/corpus"
 mkdir -p "$corpus" "$root/fuzz/regressions"
