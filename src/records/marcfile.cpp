@@ -77,7 +77,12 @@ std::optional<QString> fieldText(QByteArrayView bytes)
         return QString::fromLatin1(bytes);
     if (!bytes.isValidUtf8())
         return std::nullopt;
-    QString text = QString::fromUtf8(bytes);
+    // A byte order mark opening a value is a character of it, as the XML
+    // reader gave it (QString::fromUtf8 would drop it).
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless
+                               | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
     QString kept;
     kept.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
