@@ -11,6 +11,7 @@
 #include <yaz/yaz-iconv.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -338,6 +339,15 @@ bool acceptRecord(MarcReading &reading, MarcRecord &&record, int number, const M
     return true;
 }
 
+// Leader/11, the identifier length: YAZ's writers take that many bytes
+// less one as every subfield's code and read past the end of a shorter
+// subfield. No MARC format has more than 2; a record saying 3 to 9 is
+// refused as damaged before YAZ writes anything of it.
+bool identifierLengthIsSafe(char identifierLength)
+{
+    return identifierLength < '3' || identifierLength > '9';
+}
+
 void readIso2709(MarcReading &reading, const QByteArray &bytes, MarcEncoding encoding,
                  const MarcRecordSink &take)
 {
@@ -365,7 +375,8 @@ void readIso2709(MarcReading &reading, const QByteArray &bytes, MarcEncoding enc
         yaz_marc_reset(handle.marc);
         const int length = yaz_marc_read_iso2709(handle.marc, data + offset, int(size - offset));
         MarcRecord record;
-        const bool taken = length > 0 && length <= size - offset && takeRecord(handle, record);
+        const bool taken = length > 0 && length <= size - offset
+            && identifierLengthIsSafe(data[offset + 11]) && takeRecord(handle, record);
         if (!taken) {
             reading.refusal = recordText(number) + u"已损坏（长度或目录不对，或记录不完整）"_s;
             return;
@@ -385,6 +396,20 @@ bool isElement(const xmlNode *node, const char *name)
 {
     return node->type == XML_ELEMENT_NODE
         && xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
+}
+
+// The leader YAZ took from a MARCXML record (the text of its leader
+// element), held to the same bound.
+bool leaderIsSafe(const xmlNode *record)
+{
+    for (const xmlNode *node = record->children; node; node = node->next) {
+        if (!isElement(node, "leader"))
+            continue;
+        const xmlNode *text = node->children;
+        const char *leader = text ? reinterpret_cast<const char *>(text->content) : nullptr;
+        return !leader || std::strlen(leader) <= 11 || identifierLengthIsSafe(leader[11]);
+    }
+    return true;
 }
 
 void readMarcXml(MarcReading &reading, const QByteArray &bytes, MarcEncoding encoding,
@@ -414,7 +439,8 @@ void readMarcXml(MarcReading &reading, const QByteArray &bytes, MarcEncoding enc
         }
         yaz_marc_reset(handle.marc);
         MarcRecord record;
-        if (yaz_marc_read_xml(handle.marc, node) != 0 || !takeRecord(handle, record)) {
+        if (yaz_marc_read_xml(handle.marc, node) != 0 || !leaderIsSafe(node)
+            || !takeRecord(handle, record)) {
             reading.refusal = recordText(number) + u"已损坏"_s;
             return false;
         }

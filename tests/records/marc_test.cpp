@@ -232,6 +232,13 @@ TEST(MarcFile, DamagedFilesAreRefusedWholeWithTheRecordNamed)
         {"directory past the end", wrongDirectory, u"第 2 条记录已损坏"_s},
         {"record length too short", wrongLength, u"第 1 条记录已损坏"_s},
         {"no number in the leader", "xxxxx" + good.mid(5), u"第 1 条记录已损坏"_s},
+        // YAZ would read past the end of the shorter subfields.
+        {"an identifier length past 2", good.left(11) + '9' + good.mid(12), u"第 1 条记录已损坏"_s},
+        {"MARCXML with an identifier length past 2",
+         "<collection><record><leader>00000nam0 2900000   450 </leader>"
+         "<datafield tag=\"200\" ind1=\" \" ind2=\" \"><subfield code=\"a\">x</subfield>"
+         "</datafield></record></collection>",
+         u"第 1 条记录已损坏"_s},
         {"empty file", {}, u"文件中没有 MARC 记录"_s},
         {"only line ends", "\r\n\r\n", u"文件中没有 MARC 记录"_s},
         {"a million empty records", emptyRecord.repeated(1'000'000), u"第 1 条记录是空记录"_s},
