@@ -95,6 +95,7 @@ TEST_F(TwoPrograms, RandomLendingsAndReturnsOfWindowAndCommandsLeaveEveryLoanInI
     };
 
     int commandsDone = 0, windowLendings = 0, windowReturns = 0;
+    QString lastRefusal; // told when no command went through
     std::vector<std::unique_ptr<QProcess>> running;
     for (int round = 0; round < kRounds || !running.empty(); ++round) {
         // Two commands at a time, each a random lending or return.
@@ -128,11 +129,13 @@ TEST_F(TwoPrograms, RandomLendingsAndReturnsOfWindowAndCommandsLeaveEveryLoanInI
             // reader's); never a data fault or a busy library.
             EXPECT_LE(process.exitCode(), 1) << process.readAllStandardError().toStdString();
             commandsDone += process.exitCode() == 0;
+            if (process.exitCode() != 0)
+                lastRefusal = QString::fromUtf8(process.readAllStandardError());
             running.erase(running.begin() + i);
         }
     }
     // The race was run, not skipped: both sides lent and returned.
-    EXPECT_GT(commandsDone, 0);
+    EXPECT_GT(commandsDone, 0) << "the last refusal: " << lastRefusal.toStdString();
     EXPECT_GT(windowLendings, 0);
     EXPECT_GT(windowReturns, 0);
     expectLoansAgree(database);
